@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with, and nothing when they
+# are all present already. Uses apt-get as root, sudo otherwise.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake make pkg-config
+  libsdl2-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  SUDO=(sudo -n)
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO=(sudo)
+else
+  echo "setup: these packages are missing: ${missing[*]}" >&2
+  echo "setup: run this script as root, or install sudo, or install them yourself:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq >/tmp/zk-setup.log 2>&1 || { tail -20 /tmp/zk-setup.log >&2; exit 1; }
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/zk-setup.log 2>&1 || { tail -20 /tmp/zk-setup.log >&2; echo "setup: apt-get install failed" >&2; exit 1; }

@@ -1,0 +1,25 @@
+// The host entry both programs' main go through: it reads the host's command line (window or
+// headless, recording, replay), attaches the chosen host to the emulated PC, runs the program
+// and turns its end into the process's output and exit status.
+#pragma once
+
+namespace host {
+
+// What closing the window means to the program.
+enum class CloseAction {
+  Quit,    // the program halts with code 0 through its exit procedures (the game)
+  Escape,  // the Escape key is pressed and released (the editor offers to save first)
+};
+
+struct ProgramInfo {
+  const char* Name;     // "zkgame" or "zkedit": usage line and window title
+  const char* Version;  // printed by --version
+  CloseAction Close;
+};
+
+// `run` starts the program on the attached machine and returns its exit code (the machine
+// services' RunProgram). Returns the process exit status: the program's, 124 when a headless
+// script ended first, 2 for a bad command line, non-zero when no display could be opened.
+int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)());
+
+}  // namespace host

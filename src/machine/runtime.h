@@ -1,0 +1,92 @@
+// The language runtime both programs stand on: six-byte reals, texts, random numbers, the
+// heap with its fixed budget, untyped files with DOS result codes, and program end with the
+// exit procedure chain and run-time errors. Procedural on purpose: the game code above calls
+// these as it would call its compiler's runtime library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- reals ----------------------------------------------------------------------------
+// In memory a real is a double; it becomes the six-byte form only in files.
+using Real = double;
+struct Real48 {
+  uint8_t Bytes[6];
+};
+Real DecodeReal48(const Real48& value);  // exponent byte 0 means 0
+Real48 EncodeReal48(Real value);         // fraction rounded to nearest; too large: error 205
+int32_t Trunc(Real value);               // toward zero; out of 32-bit range: error 207
+int32_t Round(Real value);               // halves away from zero; out of range: error 207
+
+// ---- texts ----------------------------------------------------------------------------
+constexpr size_t kMaxText = 255;          // texts are cut to this length where they are built
+std::string IntToStr(int32_t value);      // decimal, no padding
+std::string RealToFixed(Real value, int decimals);  // fixed point, correctly rounded
+// Decimal text to real: leading blanks skipped, the rest must be one number; otherwise the
+// result is 0 and errorPos is the 1-based position of the first bad character (0 when fine).
+Real ValReal(std::string_view text, int& errorPos);
+char UpCase(char c);                      // "a".."z" only
+
+// ---- random numbers -------------------------------------------------------------------
+// seed := seed * 134775813 + 1 (mod 2^32); Random(n) := (seed * n) shr 32.
+extern uint32_t RandSeed;
+void Randomize();                         // seeds from the machine's time of day
+uint16_t Random(uint16_t n);              // 0 .. n-1, 0 for n = 0
+
+// ---- heap -----------------------------------------------------------------------------
+// A fixed budget like a DOS machine's free conventional memory; beyond it: error 203.
+constexpr uint32_t kHeapBudget = 400000;
+void* GetMem(uint32_t size);
+void FreeMem(void* block, uint32_t size);
+uint32_t MaxAvail();                      // largest block that can be allocated now
+uint32_t MemAvail();                      // all that is free
+void ResetHeap();                         // tests: forget all accounting
+
+// ---- files ----------------------------------------------------------------------------
+// Untyped files with a record size of 1. Every operation leaves a result code in InOutRes:
+// 0, or the DOS code (2 not found, 3 path not found, 4 too many open files, 5 access
+// denied), 100 for a short read, 101 for a failed write, 103 for a file not open. With I/O
+// checking on (the default) a non-zero code is a run-time error at once; with checking off
+// the code waits for IOResult, and operations do nothing while it is pending.
+struct File {
+  std::string Name;
+  int Handle = -1;
+};
+extern bool IoChecking;
+struct IoCheckOff {  // {$I-} for a scope
+  bool Saved;
+  IoCheckOff() : Saved(IoChecking) { IoChecking = false; }
+  ~IoCheckOff() { IoChecking = Saved; }
+};
+uint16_t IOResult();                      // returns the pending code and clears it
+void Assign(File& f, std::string_view name);
+void Reset(File& f);                      // open existing, read and write
+void Rewrite(File& f);                    // create or truncate, read and write
+void BlockRead(File& f, void* buffer, uint16_t count);   // short read: 100
+void BlockWrite(File& f, const void* buffer, uint16_t count);
+void Seek(File& f, int32_t position);
+int32_t FileSize(File& f);
+int32_t FilePos(File& f);
+bool Eof(File& f);
+void Close(File& f);
+
+// ---- program end ----------------------------------------------------------------------
+// Halt sets ExitCode, clears ErrorAddr and runs the exit procedures; an exit procedure may
+// install the previous one and halt again, and the chain goes on. A run-time error does the
+// same with its code and ErrorAddr set to the place it happened.
+struct ErrorAddress {
+  bool Set = false;
+  uint16_t Segment = 0;  // the source file's number
+  uint16_t Offset = 0;   // the line in it
+};
+using ExitProcedure = void (*)();
+extern ExitProcedure ExitProc;
+extern uint16_t ExitCode;
+extern ErrorAddress ErrorAddr;
+[[noreturn]] void Halt(uint16_t code);
+[[noreturn]] void RunError(uint16_t code, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE());
+// Runs `program` as a main block: catches the halt, runs the exit chain, returns the exit
+// code the process should end with (the low byte of ExitCode).
+int RunProgram(void (*program)());
