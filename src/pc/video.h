@@ -1,0 +1,32 @@
+// The VGA as the programs and the hosts see it: video modes 13h and 3, the DAC with its
+// ports, the 80x25 text screen with its cursor, and the two fonts the machine draws with.
+// The hosts read the screen through the functions here; the programs go through INT 10h
+// and the DAC ports of pc.h.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+uint8_t VideoMode();        // 0x13 or 0x03
+const uint8_t* DacTable();  // 256 entries of red, green, blue, 6 bits each (768 bytes)
+
+struct TextCursor {
+  int Row, Col;
+  bool Shown;
+};
+TextCursor GetTextCursor();
+void ShowTextCursor(bool shown);  // the console shows the cursor while it reads a line
+
+const uint8_t* Font8x8();   // 256 glyphs of 8 rows, bit 7 = leftmost pixel
+const uint8_t* Font8x16();  // 256 glyphs of 16 rows, for the window host's text mode
+
+// ---- inside the machine ---------------------------------------------------------------
+constexpr int kTextColumns = 80, kTextRows = 25;
+void VideoInterrupt(struct Registers& regs);  // INT 10h
+uint8_t VideoInPort(uint16_t port);           // 3C7h, 3C8h, 3C9h
+void VideoOutPort(uint16_t port, uint8_t value);
+void SetTextCursor(int row, int col);
+void ResetVideo();
+
+}  // namespace pc
