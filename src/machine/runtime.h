@@ -54,22 +54,37 @@ struct File {
   int Handle = -1;
 };
 extern bool IoChecking;
+extern uint16_t InOutRes;                 // the pending result code
 struct IoCheckOff {  // {$I-} for a scope
   bool Saved;
   IoCheckOff() : Saved(IoChecking) { IoChecking = false; }
   ~IoCheckOff() { IoChecking = Saved; }
 };
-uint16_t IOResult();                      // returns the pending code and clears it
+// Each operation takes the caller's place (file and line, filled in at the call), so that a
+// failure checked at once is reported as a run-time error where the call stands.
+uint16_t IOResult();  // returns the pending code and clears it
 void Assign(File& f, std::string_view name);
-void Reset(File& f);                      // open existing, read and write
-void Rewrite(File& f);                    // create or truncate, read and write
-void BlockRead(File& f, void* buffer, uint16_t count);   // short read: 100
-void BlockWrite(File& f, const void* buffer, uint16_t count);
-void Seek(File& f, int32_t position);
-int32_t FileSize(File& f);
-int32_t FilePos(File& f);
-bool Eof(File& f);
-void Close(File& f);
+// Open existing, read and write.
+void Reset(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Create or truncate, read and write.
+void Rewrite(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Fewer bytes than asked: 100.
+void BlockRead(File& f, void* buffer, uint16_t count, const char* file = __builtin_FILE(),
+               int line = __builtin_LINE());
+// Fewer bytes written than asked (disk full): 101.
+void BlockWrite(File& f, const void* buffer, uint16_t count,
+                const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void Seek(File& f, int32_t position, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE());
+// 0 after a failure.
+int32_t FileSize(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+int32_t FilePos(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Position at or past the size; true after a failure, so a reading loop ends.
+bool Eof(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void Close(File& f, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// The check placed after an I/O call under {$I+}: with checking on, a pending code becomes a
+// run-time error at the given place (and is cleared). Callers that write to the console use it.
+void IoCheck(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // ---- program end ----------------------------------------------------------------------
 // Halt sets ExitCode, clears ErrorAddr and runs the exit procedures; an exit procedure may
@@ -87,6 +102,9 @@ extern ErrorAddress ErrorAddr;
 [[noreturn]] void Halt(uint16_t code);
 [[noreturn]] void RunError(uint16_t code, const char* file = __builtin_FILE(),
                            int line = __builtin_LINE());
+// The number a run-time error shows for a source file (its Segment): stable across builds,
+// from the file's last two path components, 0 .. 999. The Offset is the line.
+uint16_t SourceFileNumber(const char* path);
 // Runs `program` as a main block: catches the halt, runs the exit chain, returns the exit
 // code the process should end with (the low byte of ExitCode).
 int RunProgram(void (*program)());

@@ -1,0 +1,171 @@
+// The DOS files device on top of the host's files. Handles are small numbers like DOS's
+// (5 upwards), each naming a host descriptor; host errors become the DOS codes a program of
+// the time would have seen.
+#include "pc/dos.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pc {
+namespace {
+
+constexpr int kFirstHandle = 5;
+int g_hostFd[kDosMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+uint16_t CodeOf(int err) {
+  switch (err) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpenFiles;
+    default: return kDosAccessDenied;  // EACCES, EPERM, EROFS, EISDIR and the rest
+  }
+}
+
+// Only a bare name in the current directory is a file the program may open. A separator or
+// a drive letter would lead elsewhere, so such a name has no path that DOS could find.
+uint16_t CheckName(std::string_view name) {
+  if (name.empty()) return kDosFileNotFound;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return kDosPathNotFound;
+  }
+  return kDosOk;
+}
+
+int FreeSlot() {
+  for (int i = 0; i < kDosMaxOpenFiles; ++i) {
+    if (g_hostFd[i] < 0) return i;
+  }
+  return -1;
+}
+
+int HostFd(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kDosMaxOpenFiles) return -1;
+  return g_hostFd[slot];
+}
+
+// Read-only for DOS means: the owner may not write. Root could write anyway, so the mode
+// bits are looked at here rather than left to the host's open.
+uint16_t CheckWritable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return CodeOf(errno);
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if ((st.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+  return kDosOk;
+}
+
+uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle) {
+  handle = -1;
+  if (uint16_t code = CheckName(name)) return code;
+  std::string path(name);
+  if (uint16_t code = CheckWritable(path)) {
+    if (!(mayCreate && code == kDosFileNotFound)) return code;
+  }
+  int slot = FreeSlot();
+  if (slot < 0) return kDosTooManyOpenFiles;
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return CodeOf(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a device or pipe is no DOS file
+    close(fd);
+    return kDosAccessDenied;
+  }
+  g_hostFd[slot] = fd;
+  handle = slot + kFirstHandle;
+  return kDosOk;
+}
+
+}  // namespace
+
+uint16_t DosOpen(std::string_view name, int& handle) {
+  return OpenWith(name, O_RDWR, false, handle);
+}
+
+uint16_t DosCreate(std::string_view name, int& handle) {
+  return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, true, handle);
+}
+
+uint16_t DosRead(int handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = read(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return kDosAccessDenied;
+    if (n == 0) break;
+    done = static_cast<uint16_t>(done + n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWrite(int handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // disk full or a host error: the caller sees the short count
+    done = static_cast<uint16_t>(done + n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosSeek(int handle, uint32_t position) {
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) return kDosAccessDenied;
+  return kDosOk;
+}
+
+uint16_t DosTell(int handle, uint32_t& position) {
+  position = 0;
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return kDosAccessDenied;
+  position = at > off_t(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(at);
+  return kDosOk;
+}
+
+uint16_t DosFileSize(int handle, uint32_t& size) {
+  size = 0;
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return kDosAccessDenied;
+  size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+  return kDosOk;
+}
+
+uint16_t DosClose(int handle) {
+  int fd = HostFd(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  g_hostFd[handle - kFirstHandle] = -1;
+  close(fd);
+  return kDosOk;
+}
+
+void ResetDosFiles() {
+  for (int& fd : g_hostFd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int DosOpenFileCount() {
+  int n = 0;
+  for (int fd : g_hostFd) n += fd >= 0;
+  return n;
+}
+
+}  // namespace pc
