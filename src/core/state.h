@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/lists.h"
+#include "machine/exit.h"
 #include "machine/runtime.h"
 #include "pc/pc.h"
 
@@ -63,11 +64,8 @@ constexpr uint8_t PlayGameOver = 3;
 constexpr uint8_t PlayAllDone = 4;
 
 // ---- shared variables (all start zeroed) ------------------------------------------------
-// The vectors and exit procedure found at set-up live with the exit handling, which puts
-// them back; they are declared here too because the core installs and chains to them.
-extern pc::InterruptHandler SavedKeyboardVector;
-extern pc::InterruptHandler SavedTickVector;
-extern ExitProcedure SavedExitProc;
+// The vectors and the exit procedure found at set-up (SavedKeyboardVector, SavedTickVector,
+// SavedExitProc) live with the exit handling, which puts them back; see machine/exit.h.
 
 extern Real PlayerX, PlayerY;     // top-left corner of the ship
 extern int8_t EnemyDirX, EnemyDirY;  // +1 or -1

@@ -1,0 +1,63 @@
+// Level loading: the set-up vectors are put in place while the disk is used, the previous
+// level's nodes are freed, and the file's header and enemy records are read.
+#include "core/level.h"
+
+#include "core/lists.h"
+#include "core/state.h"
+#include "machine/hardware.h"
+#include "machine/runtime.h"
+
+std::string LevelFileName(uint16_t number) { return "zklevel." + IntToStr(number); }
+
+namespace {
+
+Real ReadReal(File& levelFile) {
+  Real48 value;
+  BlockRead(levelFile, value.Bytes, 6);  // a partial record is run-time error 100
+  return DecodeReal48(value);
+}
+
+}  // namespace
+
+uint8_t LoadLevel(uint16_t number, bool readSettings) {
+  // Neither of the program's own handlers may run while the lists are rebuilt.
+  pc::InterruptHandler keptKeyboard = pc::GetVector(0x09);
+  pc::InterruptHandler keptTick = pc::GetVector(0x1C);
+  pc::SetVector(0x09, SavedKeyboardVector);
+  pc::SetVector(0x1C, SavedTickVector);
+
+  File levelFile;
+  uint16_t result = OpenForReading(levelFile, LevelFileName(number));
+  if (result != 0) {
+    pc::SetVector(0x09, keptKeyboard);
+    pc::SetVector(0x1C, keptTick);
+    return uint8_t(result);
+  }
+
+  ClearPlayerBullets();
+  ClearEnemyLists();
+  ClearExplosions();
+  ResetPlayer();
+  ResetFormation();
+
+  if (readSettings) {
+    uint8_t header[LevelSettingsSize];
+    BlockRead(levelFile, header, LevelSettingsSize);
+    LevelSettings = DecodeLevelSettings(header);
+  } else {
+    // A file shorter than the header is then simply a level without enemies.
+    Seek(levelFile, LevelSettingsSize);
+  }
+
+  // Each record is linked at the head as soon as it is reached: the last one leads the list.
+  while (!Eof(levelFile)) {
+    AddObject(Enemies);
+    Enemies->X = ReadReal(levelFile);
+    Enemies->Y = ReadReal(levelFile);
+  }
+  Close(levelFile);
+
+  pc::SetVector(0x09, keptKeyboard);
+  pc::SetVector(0x1C, keptTick);
+  return 0;
+}
