@@ -93,6 +93,34 @@ size_t ScanNumber(std::string_view s, size_t& bad) {
   return i;
 }
 
+// printf's fixed-point digits: exact binary value, correctly rounded.
+std::string Printed(double value, int decimals) {
+  char small[64];
+  int n = std::snprintf(small, sizeof small, "%.*f", decimals, value);
+  if (n < 0) return std::string();
+  if (n < int(sizeof small)) return std::string(small, size_t(n));
+  std::string text(size_t(n) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  text.resize(size_t(n));
+  return text;
+}
+
+// Whether the value lies exactly halfway between two numbers of `decimals` decimals. With the
+// value written as an odd integer times 2^k, value * 10^d is an odd multiple of one half only
+// when k = -(d + 1).
+bool IsDecimalTie(double value, int decimals) {
+  if (value == 0 || !std::isfinite(value)) return false;
+  int exponent = 0;
+  double m = std::frexp(std::fabs(value), &exponent);
+  auto mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
+  int k = exponent - 53;
+  while ((mantissa & 1) == 0) {
+    mantissa >>= 1;
+    ++k;
+  }
+  return k == -(decimals + 1);
+}
+
 // ---- heap ----
 
 std::unordered_map<void*, uint32_t>& Blocks() {
@@ -119,7 +147,7 @@ uint16_t FileNumber(const char* path) {
   }
   uint32_t hash = 2166136261u;
   for (char c : p.substr(start)) {
-    hash ^= static_cast<uint8_t>(c);
+    hash ^= static_cast<uint8_t>(c == '\\' ? '/' : c);
     hash *= 16777619u;
   }
   return static_cast<uint16_t>(hash % 1000);
@@ -169,15 +197,26 @@ std::string RealToFixed(Real value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > int(kMaxText)) decimals = int(kMaxText);
   if (value == 0) value = 0.0;  // no "-0.00": a six-byte real has no negative zero
-  char small[64];
-  int n = std::snprintf(small, sizeof small, "%.*f", decimals, value);
-  std::string text;
-  if (n < int(sizeof small)) {
-    text.assign(small, n > 0 ? size_t(n) : 0);
-  } else {
-    text.resize(size_t(n) + 1);
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    text.resize(size_t(n));
+  bool tie = IsDecimalTie(value, decimals);
+  std::string text = Printed(value, tie ? decimals + 1 : decimals);
+  if (tie) {
+    // The digits printed one place further end in the 5 of the exact half: drop it and
+    // round the rest away from zero, as the period's runtime did with halves.
+    text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    size_t first = (!text.empty() && text[0] == '-') ? 1 : 0;
+    size_t i = text.size();
+    bool carry = true;
+    while (carry && i-- > first) {
+      if (text[i] == '.') continue;
+      if (text[i] == '9') {
+        text[i] = '0';
+      } else {
+        ++text[i];
+        carry = false;
+      }
+    }
+    if (carry) text.insert(first, 1, '1');
   }
   if (text.size() > kMaxText) text.resize(kMaxText);
   return text;
