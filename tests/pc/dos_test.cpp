@@ -1,0 +1,108 @@
+// The DOS files device: handles and their positions, the result codes a program sees for
+// names it may not reach or files it may not write, and the limit on open handles.
+#include "pc/dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class DosFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zk_dos_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    char* cwd = getcwd(nullptr, 0);
+    saved_ = cwd;
+    std::free(cwd);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    pc::ResetDosFiles();
+  }
+  void TearDown() override {
+    pc::ResetDosFiles();
+    EXPECT_EQ(chdir(saved_.c_str()), 0);
+    std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  static void Make(const std::string& name, const std::string& content, mode_t mode = 0644) {
+    std::ofstream(name, std::ios::binary) << content;
+    chmod(name.c_str(), mode);
+  }
+  std::string dir_, saved_;
+};
+
+TEST_F(DosFiles, HandlesReadWriteSeekAndSize) {
+  int h = -1;
+  ASSERT_EQ(pc::DosCreate("zklevel.1", h), pc::kDosOk);
+  EXPECT_GE(h, 5);  // below 5 are the standard devices
+  uint16_t done = 0;
+  EXPECT_EQ(pc::DosWrite(h, "0123456789", 10, done), pc::kDosOk);
+  EXPECT_EQ(done, 10);
+  uint32_t size = 0, at = 0;
+  EXPECT_EQ(pc::DosFileSize(h, size), pc::kDosOk);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(pc::DosSeek(h, 4), pc::kDosOk);
+  char buffer[16] = {};
+  EXPECT_EQ(pc::DosRead(h, buffer, 16, done), pc::kDosOk);
+  EXPECT_EQ(done, 6);  // the end of the file gives a short count, not an error
+  EXPECT_EQ(std::string(buffer, 6), "456789");
+  EXPECT_EQ(pc::DosTell(h, at), pc::kDosOk);
+  EXPECT_EQ(at, 10u);
+  EXPECT_EQ(pc::DosClose(h), pc::kDosOk);
+  EXPECT_EQ(pc::DosClose(h), pc::kDosInvalidHandle);
+  EXPECT_EQ(pc::DosRead(h, buffer, 1, done), pc::kDosInvalidHandle);
+
+  ASSERT_EQ(pc::DosOpen("zklevel.1", h), pc::kDosOk);
+  EXPECT_EQ(pc::DosFileSize(h, size), pc::kDosOk);
+  EXPECT_EQ(size, 10u);  // opening keeps the content
+  pc::DosClose(h);
+}
+
+TEST_F(DosFiles, ResultCodesForNamesAndPermissions) {
+  Make("readonly", "keep", 0444);
+  Make("writable", "data", 0600);
+  mkdir("folder", 0755);
+  struct Case {
+    const char* name;
+    uint16_t open, create;
+  } cases[] = {
+      {"missing", 2, 0},       {"", 2, 2},
+      {"folder/x", 3, 3},      {"../x", 3, 3},        {"a\\b", 3, 3}, {"A:X", 3, 3},
+      {"readonly", 5, 5},      {"folder", 5, 5},      {"..", 5, 5},   {"writable", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int h = -1;
+    EXPECT_EQ(pc::DosOpen(c.name, h), c.open);
+    if (c.open == 0) pc::DosClose(h);
+    EXPECT_EQ(h >= 0, c.open == 0);
+    EXPECT_EQ(pc::DosCreate(c.name, h), c.create);
+    if (c.create == 0) pc::DosClose(h);
+  }
+  std::ifstream in("readonly");
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "keep");  // a refused create truncates nothing
+  EXPECT_EQ(access("../x", F_OK), -1);
+  EXPECT_EQ(pc::DosOpenFileCount(), 0);
+}
+
+TEST_F(DosFiles, TooManyOpenFilesAndReset) {
+  Make("one", "1");
+  int h = -1;
+  for (int i = 0; i < pc::kDosMaxOpenFiles; ++i) ASSERT_EQ(pc::DosOpen("one", h), 0) << i;
+  EXPECT_EQ(pc::DosOpen("one", h), pc::kDosTooManyOpenFiles);
+  EXPECT_EQ(pc::DosCreate("two", h), pc::kDosTooManyOpenFiles);
+  EXPECT_EQ(pc::DosOpenFileCount(), pc::kDosMaxOpenFiles);
+  pc::ResetDosFiles();
+  EXPECT_EQ(pc::DosOpenFileCount(), 0);
+  EXPECT_EQ(pc::DosOpen("one", h), 0);
+}
+
+}  // namespace
