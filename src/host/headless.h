@@ -1,0 +1,28 @@
+// The headless host: no window and no sleeping. Machine time jumps from wait to wait while a
+// script hands the machine its keys and writes its screenshots, so a run is a pure function
+// of the script.
+#pragma once
+
+#include <deque>
+
+#include "host/host.h"
+#include "host/session.h"
+#include "pc/pc.h"
+
+namespace host {
+
+class HeadlessHost : public pc::HostLink {
+ public:
+  HeadlessHost(Script script, CloseAction close, Recorder* recorder)
+      : player_(std::move(script)), close_(close), recorder_(recorder) {}
+  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  void Present() override {}
+
+ private:
+  ScriptPlayer player_;
+  CloseAction close_;
+  Recorder* recorder_;
+  std::deque<pc::KeyEvent> queue_;  // the Escape press and release a close stands for
+};
+
+}  // namespace host

@@ -1,0 +1,167 @@
+// Screen pictures, text lines, dumps and the PNG writer of screen.h.
+#include "host/screen.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/pc.h"
+#include "pc/video.h"
+
+namespace host {
+
+const uint32_t kTextColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+static Picture RenderMode13() {
+  Picture p{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
+  const uint8_t* dac = pc::DacTable();
+  const uint8_t* vga = pc::VgaMemory();
+  // Six-bit DAC values widened so that 63 becomes 255.
+  uint8_t rgb[256][3];
+  for (int i = 0; i < 256; i++)
+    for (int c = 0; c < 3; c++) {
+      uint8_t v = dac[i * 3 + c] & 63;
+      rgb[i][c] = uint8_t(v << 2 | v >> 4);
+    }
+  for (int i = 0; i < 64000; i++) std::memcpy(&p.Rgb[i * 3], rgb[vga[i]], 3);
+  return p;
+}
+
+static Picture RenderText(bool cursorOn) {
+  Picture p{kTextPixelWidth, kTextPixelHeight,
+            std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight * 3)};
+  const uint8_t* text = &pc::g_memory[pc::kTextBase];
+  const uint8_t* font = pc::Font8x16();
+  pc::TextCursor cursor = pc::GetTextCursor();
+  for (int row = 0; row < 25; row++)
+    for (int col = 0; col < 80; col++) {
+      uint8_t ch = text[(row * 80 + col) * 2], attr = text[(row * 80 + col) * 2 + 1];
+      // Attribute bit 7 is blinking on a VGA, so only eight background colours.
+      uint32_t fg = kTextColours[attr & 15], bg = kTextColours[attr >> 4 & 7];
+      bool underline = cursorOn && cursor.Shown && cursor.Row == row && cursor.Col == col;
+      for (int y = 0; y < 16; y++) {
+        uint8_t bits = font[ch * 16 + y];
+        if (underline && y >= 14) bits = 0xFF;
+        uint8_t* out = &p.Rgb[((row * 16 + y) * kTextPixelWidth + col * 8) * 3];
+        for (int x = 0; x < 8; x++, out += 3) {
+          uint32_t c = bits & (0x80 >> x) ? fg : bg;
+          out[0] = uint8_t(c >> 16), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c);
+        }
+      }
+    }
+  return p;
+}
+
+Picture RenderScreen(bool cursorOn) {
+  return pc::VideoMode() == 0x13 ? RenderMode13() : RenderText(cursorOn);
+}
+
+Picture ScalePicture(const Picture& p, int width, int height) {
+  Picture out{width, height, std::vector<uint8_t>(size_t(width) * height * 3)};
+  for (int y = 0; y < height; y++) {
+    int sy = int(int64_t(y) * p.Height / height);
+    for (int x = 0; x < width; x++) {
+      int sx = int(int64_t(x) * p.Width / width);
+      std::memcpy(&out.Rgb[(size_t(y) * width + x) * 3], &p.Rgb[(size_t(sy) * p.Width + sx) * 3],
+                  3);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> TextScreenLines() {
+  std::vector<std::string> lines;
+  const uint8_t* text = &pc::g_memory[pc::kTextBase];
+  for (int row = 0; row < 25; row++) {
+    std::string line;
+    for (int col = 0; col < 80; col++) {
+      char c = char(text[(row * 80 + col) * 2]);
+      line += c == 0 ? ' ' : c;  // a cleared cell holds 0 on some paths: it shows as blank
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string TextScreenFile() {
+  std::string out;
+  for (const std::string& line : TextScreenLines()) out += line + "\n";
+  return out;
+}
+
+std::vector<uint8_t> ScreenDump() {
+  std::vector<uint8_t> out(pc::VgaMemory(), pc::VgaMemory() + 64000);
+  out.insert(out.end(), pc::DacTable(), pc::DacTable() + 768);
+  return out;
+}
+
+static bool WritePngTo(FILE* f, const Picture& p) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, p.Width, p.Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < p.Height; y++)
+    png_write_row(png, const_cast<png_bytep>(&p.Rgb[size_t(y) * p.Width * 3]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+static bool Finish(FILE* f, bool ok, const std::string& path, std::string& error) {
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) error = "cannot write " + path;
+  return ok;
+}
+
+bool WritePng(const std::string& path, const Picture& p, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return Finish(f, WritePngTo(f, p), path, error);
+}
+
+bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed) {
+  existed = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) {
+    existed = errno == EEXIST;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    error = "cannot write " + path;
+    return false;
+  }
+  return Finish(f, WritePngTo(f, p), path, error);
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return Finish(f, ok, path, error);
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// What the emulated screen shows, as pictures and text for the hosts: mode 13h through the
+// DAC, the text screen drawn with the 8x16 font in the sixteen VGA text colours, the text
+// screen's lines, the raw dump, and a small PNG writer. Both hosts write the same files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// 8-bit RGB pixels, row after row.
+struct Picture {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+};
+
+constexpr int kTextPixelWidth = 640, kTextPixelHeight = 400;
+
+// The sixteen text colours as 0xRRGGBB.
+extern const uint32_t kTextColours[16];
+
+// The screen as it stands: 320x200 in mode 13h, 640x400 in text mode. In text mode the
+// cursor is drawn when the machine shows it and `cursorOn` (the window blinks it).
+Picture RenderScreen(bool cursorOn = true);
+// Scaled by nearest neighbour to width x height.
+Picture ScalePicture(const Picture& p, int width, int height);
+
+// The 25 lines of the text screen, trailing blanks removed.
+std::vector<std::string> TextScreenLines();
+// The same, each with a line end, for the `screen` command.
+std::string TextScreenFile();
+// 64000 bytes of VGA memory and the 768 DAC bytes.
+std::vector<uint8_t> ScreenDump();
+
+// The writers return false and set `error` when the file cannot be written.
+bool WritePng(const std::string& path, const Picture& p, std::string& error);
+// Creates `path` only when no file of that name exists (never overwrites).
+bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed);
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,188 @@
+// The script parser of script.h. Milliseconds may carry up to six decimals, so a recorded
+// session can stamp its keys to the nanosecond of machine time they reached the keyboard.
+#include "host/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "host/keys.h"
+
+namespace host {
+
+ScriptError::ScriptError(int line, const std::string& message)
+    : std::runtime_error(message), Line(line) {}
+
+static std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "12", "12.5", "0.000001": milliseconds to nanoseconds, exactly.
+static std::optional<int64_t> ParseMilliseconds(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int64_t whole = 0;
+  size_t i = 0;
+  for (; i < s.size() && IsDigit(s[i]); i++) {
+    whole = whole * 10 + (s[i] - '0');
+    if (whole > 1'000'000'000'000) return std::nullopt;  // some thirty years: surely a slip
+  }
+  if (i == 0) return std::nullopt;
+  int64_t fraction = 0;
+  if (i < s.size()) {
+    if (s[i] != '.') return std::nullopt;
+    i++;
+    int digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); i++, digits++) {
+      if (digits == 6) return std::nullopt;
+      fraction = fraction * 10 + (s[i] - '0');
+    }
+    if (digits == 0 || i < s.size()) return std::nullopt;
+    for (; digits < 6; digits++) fraction *= 10;
+  }
+  return whole * 1'000'000 + fraction;
+}
+
+std::optional<uint32_t> ParseClock(std::string_view s) {
+  // HH:MM:SS.CC, each field exactly two digits.
+  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') return std::nullopt;
+  int field[4];
+  for (int f = 0; f < 4; f++) {
+    char a = s[f * 3], b = s[f * 3 + 1];
+    if (!IsDigit(a) || !IsDigit(b)) return std::nullopt;
+    field[f] = (a - '0') * 10 + (b - '0');
+  }
+  if (field[0] > 23 || field[1] > 59 || field[2] > 59) return std::nullopt;
+  return uint32_t(((field[0] * 60 + field[1]) * 60 + field[2]) * 100 + field[3]);
+}
+
+std::string FormatClock(uint32_t hundredths) {
+  hundredths %= 8'640'000;
+  char buf[16];
+  snprintf(buf, sizeof buf, "%02u:%02u:%02u.%02u", hundredths / 360000, hundredths / 6000 % 60,
+           hundredths / 100 % 60, hundredths % 100);
+  return buf;
+}
+
+std::string FormatMilliseconds(int64_t ns) {
+  std::string text = std::to_string(ns / 1'000'000);
+  int64_t fraction = ns % 1'000'000;
+  if (fraction != 0) {
+    char buf[8];
+    snprintf(buf, sizeof buf, "%06lld", static_cast<long long>(fraction));
+    std::string digits = buf;
+    while (digits.back() == '0') digits.pop_back();
+    text += "." + digits;
+  }
+  return text;
+}
+
+Script ParseScript(std::string_view text) {
+  Script script;
+  bool waited = false;
+  int line = 0;
+  auto make = [](ScriptCommand::Kind what, int64_t ns = 0, uint16_t usage = 0) {
+    ScriptCommand c;
+    c.What = what;
+    c.Nanoseconds = ns;
+    c.Usage = usage;
+    return c;
+  };
+  auto add = [&](ScriptCommand c) {
+    c.Line = line;
+    if (c.What == ScriptCommand::Wait && c.Nanoseconds > 0) waited = true;
+    script.Commands.push_back(std::move(c));
+  };
+  auto key = [&](std::string_view name) -> uint16_t {
+    if (name.empty()) throw ScriptError(line, "a key name is missing");
+    std::optional<uint16_t> usage = KeyUsage(name);
+    if (!usage) throw ScriptError(line, "unknown key name \"" + std::string(name) + "\"");
+    return *usage;
+  };
+  auto tap = [&](uint16_t usage) {
+    add(make(ScriptCommand::Press, 0, usage));
+    add(make(ScriptCommand::Wait, kTapNanoseconds));
+    add(make(ScriptCommand::Release, 0, usage));
+    add(make(ScriptCommand::Wait, kTapNanoseconds));
+  };
+
+  while (!text.empty()) {
+    line++;
+    size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string_view s = raw;
+    // A comment runs to the end of the line, but `type` types a # like any other character.
+    std::string_view head = Trim(s);
+    if (head.substr(0, 5) != "type " && head != "type") {
+      size_t hash = s.find('#');
+      if (hash != std::string_view::npos) s = s.substr(0, hash);
+    }
+    s = Trim(s);
+    if (s.empty()) continue;
+    size_t space = s.find_first_of(" \t");
+    std::string_view word = s.substr(0, space);
+    std::string_view rest = space == std::string_view::npos ? "" : s.substr(space + 1);
+    std::string_view arg = Trim(rest);
+
+    if (word == "wait") {
+      std::optional<int64_t> ns = ParseMilliseconds(arg);
+      if (!ns) throw ScriptError(line, "wait needs a number of milliseconds");
+      add(make(ScriptCommand::Wait, *ns));
+    } else if (word == "press") {
+      add(make(ScriptCommand::Press, 0, key(arg)));
+    } else if (word == "release") {
+      add(make(ScriptCommand::Release, 0, key(arg)));
+    } else if (word == "tap") {
+      tap(key(arg));
+    } else if (word == "type") {
+      // The rest of the line exactly as written after the one blank that ends the word.
+      std::string_view typed = raw.substr(raw.find("type") + 4);
+      if (!typed.empty()) typed.remove_prefix(1);
+      while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+      for (char c : typed) {
+        std::optional<TypedKey> k = KeyForChar(c);
+        if (!k) throw ScriptError(line, std::string("no key types the character \"") + c + "\"");
+        if (k->Shift) add(make(ScriptCommand::Press, 0, kUsageLeftShift));
+        tap(k->Usage);
+        if (k->Shift) add(make(ScriptCommand::Release, 0, kUsageLeftShift));
+      }
+    } else if (word == "shot" || word == "screen" || word == "dump") {
+      if (arg.empty()) throw ScriptError(line, std::string(word) + " needs a file name");
+      ScriptCommand c = make(word == "shot"     ? ScriptCommand::Shot
+                             : word == "screen" ? ScriptCommand::Screen
+                                                : ScriptCommand::Dump);
+      c.File = std::string(arg);
+      add(std::move(c));
+    } else if (word == "clock") {
+      std::optional<uint32_t> h = ParseClock(arg);
+      if (!h) throw ScriptError(line, "clock needs a time of day as HH:MM:SS.CC");
+      if (!waited) {
+        script.StartTimeOfDay = *h;
+      } else {
+        ScriptCommand c = make(ScriptCommand::Clock);
+        c.Hundredths = *h;
+        add(std::move(c));
+      }
+    } else if (word == "close") {
+      if (!arg.empty()) throw ScriptError(line, "close takes nothing after it");
+      add(make(ScriptCommand::Close));
+    } else {
+      throw ScriptError(line, "unknown command \"" + std::string(word) + "\"");
+    }
+  }
+  return script;
+}
+
+Script LoadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(0, "cannot read the script " + path);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return ParseScript(buf.str());
+}
+
+}  // namespace host

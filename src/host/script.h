@@ -1,0 +1,52 @@
+// Headless scripts: the text format tests, automation and recordings share. A script is
+// parsed whole before the program starts, so a bad line stops the run before anything has
+// happened; `type` and `tap` are spelt out into presses, releases and waits here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct ScriptCommand {
+  enum Kind { Wait, Press, Release, Shot, Screen, Dump, Clock, Close };
+  Kind What;
+  int64_t Nanoseconds = 0;  // Wait
+  uint16_t Usage = 0;       // Press, Release
+  std::string File;         // Shot, Screen, Dump
+  uint32_t Hundredths = 0;  // Clock: time of day
+  int Line = 0;             // where it came from, for messages
+};
+
+struct Script {
+  std::vector<ScriptCommand> Commands;
+  // The time of day at machine time 0: a `clock` before the first wait, else midnight.
+  uint32_t StartTimeOfDay = 0;
+};
+
+// A fault in a script, with the 1-based line it is on.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& message);
+  int Line;
+};
+
+// Throws ScriptError for the first bad line.
+Script ParseScript(std::string_view text);
+// Reads and parses a file; a file that cannot be read is a ScriptError on line 0.
+Script LoadScript(const std::string& path);
+
+// "HH:MM:SS.CC" to hundredths since midnight, and back.
+std::optional<uint32_t> ParseClock(std::string_view text);
+std::string FormatClock(uint32_t hundredths);
+// Milliseconds as a script writes them: "40", or "7.874015" when the stamp is not whole.
+std::string FormatMilliseconds(int64_t nanoseconds);
+
+// Milliseconds a `tap` holds the key and waits after it.
+constexpr int64_t kTapNanoseconds = 40'000'000;
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// The script player and the recorder of session.h.
+#include "host/session.h"
+
+#include <algorithm>
+
+#include "host/keys.h"
+#include "host/screen.h"
+
+namespace host {
+
+Recorder::~Recorder() {
+  if (file_) std::fclose(file_);
+}
+
+bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    error = "cannot write the recording " + path;
+    return false;
+  }
+  std::fprintf(file_, "clock %s\n", FormatClock(startTimeOfDay).c_str());
+  std::fflush(file_);
+  return true;
+}
+
+void Recorder::WaitTo(int64_t time) {
+  if (time > last_) std::fprintf(file_, "wait %s\n", FormatMilliseconds(time - last_).c_str());
+  last_ = std::max(last_, time);
+}
+
+void Recorder::Key(const pc::KeyEvent& event) {
+  if (!file_) return;
+  WaitTo(event.time);
+  const char* name = KeyNameOf(event.usage);
+  if (name)  // the hosts hand on only keys of the table
+    std::fprintf(file_, "%s %s\n", event.down ? "press" : "release", name);
+  std::fflush(file_);  // a session that crashes still leaves its input behind
+}
+
+void Recorder::Close(int64_t time) {
+  if (!file_) return;
+  WaitTo(time);
+  std::fprintf(file_, "close\n");
+  std::fflush(file_);
+}
+
+void Recorder::End(int64_t time) {
+  if (!file_) return;
+  WaitTo(time);
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+static void Write(const ScriptCommand& c) {
+  std::string error;
+  bool ok = true;
+  if (c.What == ScriptCommand::Shot) {
+    ok = WritePng(c.File, RenderScreen(), error);
+  } else if (c.What == ScriptCommand::Screen) {
+    std::string text = TextScreenFile();
+    ok = WriteFile(c.File, text.data(), text.size(), error);
+  } else {
+    std::vector<uint8_t> dump = ScreenDump();
+    ok = WriteFile(c.File, dump.data(), dump.size(), error);
+  }
+  if (!ok) throw HostError{"line " + std::to_string(c.Line) + ": " + error};
+}
+
+std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
+  while (next_ < script_.Commands.size() && time_ <= until) {
+    const ScriptCommand& c = script_.Commands[next_++];
+    int64_t at = std::max(time_, now);
+    switch (c.What) {
+      case ScriptCommand::Wait:
+        time_ += c.Nanoseconds;
+        break;
+      case ScriptCommand::Press:
+      case ScriptCommand::Release:
+        return Input{Input::Key, pc::KeyEvent{at, c.Usage, c.What == ScriptCommand::Press}};
+      case ScriptCommand::Close:
+        return Input{Input::Close, pc::KeyEvent{at, 0, false}};
+      case ScriptCommand::Clock: {
+        // The time of day is to read c.Hundredths now: move the time at machine time 0.
+        int64_t day = 8'640'000;
+        int64_t start = (int64_t(c.Hundredths) - at / 10'000'000) % day;
+        pc::SetStartTimeOfDay(uint32_t(start < 0 ? start + day : start));
+        break;
+      }
+      default:
+        Write(c);
+    }
+  }
+  return std::nullopt;
+}
+
+void QueueClose(CloseAction action, int64_t time, std::deque<pc::KeyEvent>& queue,
+                Recorder* recorder) {
+  if (action == CloseAction::Quit) {
+    if (recorder) recorder->Close(time);
+    throw pc::CloseRequested{};
+  }
+  queue.push_back({time, kUsageEscape, true});
+  queue.push_back({time, kUsageEscape, false});
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// What both hosts share about a session's input: the script player that carries out a
+// script against machine time, the recorder that writes the input a session received as a
+// script, and the two ways a host ends a run early.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+#include "host/script.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// Thrown through the program by a headless Wait once the script is used up while the
+// program still waits. Deliberately no std::exception: nothing in the program may catch it;
+// HostMain turns it into status 124.
+struct ScriptEnded {};
+
+// A host could not go on (a file the script names cannot be written, no display): HostMain
+// prints the message and the process ends with status 1.
+struct HostError {
+  std::string Message;
+};
+
+// Writes the stamped input a session received as a headless script: the time of day at
+// start, then for each input the wait since the one before and the key's line. The waits
+// are exact, so the script replays the session to the nanosecond.
+class Recorder {
+ public:
+  ~Recorder();
+  bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Key(const pc::KeyEvent& event);
+  void Close(int64_t time);
+  // The program ended at machine time `time`: the last wait takes the replay there.
+  void End(int64_t time);
+
+ private:
+  void WaitTo(int64_t time);
+  FILE* file_ = nullptr;
+  int64_t last_ = 0;
+};
+
+// One input a script or a window hands the machine.
+struct Input {
+  enum Kind { Key, Close } What = Key;
+  pc::KeyEvent Event;  // for Close only the time counts
+};
+
+// Carries out a script against machine time: commands run in order, each at the machine time
+// the waits before it add up to. Files are written when their command is reached.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+  // Carries out every command due at or before `until` up to the first input, and returns
+  // that input (stamped no earlier than `now`).
+  std::optional<Input> Next(int64_t now, int64_t until);
+  // The time of the next command, or of the end when all are done.
+  int64_t Time() const { return time_; }
+  bool Done() const { return next_ >= script_.Commands.size(); }
+  // True when the script is used up and the machine asks for time beyond its end.
+  bool EndedBefore(int64_t until) const { return Done() && until > time_; }
+
+ private:
+  Script script_;
+  size_t next_ = 0;
+  int64_t time_ = 0;
+};
+
+// Turns a close request into what it means to the program: CloseRequested thrown (Quit) or
+// an Escape press and release queued (Escape). Recorded either way.
+void QueueClose(CloseAction action, int64_t time, std::deque<pc::KeyEvent>& queue,
+                Recorder* recorder);
+
+}  // namespace host

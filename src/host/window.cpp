@@ -1,0 +1,437 @@
+// The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
+// letterboxed, and feeds the machine real keys stamped with machine time that follows the
+// wall clock. It sleeps while the program waits and presents only what changed, at most
+// once per display refresh, so a program that redraws all the time costs little.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/screen.h"
+#include "host/window.h"
+#include "pc/pc.h"
+#include "pc/video.h"
+
+namespace host {
+namespace {
+
+int64_t WallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int64_t kMs = 1'000'000;
+// Further behind the wall clock than this, the host has stalled (a dragged window, a
+// debugger): the machine carries on from where it stood instead of catching up in a burst.
+constexpr int64_t kStall = 100 * kMs;
+// The text cursor is on and off for this long each, about as a VGA blinks it.
+constexpr int64_t kBlinkHalf = 267 * kMs;
+
+// True when SDL's OpenGL renderer would draw on the CPU (Mesa's llvmpipe under Xvfb, for
+// one): its software renderer is then far cheaper. Probed on a hidden window of its own.
+bool GlIsSoftware() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!probe) return false;
+  bool software = false;
+  SDL_Renderer* r = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
+  SDL_RendererInfo info;
+  if (r && SDL_GetRendererInfo(r, &info) == 0 && std::strncmp(info.name, "opengl", 6) == 0 &&
+      SDL_GL_GetCurrentContext()) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = glGetString ? reinterpret_cast<const char*>(glGetString(kGlRenderer)) : "";
+    std::string n = name ? name : "";
+    software = n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+               n.find("Software") != std::string::npos || n.find("swrast") != std::string::npos;
+  }
+  if (r) SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+class WindowHost : public pc::HostLink, public WindowSession {
+ public:
+  WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder);
+  ~WindowHost() override;
+  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  void Present() override { MaybePresent(); }
+  uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
+
+ private:
+  struct Pending {
+    Input In;
+    int64_t Raw;  // machine time the input arrived at, before it is stamped
+  };
+  int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
+  int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
+  void PumpEvents();
+  void OnKey(const SDL_KeyboardEvent& key);
+  void Queue(Input::Kind kind, uint16_t usage, bool down);
+  void ReleaseHeld();
+  std::optional<pc::KeyEvent> Take(int64_t now, int64_t until);
+  void MaybePresent(bool force = false);
+  void Draw();
+  void Screenshot();
+  SDL_Rect Area() const;
+
+  ProgramInfo info_;
+  WindowOptions options_;
+  Recorder* recorder_;
+  std::optional<ScriptPlayer> replay_;
+  uint32_t startTimeOfDay_ = 0;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* graphics_ = nullptr;  // 320x200
+  SDL_Texture* text_ = nullptr;      // 640x400
+
+  // Machine time `machineBase_` fell on wall time `wallBase_`.
+  int64_t wallBase_ = 0, machineBase_ = 0;
+  // The `until` of the last wait that handed nothing on: no input may be stamped at or
+  // before it, or a replay would hand it on one wait earlier than the window did.
+  int64_t lastEmptyUntil_ = -1;
+  std::deque<Pending> queue_;
+  std::set<uint16_t> held_;        // keys the program has been told are down
+  std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
+  bool closed_ = false;
+
+  std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
+  bool forceDraw_ = true;
+  int64_t lastPresent_ = 0;
+  int64_t refresh_ = 16'666'667;
+};
+
+WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
+    : info_(info), options_(options), recorder_(recorder) {
+  if (options_.Replay) {
+    replay_.emplace(*options_.Replay);
+    startTimeOfDay_ = options_.Replay->StartTimeOfDay;
+  } else {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    int centis = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() %
+                     1000 / 10);
+    startTimeOfDay_ =
+        uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
+  }
+
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGTERM and SIGINT close the window
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw HostError{std::string("no display can be opened (") + SDL_GetError() +
+                    "); run with --headless SCRIPT to play without a window"};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
+    SDL_Quit();
+    throw HostError{std::string("no display can be opened (SDL video driver \"") +
+                    (driver ? driver : "none") +
+                    "\" shows nothing); run with --headless SCRIPT to play without a window"};
+  }
+
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
+  bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware();
+  if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_ = 1'000'000'000 / mode.refresh_rate;
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(info_.Name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                             flags);
+  if (!window_) {
+    std::string error = SDL_GetError();
+    SDL_Quit();
+    throw HostError{"no window can be opened (" + error + ")"};
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::string error = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw HostError{"no renderer for the window (" + error + ")"};
+  }
+  graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                320, 200);
+  text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                            kTextPixelWidth, kTextPixelHeight);
+  if (!graphics_ || !text_) {
+    std::string error = SDL_GetError();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw HostError{"no texture for the window (" + error + ")"};
+  }
+  if (replay_) SDL_SetWindowTitle(window_, (std::string(info_.Name) + " (replay)").c_str());
+
+  wallBase_ = WallNow();
+  pc::AttachHost(this);
+  pc::SetStartTimeOfDay(startTimeOfDay_);
+}
+
+WindowHost::~WindowHost() {
+  pc::AttachHost(nullptr);
+  SDL_DestroyTexture(graphics_);
+  SDL_DestroyTexture(text_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
+  queue_.push_back({Input{kind, pc::KeyEvent{0, usage, down}}, ToMachine(WallNow())});
+}
+
+void WindowHost::ReleaseHeld() {
+  for (uint16_t usage : held_) Queue(Input::Key, usage, false);
+  held_.clear();
+  swallowed_.clear();
+}
+
+void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat) return;  // the emulated keyboard makes its own repeats
+  uint16_t usage = uint16_t(key.keysym.scancode);
+  bool down = key.type == SDL_KEYDOWN;
+  if (down && usage == kUsageReturn && (key.keysym.mod & KMOD_ALT)) {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    swallowed_.insert(usage);
+    forceDraw_ = true;
+    return;
+  }
+  if (down && usage == kUsagePrintScreen) {
+    Screenshot();
+    swallowed_.insert(usage);
+    return;
+  }
+  if (!down && swallowed_.erase(usage)) return;
+  if (replay_ || !KeyNameOf(usage)) return;  // a replay takes its keys from the script
+  if (down) {
+    if (!held_.insert(usage).second) return;
+  } else if (!held_.erase(usage)) {
+    return;  // a key pressed before the window had the focus
+  }
+  Queue(Input::Key, usage, down);
+}
+
+void WindowHost::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Queue(Input::Close, 0, false);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        OnKey(e.key);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Queue(Input::Close, 0, false);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          forceDraw_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The first queued input that may be handed on in this wait, stamped.
+std::optional<pc::KeyEvent> WindowHost::Take(int64_t now, int64_t until) {
+  while (!queue_.empty()) {
+    int64_t lo = std::max(now, lastEmptyUntil_ + 1);
+    if (lo > until) return std::nullopt;
+    Pending p = queue_.front();
+    int64_t t = std::clamp(p.Raw, lo, until);
+    // Whole milliseconds where they fit: a recording then reads as people write scripts.
+    int64_t whole = (t + kMs - 1) / kMs * kMs;
+    if (whole <= until) t = whole;
+    queue_.pop_front();
+    if (p.In.What == Input::Close) {
+      if (replay_ || info_.Close == CloseAction::Quit) {
+        if (closed_) continue;  // one close is enough: the program is ending
+        closed_ = true;
+        if (recorder_) recorder_->Close(t);
+        throw pc::CloseRequested{};
+      }
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t});
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t});
+      continue;
+    }
+    pc::KeyEvent event = p.In.Event;
+    event.time = t;
+    if (recorder_) recorder_->Key(event);
+    return event;
+  }
+  return std::nullopt;
+}
+
+std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
+  if (WallNow() - ToWall(now) > kStall) {
+    machineBase_ = now;
+    wallBase_ = WallNow();
+  }
+  for (;;) {
+    PumpEvents();
+    if (std::optional<pc::KeyEvent> event = Take(now, until)) return event;
+    int64_t wall = WallNow();
+    if (replay_) {
+      int64_t horizon = std::min(until, ToMachine(wall));
+      if (std::optional<Input> in = replay_->Next(now, horizon)) {
+        if (in->What == Input::Close) {
+          if (recorder_) recorder_->Close(in->Event.time);
+          throw pc::CloseRequested{};
+        }
+        if (recorder_) recorder_->Key(in->Event);
+        return in->Event;
+      }
+      if (replay_->EndedBefore(until)) throw ScriptEnded{};
+    }
+    int64_t target = ToWall(until);
+    if (wall >= target) {
+      lastEmptyUntil_ = std::max(lastEmptyUntil_, until);
+      return std::nullopt;
+    }
+    MaybePresent();
+    // Sleep until the wait is over, the next frame may be shown, or an event arrives.
+    int64_t wake = target;
+    if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
+    if (pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown)
+      wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    int64_t left = wake - WallNow();
+    if (left > 2 * kMs)
+      SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
+    else if (left > 0)
+      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+  }
+}
+
+SDL_Rect WindowHost::Area() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect r;
+  if (options_.IntegerScale) {
+    // Whole multiples of 320 across; the height follows at 4:3.
+    int k = std::max(1, std::min(w / 320, h / 240));
+    r.w = 320 * k, r.h = 240 * k;
+  } else if (int64_t(w) * 3 > int64_t(h) * 4) {
+    r.h = h, r.w = h * 4 / 3;
+  } else {
+    r.w = w, r.h = w * 3 / 4;
+  }
+  r.x = (w - r.w) / 2, r.y = (h - r.h) / 2;
+  return r;
+}
+
+void WindowHost::MaybePresent(bool force) {
+  // What the screen shows now, in a form cheap to compare.
+  static thread_local std::vector<uint8_t> state;
+  state.clear();
+  uint8_t mode = pc::VideoMode();
+  state.push_back(mode);
+  if (mode == 0x13) {
+    state.insert(state.end(), pc::VgaMemory(), pc::VgaMemory() + 64000);
+    state.insert(state.end(), pc::DacTable(), pc::DacTable() + 768);
+  } else {
+    const uint8_t* text = &pc::g_memory[pc::kTextBase];
+    state.insert(state.end(), text, text + 4000);
+    pc::TextCursor c = pc::GetTextCursor();
+    bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
+    state.push_back(uint8_t(on ? c.Row : 255));
+    state.push_back(uint8_t(c.Col));
+  }
+  if (state == shown_ && !forceDraw_ && !force) return;
+  int64_t wall = WallNow();
+  if (wall - lastPresent_ < refresh_ - kMs && !force) return;  // Wait comes back for it
+  shown_ = state;
+  forceDraw_ = false;
+  lastPresent_ = wall;
+  Draw();
+}
+
+void WindowHost::Draw() {
+  bool graphics = pc::VideoMode() == 0x13;
+  SDL_Texture* texture = graphics ? graphics_ : text_;
+  void* pixels;
+  int pitch;
+  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+    if (graphics) {
+      const uint8_t* dac = pc::DacTable();
+      uint32_t palette[256];
+      for (int i = 0; i < 256; i++) {
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; c++) {
+          uint32_t v = dac[i * 3 + c] & 63;
+          rgb = rgb << 8 | (v << 2 | v >> 4);
+        }
+        palette[i] = rgb;
+      }
+      const uint8_t* vga = pc::VgaMemory();
+      for (int y = 0; y < 200; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < 320; x++) row[x] = palette[vga[y * 320 + x]];
+      }
+    } else {
+      pc::TextCursor c = pc::GetTextCursor();
+      Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+      for (int y = 0; y < p.Height; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        const uint8_t* in = &p.Rgb[size_t(y) * p.Width * 3];
+        for (int x = 0; x < p.Width; x++, in += 3)
+          row[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+      }
+    }
+    SDL_UnlockTexture(texture);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect area = Area();
+  SDL_RenderCopy(renderer_, texture, nullptr, &area);
+  SDL_RenderPresent(renderer_);
+}
+
+// Print Screen: the screen as the window shows it, 4:3, into the first free numbered file.
+void WindowHost::Screenshot() {
+  Picture p = ScalePicture(RenderScreen(), 1280, 960);
+  for (int n = 1; n < 10000; n++) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
+    std::string error;
+    bool existed = false;
+    if (WritePngNew(name, p, error, existed)) {
+      std::printf("%s\n", name);
+      std::fflush(stdout);
+      return;
+    }
+    if (!existed) {
+      std::fprintf(stderr, "%s: %s\n", info_.Name, error.c_str());
+      return;
+    }
+  }
+  std::fprintf(stderr, "%s: no free screenshot name left\n", info_.Name);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+                                          Recorder* recorder) {
+  return std::make_unique<WindowHost>(info, options, recorder);
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The window host's entry (SDL2, built only where SDL2 is found). The header names no SDL
+// type, so the host entry compiles the same with or without a window.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "host/host.h"
+#include "host/session.h"
+
+namespace host {
+
+struct WindowOptions {
+  bool Fullscreen = false;
+  bool IntegerScale = false;
+  std::optional<Script> Replay;  // play this script; the keyboard only closes the window
+};
+
+// Opens the window (throws HostError with a clear message when no display can be used),
+// attaches it to the machine and sets the time of day; it stays attached until destroyed.
+class WindowSession {
+ public:
+  virtual ~WindowSession() = default;
+  // The time of day the machine starts with: the wall clock's, or the replayed script's.
+  virtual uint32_t StartTimeOfDay() const = 0;
+};
+std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+                                          Recorder* recorder);
+
+}  // namespace host
