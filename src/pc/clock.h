@@ -1,0 +1,28 @@
+// Machine time and the scheduler: time passes only while the program waits, in steps from
+// one event (timer tick, typematic repeat, stamped host input) to the next, and everything
+// that falls due is delivered at the step that reaches it. The host link lives here.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+constexpr int64_t kForever = INT64_MAX;
+
+struct ClockState {
+  int64_t Now = 0;
+  HostLink* Host = nullptr;
+  uint32_t StartHundredths = 0;  // time of day at machine time 0
+};
+extern ClockState g_clock;
+
+// One step of machine time towards `limit`: up to the next tick, repeat or input, whichever
+// comes first. Returns at `limit` at the latest.
+void StepTime(int64_t limit);
+// Lets machine time pass to the next event of any kind (tick, repeat or input).
+void WaitForEvent();
+void ResetClock();
+
+}  // namespace pc

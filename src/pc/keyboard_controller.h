@@ -1,0 +1,38 @@
+// The keyboard controller: port 60h holds the last byte the keyboard sent until the next
+// one moves in; bytes the keyboard sends meanwhile wait in order. Each waiting byte raises
+// the keyboard interrupt (vector 09h) when interrupts can be delivered.
+#pragma once
+
+#include <cstdint>
+#include <array>
+#include <cstddef>
+
+namespace pc {
+
+struct KbcState {
+  struct Waiting {
+    uint8_t Byte;
+    int64_t Time;
+  };
+  uint8_t Latch = 0;
+  bool LatchRead = true;
+  // Far more than a keyboard ever holds; a byte beyond it is lost, as on an overrun.
+  std::array<Waiting, 256> Queue = {};
+  size_t First = 0, Count = 0;
+};
+extern KbcState g_kbc;
+
+void KbcReceive(uint8_t byte, int64_t time);  // a byte from the keyboard
+bool KbcHasWaiting();
+int64_t KbcWaitingTime();  // arrival time of the first waiting byte
+void KbcDeliverNext();     // moves it into port 60h and runs the handler of vector 09h
+size_t KbcWaitingCount();
+// The BIOS keyboard handler takes the byte of the current interrupt without the port's
+// polling rules, so a handler that chains to it after reading port 60h itself does not
+// make it see the next byte.
+uint8_t KbcTakeLatch();
+uint8_t KbcInPort(uint16_t port);  // 60h data, 64h status
+void KbcOutPort(uint16_t port, uint8_t value);
+void ResetKeyboardController();
+
+}  // namespace pc
