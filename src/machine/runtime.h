@@ -38,10 +38,12 @@ uint16_t Random(uint16_t n);              // 0 .. n-1, 0 for n = 0
 // A fixed budget like a DOS machine's free conventional memory; beyond it: error 203.
 constexpr uint32_t kHeapBudget = 400000;
 void* GetMem(uint32_t size);
+// A pointer the heap did not hand out, or another size than it was allocated with: error 204.
 void FreeMem(void* block, uint32_t size);
+// Without fragmentation to model, both are the budget less what is allocated.
 uint32_t MaxAvail();                      // largest block that can be allocated now
 uint32_t MemAvail();                      // all that is free
-void ResetHeap();                         // tests: forget all accounting
+void ResetHeap();                         // tests: frees every block still allocated
 
 // ---- files ----------------------------------------------------------------------------
 // Untyped files with a record size of 1. Every operation leaves a result code in InOutRes:
@@ -89,7 +91,8 @@ void IoCheck(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // ---- program end ----------------------------------------------------------------------
 // Halt sets ExitCode, clears ErrorAddr and runs the exit procedures; an exit procedure may
 // install the previous one and halt again, and the chain goes on. A run-time error does the
-// same with its code and ErrorAddr set to the place it happened.
+// same with its code and ErrorAddr set to the place it happened. Both unwind to RunProgram,
+// which must be on the stack.
 struct ErrorAddress {
   bool Set = false;
   uint16_t Segment = 0;  // the source file's number
@@ -105,6 +108,8 @@ extern ErrorAddress ErrorAddr;
 // The number a run-time error shows for a source file (its Segment): stable across builds,
 // from the file's last two path components, 0 .. 999. The Offset is the line.
 uint16_t SourceFileNumber(const char* path);
-// Runs `program` as a main block: catches the halt, runs the exit chain, returns the exit
-// code the process should end with (the low byte of ExitCode).
+// Runs `program` as a main block: catches the halt (and pc::CloseRequested, a Halt(0)), runs
+// the exit chain, reports a run-time error no exit procedure reported ("Run-time error N at
+// S:O" on standard error) and returns the exit code the process should end with (the low
+// byte of ExitCode). Other exceptions pass through.
 int RunProgram(void (*program)());
