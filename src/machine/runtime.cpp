@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <unordered_map>
 
 #include "pc/dos.h"
@@ -232,8 +235,15 @@ Real ValReal(std::string_view text, int& errorPos) {
     errorPos = int(start + bad + 1);
     return 0.0;
   }
-  std::string number(rest);  // strtod wants a terminated copy; the grammar is already checked
-  double value = std::strtod(number.c_str(), nullptr);
+  // The grammar is checked; the conversion itself is the library's correctly rounded one,
+  // in the classic locale whatever the host has set (a decimal comma must not creep in).
+  std::istringstream in{std::string(rest)};
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> value;
+  if (in.fail()) {  // out of the double's range: too large is an error, too small is 0
+    value = std::fabs(value) < 1 ? 0.0 : std::numeric_limits<double>::infinity();
+  }
   Real48 packed;
   if (!EncodeTo(value, packed)) {
     errorPos = int(text.size());  // out of range: the number as a whole is at fault

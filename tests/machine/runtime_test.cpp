@@ -253,7 +253,8 @@ TEST(Texts, ParsingTakesOneWholeNumberAfterLeadingBlanks) {
       {"1e", 0, 3},       {"1e+", 0, 4},     {"1E2", 100, 0}, {"2.5e+1", 25, 0},
       {"1,5", 0, 2},      {"--1", 0, 2},     {"0x10", 0, 2},  {"inf", 0, 1},
       {"nan", 0, 1},      {"12a", 0, 3},     {"  7", 7, 0},   {"799.5", 799.5, 0},
-      {"1e39", 0, 4},     {"-1e39", 0, 5},   {"1e-50", 0, 0},  // below the smallest: 0
+      {"1e39", 0, 4},     {"-1e39", 0, 5},   {"1e400", 0, 5},
+      {"1e-50", 0, 0},    {"-1e-400", 0, 0},  // below the smallest six-byte real: 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
