@@ -232,7 +232,7 @@ void WindowHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
+      case SDL_QUIT:  // the last window's close, or SIGTERM / SIGINT
         Queue(Input::Close, 0, false);
         break;
       case SDL_KEYDOWN:
@@ -241,7 +241,6 @@ void WindowHost::PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Queue(Input::Close, 0, false);
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;

@@ -1,7 +1,8 @@
 // A tiny program for the host tests, written against the pc layer alone: it draws in mode
 // 13h, counts the "x" keys it reads from the BIOS buffer until Escape, then reads a line in
-// text mode and ends with exit code 40 plus the line's length.
+// text mode, writes it to demo.txt and ends with exit code 40 plus the line's length.
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "host/host.h"
@@ -86,6 +87,8 @@ int Demo() {
     }
     pc::ShowTextCursor(false);
     Text(3, 0, "BYE " + line, 0x0F);
+    // A file the run leaves behind, with the machine time it ended at in ticks.
+    std::ofstream("demo.txt") << line << "\nticks " << pc::PeekWord(0x40, 0x6C) << "\n";
     return 40 + int(line.size());
   } catch (const pc::CloseRequested&) {
     return 0;

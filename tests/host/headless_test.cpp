@@ -1,0 +1,191 @@
+// The headless host end to end: the demo program run by scripts, checked through its
+// screenshots, text screens, dump, files, terminal output and exit status.
+#include <gtest/gtest.h>
+
+#include "host_test_util.h"
+
+namespace {
+
+using hosttest::ReadPng;
+using hosttest::ReadText;
+
+using hosttest::TempDir;
+using hosttest::WriteText;
+
+// Draws, counts two x keys, goes to text mode on Escape, reads "hi there" and ends.
+const char* const kSession =
+    "# the demo session\n"
+    "clock 12:34:56.78\n"
+    "wait 100\n"
+    "shot a.png\n"
+    "dump a.dmp\n"
+    "type xx\n"
+    "wait 10\n"
+    "shot b.png\n"
+    "tap Escape\n"
+    "wait 50\n"
+    "screen c.txt\n"
+    "shot c.png\n"
+    "type hi there\n"
+    "tap Return\n"
+    "wait 1000\n";
+
+hosttest::Result RunScript(const TempDir& dir, const std::string& script,
+                           std::vector<std::string> extra = {}) {
+  WriteText(dir / "s.txt", script);
+  std::vector<std::string> argv = {hosttest::DemoPath()};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back("--headless");
+  argv.push_back("s.txt");
+  return hosttest::Run(argv, dir.Path.string());
+}
+
+TEST(Headless, DemoSession) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, kSession);
+  EXPECT_EQ(r.Status, 48) << r.Err;
+  // The program ended in text mode: its screen's lines reach the terminal.
+  EXPECT_EQ(r.Out, "DEMO 2\n\nhi there\nBYE hi there\n");
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(ReadText(dir / "demo.txt").substr(0, 9), "hi there\n");
+
+  // Mode 13h through the DAC: colour 1 is red above, colour 2 blue below.
+  hosttest::Png a = ReadPng(dir / "a.png");
+  ASSERT_EQ(a.Width, 320);
+  ASSERT_EQ(a.Height, 200);
+  EXPECT_EQ(a.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(a.At(319, 99), 0xFF0000u);
+  EXPECT_EQ(a.At(0, 100), 0x0000AAu);  // 42 of 63
+  EXPECT_EQ(a.At(5, 15), 0xFF0000u);   // no square yet
+  hosttest::Png b = ReadPng(dir / "b.png");
+  ASSERT_EQ(b.Width, 320);
+  EXPECT_EQ(b.At(5, 15), 0xFFFF00u);   // the first x's square
+  EXPECT_EQ(b.At(17, 15), 0xFFFF00u);  // the second
+  EXPECT_EQ(b.At(29, 15), 0xFF0000u);
+
+  std::string dump = ReadText(dir / "a.dmp");
+  ASSERT_EQ(dump.size(), 64000u + 768u);
+  EXPECT_EQ(uint8_t(dump[0]), 1);
+  EXPECT_EQ(uint8_t(dump[320 * 150]), 2);
+  EXPECT_EQ(uint8_t(dump[64000 + 3]), 63);  // DAC entry 1: red 63, green 0, blue 0
+  EXPECT_EQ(uint8_t(dump[64000 + 4]), 0);
+  EXPECT_EQ(uint8_t(dump[64000 + 8]), 42);  // entry 2's blue
+
+  // Text mode: 25 lines, trailing blanks gone; the picture 640x400 in VGA text colours.
+  std::string screen = ReadText(dir / "c.txt");
+  EXPECT_EQ(screen, "DEMO 2\n" + std::string(24, '\n'));
+  hosttest::Png c = ReadPng(dir / "c.png");
+  ASSERT_EQ(c.Width, 640);
+  ASSERT_EQ(c.Height, 400);
+  int yellow = 0, blue = 0;
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 48; x++) {  // "DEMO 2": attribute 1Eh, yellow on blue
+      yellow += c.At(x, y) == 0xFFFF55u;
+      blue += c.At(x, y) == 0x0000AAu;
+    }
+  EXPECT_GT(yellow, 20);
+  EXPECT_GT(blue, 200);
+  EXPECT_EQ(yellow + blue, 16 * 48);
+  EXPECT_EQ(c.At(100, 100), 0x000000u);
+  // The cursor is shown while the line is read: row 2, column 0, rows 14 and 15 of the cell.
+  EXPECT_EQ(c.At(3, 2 * 16 + 15), 0xAAAAAAu);
+  EXPECT_EQ(c.At(3, 2 * 16 + 8), 0x000000u);
+}
+
+TEST(Headless, SameScriptSameBytes) {
+  TempDir one, two;
+  hosttest::Result r1 = RunScript(one, kSession), r2 = RunScript(two, kSession);
+  EXPECT_EQ(r1.Status, r2.Status);
+  EXPECT_EQ(r1.Out, r2.Out);
+  for (const char* name : {"a.png", "a.dmp", "b.png", "c.txt", "c.png", "demo.txt"}) {
+    SCOPED_TRACE(name);
+    std::string f1 = ReadText(one / name);
+    EXPECT_FALSE(f1.empty());
+    EXPECT_EQ(f1, ReadText(two / name));
+  }
+}
+
+TEST(Headless, ScriptEndedWhileTheProgramWaits) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, "wait 100\ntype x\nshot last.png\n");
+  EXPECT_EQ(r.Status, 124);
+  EXPECT_EQ(r.Err, "script ended\n");
+  EXPECT_EQ(r.Out, "");  // the program did not end: no closing screen
+  EXPECT_EQ(ReadPng(dir / "last.png").At(5, 15), 0xFFFF00u);
+}
+
+TEST(Headless, BadScriptStopsBeforeTheProgramStarts) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, "shot early.png\nwait 10\npress Foo\n");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Err.find("s.txt:3:"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Foo"), std::string::npos) << r.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "early.png"));
+
+  hosttest::Result missing = hosttest::Run({hosttest::DemoPath(), "--headless", "nothere.txt"},
+                                 dir.Path.string());
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Err.find("nothere.txt"), std::string::npos);
+}
+
+TEST(Headless, UnwritableFileEndsTheRun) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, "wait 10\nshot no/such/folder.png\nwait 10\n");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("line 2"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("no/such/folder.png"), std::string::npos) << r.Err;
+}
+
+TEST(Headless, CloseAsQuitOrEscape) {
+  TempDir quit;
+  hosttest::Result q = RunScript(quit, "wait 100\nclose\nwait 100\n");
+  EXPECT_EQ(q.Status, 0) << q.Err;
+
+  TempDir esc;  // the editor's way: the close is an Escape key, the program goes on
+  hosttest::Result e = RunScript(esc, "wait 100\nclose\nwait 100\nscreen c.txt\ntype ab\ntap Return\n",
+                                 {"--escape-close"});
+  EXPECT_EQ(e.Status, 42) << e.Err;
+  EXPECT_EQ(ReadText(esc / "c.txt").substr(0, 7), "DEMO 0\n");
+}
+
+TEST(Headless, RecordingReplaysExactly) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, kSession, {"--record", "rec.txt"});
+  ASSERT_EQ(r.Status, 48);
+  std::string rec = ReadText(dir / "rec.txt");
+  EXPECT_EQ(rec.substr(0, 24), "clock 12:34:56.78\nwait 1");
+  EXPECT_EQ(rec.find("shot"), std::string::npos);  // only the input is recorded
+  std::string ticks = ReadText(dir / "demo.txt");
+
+  TempDir again;
+  WriteText(again / "rec.txt", rec);
+  hosttest::Result replay =
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt", "--record", "rec2.txt"},
+          again.Path.string());
+  EXPECT_EQ(replay.Status, 48) << replay.Err;
+  EXPECT_EQ(replay.Out, r.Out);
+  EXPECT_EQ(ReadText(again / "demo.txt"), ticks);  // ended on the same tick
+  EXPECT_EQ(ReadText(again / "rec2.txt"), rec);    // and received the very same input
+}
+
+TEST(Headless, CommandLine) {
+  TempDir dir;
+  std::string demo = hosttest::DemoPath(), d = dir.Path.string();
+  hosttest::Result help = hosttest::Run({demo, "--help"}, d);
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("usage: zk_host_demo [--headless SCRIPT | --replay SCRIPT]", 0), 0u)
+      << help.Out;
+  hosttest::Result version = hosttest::Run({demo, "--version"}, d);
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "zk_host_demo 1.0\n");
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--headless"},
+                                       {"level.1"}, {"--headless", "a", "--replay", "b"}}) {
+    bad.insert(bad.begin(), demo);
+    hosttest::Result r = hosttest::Run(bad, d);
+    EXPECT_EQ(r.Status, 2) << bad[1];
+    EXPECT_EQ(r.Err.rfind("usage: zk_host_demo ", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+}  // namespace
