@@ -71,7 +71,7 @@ struct TableValue {
   Real48 bytes;
 };
 
-TEST(Real48, TabledValuesEncodeToTheirBytesAndBack) {
+TEST(RuntimeReal48, TabledValuesEncodeToTheirBytesAndBack) {
   const TableValue table[] = {
       {0.0, Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00})},
       {0.005, Bytes({0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23})},
@@ -95,13 +95,13 @@ TEST(Real48, TabledValuesEncodeToTheirBytesAndBack) {
   }
 }
 
-TEST(Real48, ExponentByteZeroMeansZeroWhateverTheRest) {
+TEST(RuntimeReal48, ExponentByteZeroMeansZeroWhateverTheRest) {
   EXPECT_EQ(DecodeReal48(Bytes({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})), 0.0);
   EXPECT_EQ(DecodeReal48(Bytes({0x00, 0x12, 0x00, 0x00, 0x00, 0x80})), 0.0);
   EXPECT_EQ(Hex(EncodeReal48(-0.0)), "00 00 00 00 00 00");
 }
 
-TEST(Real48, EveryPatternWithAnExponentRoundTrips) {
+TEST(RuntimeReal48, EveryPatternWithAnExponentRoundTrips) {
   std::mt19937_64 rng(20261222);
   std::vector<Real48> patterns;
   for (int e = 1; e <= 255; ++e) {
@@ -126,7 +126,7 @@ TEST(Real48, EveryPatternWithAnExponentRoundTrips) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(Real48, FractionIsRoundedToNearestWithHalvesToEven) {
+TEST(RuntimeReal48, FractionIsRoundedToNearestWithHalvesToEven) {
   const double ulp = std::ldexp(1.0, -39);  // one step of the fraction at 1.0
   struct Case {
     double value;
@@ -148,7 +148,7 @@ TEST(Real48, FractionIsRoundedToNearestWithHalvesToEven) {
   }
 }
 
-TEST(Real48, TooLargeToEncodeIsError205) {
+TEST(RuntimeReal48, TooLargeToEncodeIsError205) {
   const double ulp = std::ldexp(1.0, -39);
   for (double v : {std::ldexp(1.0, 127), -std::ldexp(1.0, 130), std::ldexp(2.0 - ulp * 0.5, 126),
                    1e300, std::numeric_limits<double>::infinity(),
@@ -159,7 +159,7 @@ TEST(Real48, TooLargeToEncodeIsError205) {
   }
 }
 
-TEST(Conversions, TruncGoesTowardZeroAndRoundTakesHalvesAway) {
+TEST(RuntimeConversions, TruncGoesTowardZeroAndRoundTakesHalvesAway) {
   struct Case {
     double value;
     int32_t trunc, round;
@@ -178,7 +178,7 @@ TEST(Conversions, TruncGoesTowardZeroAndRoundTakesHalvesAway) {
   }
 }
 
-TEST(Conversions, OutOfRangeOrNotANumberIsError207) {
+TEST(RuntimeConversions, OutOfRangeOrNotANumberIsError207) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   for (double v : {2147483648.0, -2147483649.0, 1e12, -1e12, nan, inf, -inf}) {
@@ -194,7 +194,7 @@ TEST(Conversions, OutOfRangeOrNotANumberIsError207) {
 
 // ---- texts ----
 
-TEST(Texts, IntegersAndUpCase) {
+TEST(RuntimeTexts, IntegersAndUpCase) {
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(IntToStr(-5), "-5");
   EXPECT_EQ(IntToStr(65535), "65535");
@@ -207,7 +207,7 @@ TEST(Texts, IntegersAndUpCase) {
   EXPECT_EQ(UpCase(char(0xE4)), char(0xE4));
 }
 
-TEST(Texts, FixedPointIsCorrectlyRoundedWithHalvesAwayFromZero) {
+TEST(RuntimeTexts, FixedPointIsCorrectlyRoundedWithHalvesAwayFromZero) {
   struct Case {
     double value;
     int decimals;
@@ -241,7 +241,7 @@ TEST(Texts, FixedPointIsCorrectlyRoundedWithHalvesAwayFromZero) {
   EXPECT_LE(RealToFixed(1e300, 11).size(), kMaxText);
 }
 
-TEST(Texts, ParsingTakesOneWholeNumberAfterLeadingBlanks) {
+TEST(RuntimeTexts, ParsingTakesOneWholeNumberAfterLeadingBlanks) {
   struct Case {
     const char* text;
     double value;
@@ -266,7 +266,7 @@ TEST(Texts, ParsingTakesOneWholeNumberAfterLeadingBlanks) {
 
 // ---- random numbers ----
 
-TEST(RandomNumbers, ThePeriodsGeneratorAdvancesFirst) {
+TEST(RuntimeRandomNumbers, ThePeriodsGeneratorAdvancesFirst) {
   RandSeed = 0x12345678;
   EXPECT_EQ(Random(1000), 794);
   EXPECT_EQ(Random(1000), 476);
@@ -283,7 +283,7 @@ TEST(RandomNumbers, ThePeriodsGeneratorAdvancesFirst) {
   EXPECT_EQ(RandSeed, 134775814u);
 }
 
-TEST(RandomNumbers, StayBelowTheRangeAndCoverIt) {
+TEST(RuntimeRandomNumbers, StayBelowTheRangeAndCoverIt) {
   RandSeed = 42;
   int seen[10] = {};
   for (int i = 0; i < 10000; ++i) {
@@ -295,7 +295,7 @@ TEST(RandomNumbers, StayBelowTheRangeAndCoverIt) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(Random(1), 0);
 }
 
-TEST(RandomNumbers, RandomizeTakesTheTimeOfDay) {
+TEST(RuntimeRandomNumbers, RandomizeTakesTheTimeOfDay) {
   RandSeed = 12345;
   Randomize();
   EXPECT_EQ(RandSeed, pc::TimeOfDayHundredths());
@@ -303,7 +303,7 @@ TEST(RandomNumbers, RandomizeTakesTheTimeOfDay) {
 
 // ---- heap ----
 
-TEST(Heap, BudgetIsCountedAndOverflowIsError203) {
+TEST(RuntimeHeap, BudgetIsCountedAndOverflowIsError203) {
   ResetHeap();
   EXPECT_EQ(MaxAvail(), kHeapBudget);
   void* screen = GetMem(64000);
@@ -326,7 +326,7 @@ TEST(Heap, BudgetIsCountedAndOverflowIsError203) {
   ResetHeap();
 }
 
-TEST(Heap, FreeingWithAnotherSizeOrTwiceIsError204) {
+TEST(RuntimeHeap, FreeingWithAnotherSizeOrTwiceIsError204) {
   ResetHeap();
   static void* block;
   block = GetMem(100);
@@ -340,7 +340,7 @@ TEST(Heap, FreeingWithAnotherSizeOrTwiceIsError204) {
 // ---- files ----
 
 // Each file test runs in a fresh temporary folder that is the current directory.
-class Files : public testing::Test {
+class RuntimeFiles : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/zk_runtime_XXXXXX";
@@ -370,7 +370,7 @@ class Files : public testing::Test {
   std::string dir_, saved_;
 };
 
-TEST_F(Files, WriteThenReadBackWithSeekSizeAndEof) {
+TEST_F(RuntimeFiles, WriteThenReadBackWithSeekSizeAndEof) {
   File f;
   Assign(f, "zkrent.cfg");
   Rewrite(f);
@@ -402,7 +402,7 @@ TEST_F(Files, WriteThenReadBackWithSeekSizeAndEof) {
   EXPECT_EQ(Content("old"), "");
 }
 
-TEST_F(Files, ResultCodesOfOpening) {
+TEST_F(RuntimeFiles, ResultCodesOfOpening) {
   Make("readonly", "keep", 0444);  // read-only even when the tests run as root
   mkdir("folder", 0755);
   struct Case {
@@ -433,7 +433,7 @@ TEST_F(Files, ResultCodesOfOpening) {
   EXPECT_EQ(access("sub", F_OK), -1);
 }
 
-TEST_F(Files, ShortReadIs100AndNotOpenIs103) {
+TEST_F(RuntimeFiles, ShortReadIs100AndNotOpenIs103) {
   Make("short", std::string(20, 'x'));
   IoCheckOff off;
   File f;
@@ -459,7 +459,7 @@ TEST_F(Files, ShortReadIs100AndNotOpenIs103) {
   EXPECT_EQ(IOResult(), 103);
 }
 
-TEST_F(Files, APendingCodeStopsLaterOperationsUntilTaken) {
+TEST_F(RuntimeFiles, APendingCodeStopsLaterOperationsUntilTaken) {
   IoCheckOff off;
   File missing, fresh;
   Assign(missing, "missing");
@@ -474,7 +474,7 @@ TEST_F(Files, APendingCodeStopsLaterOperationsUntilTaken) {
   Close(fresh);
 }
 
-TEST_F(Files, TooManyOpenFilesIs4) {
+TEST_F(RuntimeFiles, TooManyOpenFilesIs4) {
   Make("one", "1");
   IoCheckOff off;
   std::vector<File> files(pc::kDosMaxOpenFiles + 1);
@@ -491,7 +491,7 @@ TEST_F(Files, TooManyOpenFilesIs4) {
   EXPECT_EQ(IOResult(), 0);
 }
 
-TEST_F(Files, AFailedWriteIs101) {
+TEST_F(RuntimeFiles, AFailedWriteIs101) {
   // A file size limit makes the host refuse the rest of the block, as a full disk would.
   File f;
   Assign(f, "big");
@@ -513,7 +513,7 @@ TEST_F(Files, AFailedWriteIs101) {
   EXPECT_EQ(Content("big"), "0123456789");
 }
 
-TEST_F(Files, WithCheckingOnAFailureIsARunTimeErrorAtTheCall) {
+TEST_F(RuntimeFiles, WithCheckingOnAFailureIsARunTimeErrorAtTheCall) {
   Make("short", "abc");
   static int line;
   Ending e = EndingOf([] {
@@ -543,7 +543,7 @@ TEST_F(Files, WithCheckingOnAFailureIsARunTimeErrorAtTheCall) {
 
 // ---- program end ----
 
-TEST(ProgramEnd, ExitCodesOfHaltAndOfANormalEnd) {
+TEST(RuntimeProgramEnd, ExitCodesOfHaltAndOfANormalEnd) {
   EXPECT_EQ(RunBody([] {}), 0);
   EXPECT_EQ(ExitCode, 0);
   EXPECT_FALSE(ErrorAddr.Set);
@@ -555,7 +555,7 @@ TEST(ProgramEnd, ExitCodesOfHaltAndOfANormalEnd) {
   EXPECT_EQ(RunBody([] { throw pc::CloseRequested{}; }), 0);
 }
 
-TEST(ProgramEnd, ARunTimeErrorCarriesItsCodeAndPlace) {
+TEST(RuntimeProgramEnd, ARunTimeErrorCarriesItsCodeAndPlace) {
   static int line;
   testing::internal::CaptureStderr();
   int code = RunBody([] {
@@ -573,7 +573,7 @@ TEST(ProgramEnd, ARunTimeErrorCarriesItsCodeAndPlace) {
                      std::to_string(line) + "\n");
 }
 
-TEST(ProgramEnd, SourceFileNumbersAreStableAndSmall) {
+TEST(RuntimeProgramEnd, SourceFileNumbersAreStableAndSmall) {
   EXPECT_EQ(SourceFileNumber("/home/a/zk/src/core/level.cpp"), SourceFileNumber("core/level.cpp"));
   EXPECT_EQ(SourceFileNumber("/build/elsewhere/src/core/level.cpp"),
             SourceFileNumber("C:\\ZK\\SRC\\core\\level.cpp"));
@@ -602,7 +602,7 @@ void InstallExits() {
   ExitProc = ReportingExit;
 }
 
-TEST(ProgramEnd, TheExitChainGoesOnAfterAHaltInAnExitProcedure) {
+TEST(RuntimeProgramEnd, TheExitChainGoesOnAfterAHaltInAnExitProcedure) {
   struct Case {
     std::function<void()> body;
     int result;
@@ -629,7 +629,7 @@ TEST(ProgramEnd, TheExitChainGoesOnAfterAHaltInAnExitProcedure) {
   }
 }
 
-TEST(ProgramEnd, OtherExceptionsPassThrough) {
+TEST(RuntimeProgramEnd, OtherExceptionsPassThrough) {
   EXPECT_THROW(RunBody([] { throw std::runtime_error("script ended"); }), std::runtime_error);
 }
 
