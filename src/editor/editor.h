@@ -1,0 +1,35 @@
+// The level editor's own state and its main flow: start-up, the loop that redraws the field
+// whenever no key is waiting, the whole key map, the save question and the play-test. The
+// level being edited is the game core's state (Enemies, LevelSettings, LevelNumber).
+#pragma once
+
+#include <cstdint>
+
+#include "core/lists.h"
+
+// The enemy the editing keys act on; always one of Enemies while editing.
+extern GameObject* SelectedEnemy;
+// The level has changed since it was created, opened or saved ("MODIFIED").
+extern bool LevelModified;
+// A game setting was entered in this run; never cleared.
+extern bool SettingsModified;
+
+// The program's main block; ends only through FatalExit.
+[[noreturn]] void RunEditor();
+// One enemy at (0, 0), untitled, not modified; the level settings stay as they are.
+void NewLevel();
+// Reads one key and carries out its action.
+void HandleEditorKey();
+// "SAVE LEVEL?" when the level is modified; false when the user cancels with Esc.
+bool AskSaveLevel();
+// Plays the level through the scratch file zklevel.0 and reads it back.
+void PlayTest();
+
+// Position of an enemy in Enemies counting from the head (0), and the enemy at a position
+// (the tail when the list is shorter). Used to keep the selection where it was when the list
+// is rebuilt from a file.
+uint32_t EnemyIndex(const GameObject* enemy);
+GameObject* EnemyAt(uint32_t index);
+// A level read from a file without enemy records gets one enemy at (0, 0), as a new level
+// has, so that there is always an enemy to select.
+void EnsureOneEnemy();
