@@ -14,7 +14,9 @@ struct KbcState {
     uint8_t Byte;
     int64_t Time;
   };
-  uint8_t Latch = 0;
+  // At power-on the keyboard reports its self-test passed (AAh): a byte of 80h or more, so
+  // a program waiting for a release before a press needs only the press.
+  uint8_t Latch = 0xAA;
   bool LatchRead = true;
   // Far more than a keyboard ever holds; a byte beyond it is lost, as on an overrun.
   std::array<Waiting, 256> Queue = {};

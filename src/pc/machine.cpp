@@ -74,6 +74,7 @@ void Interrupt(uint8_t number, Registers& regs) {
 
 void ResetMachine() {
   std::memset(g_memory, 0, sizeof g_memory);
+  PokeWord(kBiosSegment, 0x13, 640);  // kilobytes of conventional memory
   ResetClock();
   ResetInterrupts();
   ResetTimer();
