@@ -184,12 +184,14 @@ Picture MakeExplosion() {
 
 Picture MakeMenu(const std::vector<std::vector<std::string>>& shapes) {
   static const char* const Entries[3] = {"PLAY", "CREDITS", "QUIT"};
-  constexpr int Scale = 3, Band = 33, Width = 180;
+  constexpr int Scale = 3, Band = 33, Width = 172, Left = 2;
   Picture p("menu.pcx", Width, Band * 3);
   for (int e = 0; e < 3; ++e) {
     std::string text = Entries[e];
     int textWidth = static_cast<int>(text.size()) * FontSide * Scale - Scale;
-    int left = (Width - textWidth) / 2, top = e * Band + (Band - 7 * Scale) / 2;
+    // Flush left: the arrow stands just left of the picture, beside every entry.
+    int left = Left, top = e * Band + (Band - 7 * Scale) / 2;
+    if (left + textWidth + 3 > Width) throw SourceError("menu: " + text + " is too wide");
     std::vector<uint8_t> mask(static_cast<size_t>(Width) * Band * 3, 0);
     auto inMask = [&](int x, int y) {
       return x >= 0 && y >= 0 && x < Width && y < p.Height && mask[static_cast<size_t>(y) * Width + x];
