@@ -35,7 +35,8 @@ TEST_F(RulesTest, RectsOverlapComparesUnsigned16Bit) {
       {5, 5, 1, 1, 0, 0, 10, 10, true},      // inside
       {0, -3, 8, 8, 0, 0, 16, 16, false},    // negative top: a huge number
       {-3, 0, 8, 8, 0, 0, 16, 16, false},    // negative left
-      {-3, -3, 8, 8, -5, -5, 8, 8, true},    // both negative: compared as they wrap
+      {-3, -3, 8, 8, -5, -5, 8, 8, false},   // both negative: the sums wrap past 0
+      {-10, -10, 4, 4, -9, -9, 4, 4, true},  // both negative without a wrap
   };
   for (const Case& c : cases)
     EXPECT_EQ(RectsOverlap(c.x1, c.y1, c.w1, c.h1, c.x2, c.y2, c.w2, c.h2), c.overlap)
@@ -163,7 +164,7 @@ TEST_F(RulesTest, PassesRepeatUntilEveryEnemyIsInside) {
   } cases[] = {
       {"inside", 100, 100, 1, 1, 1, 1, 1},
       {"corner", 303, 183, 1, 1, 2, -1, -1},
-      {"side, then bottom", 303.5, 182.5, 1, 0.5, 3, -1, -1},
+      {"side, then bottom", 302.5, 182.5, 1, 0.5, 3, -1, -1},
   };
   RandomShoot = 1;
   for (const Case& c : cases) {
