@@ -35,10 +35,14 @@ void SetDivisor(uint16_t divisor) {
 // Machine time of tick n at 127 Hz.
 int64_t TickAt(int64_t n) { return n * 9395 * 1000000000 / 1193180; }
 
+pc::InterruptHandler g_biosKeyboard;
+pc::InterruptHandler GetBiosHandlerBack() { return g_biosKeyboard; }
+
 class DeliveryTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
+    g_biosKeyboard = pc::GetVector(0x09);
     g_log.clear();
     g_ticks = 0;
     pc::SetVector(0x1C, LogTick);
@@ -66,6 +70,17 @@ TEST_F(DeliveryTest, TickWhileInterruptsAreOffCollapsesToOneDeliveredOnEnable) {
   pc::Delay(10 * kMs);          // the count goes on from the programmed moment
   EXPECT_EQ(g_ticks, 2);
   EXPECT_EQ(g_log[1], "T1023");
+}
+
+TEST_F(DeliveryTest, HeldTickAndWaitingBytesRunInDueOrderOnEnable) {
+  host.Key(10, usage::A, true);
+  host.Key(TickAt(3) / kMs, usage::B, false);  // nothing: B is not down
+  host.Events.push_back({TickAt(4), usage::B, true});  // at the same moment as tick 4
+  pc::DisableInterrupts();
+  pc::Delay(20 * kMs);
+  pc::EnableInterrupts();  // the tick held since 7.9 ms, then the byte from 10 ms
+  pc::Delay(TickAt(4) - pc::Now());
+  EXPECT_THAT(g_log, ::testing::ElementsAre("T200", "K1E@200", "T236", "T314", "K30@314"));
 }
 
 TEST_F(DeliveryTest, NoNestingInsideAHandler) {
@@ -171,6 +186,19 @@ TEST_F(DeliveryTest, FramePointWaitsForTheNextTickOnlyWhenNothingWasDelivered) {
   pc::FramePoint();  // nothing could end a wait: the frame is only shown
   EXPECT_EQ(pc::Now(), TickAt(3));
   EXPECT_EQ(host.Presents, 5);
+}
+
+TEST_F(DeliveryTest, PortHoldsTheSelfTestByteAtPowerOn) {
+  // A program that waits for a release and then a press needs only the press.
+  pc::SetVector(0x09, GetBiosHandlerBack());
+  host.Key(30, usage::A, true);
+  EXPECT_EQ(pc::InPort(0x60), 0xAA);  // already read at power-on: time passes to tick 1
+  EXPECT_EQ(pc::Now(), TickAt(1));
+  uint8_t b;
+  while ((b = pc::InPort(0x60)) >= 0x80) {
+  }
+  EXPECT_EQ(b, 0x1E);
+  EXPECT_EQ(pc::Now(), 30 * kMs);
 }
 
 TEST(NoHost, WaitsReturnAtOnceAndTimeStillPasses) {
