@@ -20,6 +20,8 @@ void AdvanceExplosions() {
     }
     FreeMem(explosion->FrameCounter, sizeof(Real));
     UnlinkObject(ListCursor, Explosions);
+    // Only a finished explosion ends a level, so a level without enemies never ends by
+    // itself: a quirk kept on purpose, Esc leaves it.
     if (Enemies == nullptr) PlayState = PlayCleared;
     // Game over wins over a cleared level.
     if (Lives == 0) PlayState = PlayGameOver;

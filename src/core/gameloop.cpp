@@ -8,6 +8,7 @@
 #include "core/lists.h"
 #include "core/state.h"
 #include "core/tick.h"
+#include "machine/console.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
@@ -32,8 +33,8 @@ void DrawGameFrame() {
 void PlayLevel() {
   PlayState = PlayRunning;
   LastKey = 0x81;  // Esc's release code: no movement, no quit pending
-  pc::SetVector(0x1C, TickHandler);
-  pc::SetVector(0x09, KeyboardHandler);
+  SetIntVec(0x1C, TickHandler);
+  SetIntVec(0x09, KeyboardHandler);
   for (;;) {
     DrawGameFrame();
     CopyFrame(ScreenBuffer, VisibleScreen);
@@ -41,6 +42,6 @@ void PlayLevel() {
     if (PlayState == PlayGameOver && Explosions == nullptr) break;
     if (PlayState == PlayQuit) break;
   }
-  pc::SetVector(0x1C, SavedTickVector);
-  pc::SetVector(0x09, SavedKeyboardVector);
+  SetIntVec(0x1C, SavedTickVector);
+  SetIntVec(0x09, SavedKeyboardVector);
 }

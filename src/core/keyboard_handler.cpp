@@ -26,6 +26,8 @@ void HandleKeyboardByte(uint8_t scanCode) {
   if (scanCode == FireKey) FireHeld = true;
   // The release code is taken in 16 bits, so a fire key of 80h or more is never released.
   if (uint16_t(scanCode) == uint16_t(FireKey) + 0x80) FireHeld = false;
+  // Only the latest tracked code counts: releasing one movement key while the other is held
+  // stops the ship until the held key repeats (kept on purpose).
   if (IsTrackedCode(scanCode)) LastKey = scanCode;
   if (SavedKeyboardVector != nullptr) SavedKeyboardVector();
   if (scanCode == 0x3B) ShowHelp();

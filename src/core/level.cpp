@@ -4,6 +4,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "machine/console.h"
 #include "machine/hardware.h"
 #include "machine/runtime.h"
 
@@ -21,16 +22,17 @@ Real ReadReal(File& levelFile) {
 
 uint8_t LoadLevel(uint16_t number, bool readSettings) {
   // Neither of the program's own handlers may run while the lists are rebuilt.
-  pc::InterruptHandler keptKeyboard = pc::GetVector(0x09);
-  pc::InterruptHandler keptTick = pc::GetVector(0x1C);
-  pc::SetVector(0x09, SavedKeyboardVector);
-  pc::SetVector(0x1C, SavedTickVector);
+  pc::InterruptHandler keptKeyboard = nullptr, keptTick = nullptr;
+  GetIntVec(0x09, keptKeyboard);
+  GetIntVec(0x1C, keptTick);
+  SetIntVec(0x09, SavedKeyboardVector);
+  SetIntVec(0x1C, SavedTickVector);
 
   File levelFile;
   uint16_t result = OpenForReading(levelFile, LevelFileName(number));
   if (result != 0) {
-    pc::SetVector(0x09, keptKeyboard);
-    pc::SetVector(0x1C, keptTick);
+    SetIntVec(0x09, keptKeyboard);
+    SetIntVec(0x1C, keptTick);
     return uint8_t(result);
   }
 
@@ -57,7 +59,7 @@ uint8_t LoadLevel(uint16_t number, bool readSettings) {
   }
   Close(levelFile);
 
-  pc::SetVector(0x09, keptKeyboard);
-  pc::SetVector(0x1C, keptTick);
+  SetIntVec(0x09, keptKeyboard);
+  SetIntVec(0x1C, keptTick);
   return 0;
 }

@@ -4,6 +4,9 @@
 
 #include "core/state.h"
 #include "core_fixture.h"
+#include "machine/exit.h"
+#include "pc/keyboard.h"
+#include "pc/timer.h"
 
 using namespace core_test;
 
@@ -97,6 +100,32 @@ TEST_F(StateTest, ReadOnlySettingsFileIsNotOpenedAndKeepsTheDefaults) {
                                std::filesystem::perm_options::remove);
   EXPECT_EQ(LoadSettings(), 5);
   EXPECT_EQ(MoveLeftKey, 0x4B);
+}
+
+void SetUpKeyboard() {}
+void SetUpTick() {}
+
+TEST_F(StateTest, InitGameSavesTheVectorsReadsTheSettingsAndRaisesTheTimer) {
+  std::vector<uint8_t> bytes = DefaultSettingsBytes();
+  bytes[2] = 0x39;  // Space fires
+  WriteFile("zkrent.cfg", bytes);
+  pc::SetVector(0x09, SetUpKeyboard);
+  pc::SetVector(0x1C, SetUpTick);
+  GameSettings = GameSettingsRecord{};
+  LevelSettings = LevelSettingsRecord{};
+  InitGame();
+  EXPECT_EQ(SavedKeyboardVector, SetUpKeyboard);
+  EXPECT_EQ(SavedTickVector, SetUpTick);
+  EXPECT_EQ(ExitProc, ExitHandler);
+  EXPECT_EQ(FireKey, 0x39);
+  EXPECT_EQ(MoveLeftKey, 0x4B);
+  EXPECT_EQ(RandomShoot, 800);
+  EXPECT_NEAR(EnemyXOffset, 0.8, 1e-11);
+  EXPECT_NEAR(EnemyYOffset, 0.005, 1e-11);
+  EXPECT_EQ(pc::TimerDivisor(), 9395u);  // 1193180 div 127
+  EXPECT_EQ(pc::g_keyboard.DelayCode, 0);
+  EXPECT_EQ(pc::g_keyboard.RateCode, 0);
+  ExitProc = nullptr;
 }
 
 TEST_F(StateTest, ShipStartsCentredOnTheBottomRows) {
