@@ -4,6 +4,7 @@
 #include "pc/bios_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/clock.h"
+#include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/keyboard_controller.h"
@@ -82,6 +83,7 @@ void ResetMachine() {
   ResetKeyboard();
   ResetBiosKeyboard();
   ResetVideo();
+  ResetDosFiles();  // a fresh machine has no files open
 }
 
 // Every device state is constant-initialised; this puts them into their power-on state
