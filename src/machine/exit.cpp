@@ -3,17 +3,7 @@
 // decimal, and the process ends with 0 or 255.
 #include "machine/exit.h"
 
-#if __has_include("machine/console.h")
 #include "machine/console.h"
-#else  // the console is still being written
-#include <string_view>
-#include "pc/pc.h"
-void Write(std::string_view text);
-void WriteLn(std::string_view text = "");
-void WriteInt(int32_t value);
-void GetIntVec(uint8_t number, pc::InterruptHandler& handler);
-void SetIntVec(uint8_t number, pc::InterruptHandler handler);
-#endif
 #include "machine/frames.h"
 #include "machine/hardware.h"
 #include "machine/pcx.h"

@@ -2,13 +2,7 @@
 // glyph for still takes its cell, so texts built from key names keep their layout.
 #include "machine/font.h"
 
-#if __has_include("machine/console.h")
 #include "machine/console.h"
-#else  // the console is still being written
-#include <string_view>
-#include "pc/pc.h"
-char ReadKey();
-#endif
 #include "machine/pcx.h"
 #include "machine/runtime.h"
 

@@ -1,0 +1,119 @@
+// Exit handling: the four ways a program ends, each with its screen, its closing line and its
+// exit code, and the machine put back afterwards: standard timer rate, vectors 09h and 1Ch as
+// found at set-up, every picture released.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "machine/console.h"
+#include "machine/exit.h"
+#include "machine/hardware.h"
+#include "machine/pcx.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+
+namespace {
+using machine_test::MachineTest;
+using machine_test::TextLine;
+
+void OwnKeyboardHandler() {}
+void OwnTickHandler() {}
+
+// Set-up as the programs do it: the exit handler first, then the timer, the handlers, the
+// graphics mode and the heap.
+void SetUpMachine() {
+  InstallExitHandler();
+  SetTimerRate(TimerRate);
+  SetIntVec(0x09, OwnKeyboardHandler);
+  SetIntVec(0x1C, OwnTickHandler);
+  SetVideoMode(0x13);
+  ScreenBuffer = static_cast<uint8_t*>(GetMem(FrameSize));
+  PaletteBuffer = static_cast<uint8_t*>(GetMem(PaletteSize));
+  FillFrame(6, VisibleScreen);
+}
+
+void QuitWithTitle() {
+  SetUpMachine();
+  FatalExit("ZARVO KRENITH - THANKS FOR PLAYING", 0);
+}
+void StopWithMessage() {
+  SetUpMachine();
+  FatalExit("Error! Can't load \"font.pcx\"", 5);
+}
+void StopWithLevelError() {
+  SetUpMachine();
+  FatalExit("LEVEL ERROR", 1);
+}
+int g_errorLine = 0;
+void FailAtRunTime() {
+  SetUpMachine();
+  g_errorLine = __LINE__ + 1;
+  RunError(100);
+}
+void FailWithNegativeCode() {
+  SetUpMachine();
+  RunError(65535);  // shown as a signed number
+}
+void EndNormally() { SetUpMachine(); }
+
+struct EndCase {
+  const char* name;
+  void (*program)();
+  int exitCode;
+  uint8_t modeAfter;
+  std::string line;  // the first line of the text screen; empty: none printed
+};
+
+class ProgramEnd : public MachineTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEnd, PutsTheMachineBackAndReports) {
+  const EndCase& c = GetParam();
+  pc::InterruptHandler keyboard = pc::GetVector(0x09), tick = pc::GetVector(0x1C);
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_EQ(RunProgram(c.program), c.exitCode);
+  EXPECT_EQ(pc::VideoMode(), c.modeAfter);
+  if (c.modeAfter == 3) {
+    EXPECT_EQ(TextLine(0), c.line);
+    EXPECT_EQ(TextLine(1), "");
+  } else {
+    EXPECT_EQ(VisibleScreen[0], 6) << "a normal end leaves the screen as it was";
+  }
+  EXPECT_EQ(pc::TimerDivisor(), 65536u);
+  EXPECT_EQ(pc::GetVector(0x09), keyboard);
+  EXPECT_EQ(pc::GetVector(0x1C), tick);
+  EXPECT_EQ(ScreenBuffer, nullptr);
+  EXPECT_EQ(PaletteBuffer, nullptr);
+  EXPECT_EQ(MemAvail(), kHeapBudget);
+  EXPECT_EQ(ExitProc, nullptr) << "the chain went on from the saved exit procedure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgramEnd,
+    ::testing::Values(
+        EndCase{"FatalExitWithZero", QuitWithTitle, 0, 3, "ZARVO KRENITH - THANKS FOR PLAYING"},
+        EndCase{"FatalExitWithFive", StopWithMessage, 255, 3, "Error! Can't load \"font.pcx\""},
+        EndCase{"FatalExitWithOne", StopWithLevelError, 255, 3, "LEVEL ERROR"},
+        EndCase{"NormalEnd", EndNormally, 0, 0x13, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MachineTest, RunTimeErrorIsReportedWithItsPlace) {
+  pc::InterruptHandler keyboard = pc::GetVector(0x09), tick = pc::GetVector(0x1C);
+  EXPECT_EQ(RunProgram(FailAtRunTime), 255);
+  EXPECT_EQ(pc::VideoMode(), 3);
+  const std::string expected = "Run-time error 100 at " + std::to_string(SourceFileNumber(__FILE__)) +
+                               ":" + std::to_string(g_errorLine);
+  EXPECT_EQ(TextLine(0), expected);
+  EXPECT_EQ(TextLine(1), "");
+  EXPECT_EQ(pc::TimerDivisor(), 65536u);
+  EXPECT_EQ(pc::GetVector(0x09), keyboard);
+  EXPECT_EQ(pc::GetVector(0x1C), tick);
+  EXPECT_EQ(MemAvail(), kHeapBudget);
+
+  // The code is shown as a signed number.
+  EXPECT_EQ(RunProgram(FailWithNegativeCode), 255);
+  const std::string prefix = "Run-time error -1 at " + std::to_string(SourceFileNumber(__FILE__)) + ":";
+  EXPECT_EQ(TextLine(0).substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
