@@ -207,7 +207,9 @@ TEST(Screen, MarkerFramesTheSelectedEnemyInOneColourPerFrame) {
 
 TEST(Screen, HelpPageRowsAndKeysInForce) {
   EditFolder folder;
-  folder.Run(Script({Taps({"F1"}), {"wait 100", "dump h.bin"}, Taps({"Escape"}),
+  // Closed with a cursor key: only its first code is taken, and its scan code, read next as
+  // a first code, matches nothing.
+  folder.Run(Script({Taps({"F1"}), {"wait 100", "dump h.bin"}, Taps({"Up"}),
                      {"wait 100", "dump e.bin"}, Taps({"Escape"})}));
   Dump help = folder.ReadDump("h.bin");
   int x = -1;
@@ -231,7 +233,7 @@ TEST(Screen, HelpPageRowsAndKeysInForce) {
   EXPECT_EQ(ReadText(help, 160), "RIGHT:MOVE RIGHT");
   EXPECT_EQ(ReadText(help, 168), "CTRL:SHOOT");
   EXPECT_EQ(ReadText(help, 16), "");
-  // The key that closes the page does nothing else: the editor is still there.
+  // The key that closes the page does nothing else: not even "MODIFIED".
   EXPECT_EQ(StatusLine(folder.ReadDump("e.bin")), "X:0 Y:0     LEVEL:(UNTITLED)");
   EXPECT_NE(folder.Output().find("Level Editor v1.0"), std::string::npos);
 }
