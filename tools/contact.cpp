@@ -131,7 +131,7 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
   Frame page;
   page.Screen.Pixels = a.Background.Pixels;
   page.Centred(0, "ZARVO KRENITH V2.0", font);
-  page.Centred(FontSide, "BY TOVAN QUELLBRINA(ZK-DEV@EXAMPLE.ORG)", font);
+  page.Centred(FontSide, "BY TOVAN QUELLBRINA(TQ@KRENITH.EXAMPLE)", font);
   page.Centred(3 * FontSide, "- HELP -", font);
   page.Centred(5 * FontSide, "ESC:QUIT", font);
   page.Centred(6 * FontSide, "LEFT:MOVE LEFT", font);

@@ -20,44 +20,19 @@
 #include "machine/frames.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
+#include "art_fixture.h"
 #include "pc/pc.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using namespace art_test;
 
 const char* const PictureNames[] = {"font.pcx",   "backgrnd.pcx", "enemy.pcx",
                                     "ebullet.pcx", "player.pcx",  "pbullet.pcx",
                                     "explode.pcx", "menu.pcx",    "arrow.pcx"};
 constexpr int LevelCount = 8;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
-std::string ReadText(const fs::path& path) {
-  Bytes b = ReadBytes(path);
-  return std::string(b.begin(), b.end());
-}
-
-fs::path MakeTempDir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
-  return mkdtemp(pattern.data());
-}
-
-// Runs the tool; returns its exit status and leaves its error output in *errors.
-int RunTool(const std::string& arguments, std::string* errors = nullptr) {
-  fs::path log = fs::temp_directory_path() / ("zkart_log_" + std::to_string(getpid()));
-  std::string command = std::string("\"") + ZKART_PATH + "\" " + arguments + " 2>\"" + log.string() + "\"";
-  int status = std::system(command.c_str());
-  if (errors) *errors = ReadText(log);
-  fs::remove(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // A picture as the standard format describes it, decoded row by row with every header field
 // checked; the test fails where a file departs from what any PCX reader expects.
@@ -103,60 +78,8 @@ StrictPcx ReadStrictPcx(const std::string& name) {
   return p;
 }
 
-struct Loaded {
-  uint16_t Width = 0, Height = 0;
-  Bytes Pixels, Palette;
-};
 
-class ArtTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    out_ = MakeTempDir("zk_art");
-    ASSERT_EQ(RunTool(Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(out_)), 0);
-  }
-  static void TearDownTestSuite() { fs::remove_all(out_); }
 
-  void SetUp() override {
-    pc::ResetMachine();
-    pc::AttachHost(nullptr);
-    ResetHeap();
-    Forget();
-    IoChecking = true;
-    IOResult();
-    saved_ = fs::current_path();
-    fs::current_path(out_);
-  }
-  void TearDown() override {
-    fs::current_path(saved_);
-    ResetHeap();
-    Forget();
-  }
-  static void Forget() {
-    PaletteBuffer = BackgroundImage = ScreenBuffer = nullptr;
-    for (Sprite* s : {&FontSprite, &EnemySprite, &EnemyBulletSprite, &PlayerSprite,
-                      &PlayerBulletSprite, &ExplosionSprite})
-      *s = Sprite{};
-    PlayerBullets = Enemies = EnemyBullets = Explosions = nullptr;
-  }
-
-  // The picture through the programs' own loader.
-  static Loaded Load(const std::string& name) {
-    Loaded l;
-    auto* palette = static_cast<uint8_t*>(GetMem(PaletteSize));
-    uint8_t* pixels = nullptr;
-    LoadPcxImage(name, l.Width, l.Height, palette, pixels);
-    l.Pixels.assign(pixels, pixels + size_t(l.Width) * l.Height);
-    l.Palette.assign(palette, palette + PaletteSize);
-    FreeMem(pixels, uint32_t(l.Width) * l.Height);
-    FreeMem(palette, PaletteSize);
-    return l;
-  }
-
-  static fs::path out_;
-  fs::path saved_;
-};
-
-fs::path ArtTest::out_;
 
 bool CellIsEmpty(const Loaded& strip, int cell) {
   size_t side = strip.Width, from = size_t(cell) * side * side;
