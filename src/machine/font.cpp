@@ -38,6 +38,8 @@ void DrawText(uint16_t x, uint16_t y, std::string_view text, uint8_t* frame) {
 }
 
 char ShowMessage(std::string_view text) {
+  // 16-bit on purpose, as the original: a message wider than the screen wraps its position
+  // past the right edge and is not drawn at all.
   CopyFrame(BackgroundImage, VisibleScreen);
   uint16_t x = uint16_t(uint16_t(319 - uint16_t(text.size() * FontSize)) >> 1);
   uint16_t y = uint16_t(uint16_t(199 - FontSize) >> 1);

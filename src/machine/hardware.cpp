@@ -36,6 +36,10 @@ void ProgramTimerChannel(uint8_t channel, uint16_t divisor) {
   pc::OutPort(kTimerDataPorts[channel], uint8_t(divisor >> 8));
 }
 
+// Only the tick vector 1Ch is the program's: the BIOS keeps counting the time of day on every
+// tick, so that clock runs about seven times fast at 127 Hz. Kept as the original had it.
+// Only the tick vector 1Ch is the program's: the BIOS keeps counting the time of day on every
+// tick, so that clock runs about seven times fast at 127 Hz. Kept as the original had it.
 void SetTimerRate(int32_t rate) { ProgramTimerChannel(0, uint16_t(TimerClock / rate)); }
 
 void ResetTimerRate() { ProgramTimerChannel(0, 0); }
