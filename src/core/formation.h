@@ -8,8 +8,9 @@
 
 #include "core/lists.h"
 
-// A tick repeats its pass over the formation while a pass turns it back; normal play needs at
-// most three. Placements from which no turn brings every enemy inside would repeat forever,
+// A tick repeats its pass over the formation while a pass turns it back; normal play needs
+// three at most, four when a formation as wide as the screen turns at a side and at the bottom
+// in one tick. Placements from which no turn brings every enemy inside would repeat for ever,
 // so the tick stops after this many passes and the formation goes on in the next tick.
 constexpr int MaxFormationPasses = 4;
 

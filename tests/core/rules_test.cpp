@@ -181,6 +181,22 @@ TEST_F(RulesTest, PassesRepeatUntilEveryEnemyIsInside) {
   }
 }
 
+TEST_F(RulesTest, FormationAcrossTheWholeWidthCanNeedAFourthPass) {
+  RandomShoot = 1;
+  EnemyXOffset = 0.75;
+  EnemyYOffset = 0.5;
+  GameObject* left = AddEnemy(0.5, 100);
+  GameObject* right = AddEnemy(303, 182.5);
+  // Right edge, then the bottom, then the left edge on the way back, then all inside.
+  MoveFormation();
+  EXPECT_EQ(Count(EnemyBullets), 2 * 4);
+  EXPECT_EQ(EnemyDirX, 1);
+  EXPECT_EQ(EnemyDirY, -1);
+  EXPECT_EQ(left->X, 0.5);
+  EXPECT_EQ(right->X, 303.0);
+  EXPECT_EQ(right->Y, 182.5);
+}
+
 TEST_F(RulesTest, PlacementsThatCanNeverBeInsideStillEndTheTick) {
   RandomShoot = 1;
   EnemyXOffset = 1;
