@@ -265,6 +265,8 @@ struct FaultCase {
 
 class ToolRefuses : public ::testing::TestWithParam<FaultCase> {};
 
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& c) { return c.param.name; }
+
 TEST_P(ToolRefuses, FaultySourceWithItsPlace) {
   const FaultCase& c = GetParam();
   fs::path dir = MakeTempDir("zk_badart");
@@ -300,6 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "wide"},
         FaultCase{"MenuGreyInALegend", "pbullet.txt", "", "key w 1", "key w 240", "236..255"},
         FaultCase{"MissingGlyph", "font.txt", "", "glyph +", "glyph *", "glyph '+'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 }  // namespace
