@@ -2,9 +2,16 @@
 // exit code, and the machine put back afterwards: standard timer rate, vectors 09h and 1Ch as
 // found at set-up, every picture released.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "../support/pcx_writer.h"
 #include "fixture.h"
 #include "machine/console.h"
 #include "machine/exit.h"
@@ -115,5 +122,41 @@ TEST_F(MachineTest, RunTimeErrorIsReportedWithItsPlace) {
   const std::string prefix = "Run-time error -1 at " + std::to_string(SourceFileNumber(__FILE__)) + ":";
   EXPECT_EQ(TextLine(0).substr(0, prefix.size()), prefix);
 }
+
+#ifdef ZKGAME_PATH
+// The whole game, headless, in an empty folder: what reaches the terminal when a picture is
+// missing or too short, and the process exit code.
+struct GameRun {
+  int exitCode;
+  std::string output;
+};
+
+GameRun RunGameHere() {
+  std::ofstream("script.txt") << "wait 2000\n";
+  std::string command = std::string("'") + ZKGAME_PATH + "' --headless script.txt > out.txt 2>&1";
+  int status = std::system(command.c_str());
+  std::ifstream in("out.txt");
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(MachineTest, GameWithoutItsFontStopsWithTheMessage) {
+  GameRun run = RunGameHere();
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "Error! Can't load \"font.pcx\"");
+  EXPECT_EQ(run.output.find("Run-time error"), std::string::npos);
+}
+
+TEST_F(MachineTest, GameWithAShortFontStopsWithRunTimeError100) {
+  // The header of an 8 x 384 font, a hundred pixel bytes, the marker and the palette.
+  fixture::WriteBytes("font.pcx", fixture::PcxFile(8, 384, std::vector<uint8_t>(100, 1)));
+  GameRun run = RunGameHere();
+  EXPECT_EQ(run.exitCode, 255);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.output, m, std::regex("^Run-time error 100 at (\\d+):(\\d+)\n")))
+      << run.output;
+  EXPECT_EQ(std::stoi(m[1]), SourceFileNumber("machine/pcx.cpp")) << "the place of the failed read";
+}
+#endif
 
 }  // namespace
