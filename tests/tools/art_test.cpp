@@ -226,6 +226,20 @@ TEST_F(ArtTest, LevelsLoadWithEveryEnemyInsideAndTheDifficultyRising) {
   }
 }
 
+// The game folder keeps a shipped level only while it still holds the bytes last shipped,
+// so a build must make the same bytes every time; the sheet is for eyes and comes along.
+TEST_F(ArtTest, ASecondBuildMakesTheSameBytesAndTheContactSheet) {
+  fs::path again = MakeTempDir("zk_art_again");
+  ASSERT_EQ(RunTool(Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(again)), 0);
+  std::vector<std::string> names(std::begin(PictureNames), std::end(PictureNames));
+  for (int n = 1; n <= LevelCount; ++n) names.push_back(LevelFileName(uint16_t(n)));
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(again / name), ReadBytes(name)) << name;
+  Bytes sheet = ReadBytes("contact.png");
+  ASSERT_GT(sheet.size(), 8u);
+  EXPECT_EQ(Bytes(sheet.begin(), sheet.begin() + 8), Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+  fs::remove_all(again);
+}
+
 std::vector<int> NumbersOf(const std::string& source, const std::string& table) {
   std::vector<int> numbers;
   auto from = source.find(table);
