@@ -163,12 +163,12 @@ std::vector<std::string> EditFolder::WrittenFiles() const {
   return names;
 }
 
-int EditFolder::Run(const std::vector<std::string>& script) {
+int EditFolder::Run(const std::vector<std::string>& script, const std::string& shellPrefix) {
   {
     std::ofstream out(path_ / "script.txt");
     for (const std::string& line : script) out << line << '\n';
   }
-  std::string command = "cd " + Quoted(path_.string()) + " && " + Quoted(ZKEDIT_PATH) +
+  std::string command = "cd " + Quoted(path_.string()) + " && " + shellPrefix + Quoted(ZKEDIT_PATH) +
                         " --headless script.txt > stdout.txt 2> stderr.txt";
   int status = std::system(command.c_str());
   stdout_ = ReadWhole(path_ / "stdout.txt");

@@ -60,8 +60,9 @@ class EditFolder {
   // The folder's file names, sorted (the fixtures and the script's own files left out).
   std::vector<std::string> WrittenFiles() const;
 
-  // Runs zkedit headless on the script lines; returns its exit status.
-  int Run(const std::vector<std::string>& script);
+  // Runs zkedit headless on the script lines; returns its exit status. shellPrefix runs in
+  // the same shell just before it (to set limits, say).
+  int Run(const std::vector<std::string>& script, const std::string& shellPrefix = "");
   const std::string& Output() const { return stdout_; }
   const std::string& Errors() const { return stderr_; }
   Dump ReadDump(const std::string& name) const;

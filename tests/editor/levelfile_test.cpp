@@ -125,6 +125,19 @@ TEST(SaveLevel, AFileThatCannotBeWrittenKeepsItsBytesAndTheLevelStaysModified) {
   EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.5"});
 }
 
+TEST(SaveLevel, AWriteThatFailsHalfWayEndsTheProgramAndKeepsTheOldFile) {
+  EditFolder folder;
+  Level old;
+  for (int k = 0; k < 50; ++k) old.Enemies.push_back({double(k), double(k)});
+  folder.WriteLevel(5, old);
+  // Files may grow to 512 bytes only: the 614 bytes of the level cannot all be written.
+  Lines script = Script({OpenNumber("5"), Taps({"Right"}), SaveAs("5"), Taps({"Y"}), {"wait 200"}});
+  EXPECT_EQ(folder.Run(script, "trap '' XFSZ; ulimit -f 1; "), 255) << folder.Errors();
+  EXPECT_NE(folder.Output().find("Run-time error 101 at "), std::string::npos) << folder.Output();
+  EXPECT_EQ(folder.ReadFile("zklevel.5"), LevelBytes(old));
+  EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.5"});
+}
+
 TEST(OpenLevel, AMissingNumberOffersTheCurrentNumberAgain) {
   EditFolder folder;
   Level level;
