@@ -33,6 +33,8 @@ constexpr int64_t kMs = 1'000'000;
 // Further behind the wall clock than this, the host has stalled (a dragged window, a
 // debugger): the machine carries on from where it stood instead of catching up in a burst.
 constexpr int64_t kStall = 100 * kMs;
+// Sleeps up to this long are one exact sleep without looking at the window's events.
+constexpr int64_t kShortSleep = 10 * kMs;
 // The text cursor is on and off for this long each, about as a VGA blinks it.
 constexpr int64_t kBlinkHalf = 267 * kMs;
 
@@ -64,7 +66,10 @@ class WindowHost : public pc::HostLink, public WindowSession {
   WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
-  void Present() override { MaybePresent(); }
+  void Present() override {
+    if (ScreenChanged()) pending_ = true;
+    MaybePresent();
+  }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
 
  private:
@@ -79,10 +84,13 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void Queue(Input::Kind kind, uint16_t usage, bool down);
   void ReleaseHeld();
   std::optional<pc::KeyEvent> Take(int64_t now, int64_t until);
-  void MaybePresent(bool force = false);
+  bool ScreenChanged();
+  void MaybePresent();
   void Draw();
+  void BuildFrame();
+  void DrawToSurface();
   void Screenshot();
-  SDL_Rect Area() const;
+  SDL_Rect Area(int w, int h) const;
 
   ProgramInfo info_;
   WindowOptions options_;
@@ -91,9 +99,15 @@ class WindowHost : public pc::HostLink, public WindowSession {
   uint32_t startTimeOfDay_ = 0;
 
   SDL_Window* window_ = nullptr;
+  // Either a renderer with vsync that scales a streaming texture on the GPU, or, where the
+  // GPU would be emulated on the CPU (no GPU, Xvfb), the window surface scaled into here.
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* graphics_ = nullptr;  // 320x200
   SDL_Texture* text_ = nullptr;      // 640x400
+  bool surfaceMode_ = false;
+  std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
+  int frameWidth_ = 0, frameHeight_ = 0;
+  SDL_Rect lastArea_{0, 0, 0, 0};
 
   // Machine time `machineBase_` fell on wall time `wallBase_`.
   int64_t wallBase_ = 0, machineBase_ = 0;
@@ -106,7 +120,9 @@ class WindowHost : public pc::HostLink, public WindowSession {
   bool closed_ = false;
 
   std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
-  bool forceDraw_ = true;
+  bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
+  bool pending_ = false;    // a changed screen waits for the next display refresh
+  std::vector<uint32_t> drawn_;  // the frame last scaled into the window surface
   int64_t lastPresent_ = 0;
   int64_t refresh_ = 16'666'667;
 };
@@ -141,7 +157,11 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
   bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware();
-  if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Else SDL would put the software renderer's window surface on a GL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
 
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
@@ -149,32 +169,40 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(info_.Name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                             flags);
+  // Three times 320x240 where the desktop has room for it, else twice.
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int scale = usable.w >= 1280 && usable.h >= 900 ? 3 : 2;
+  window_ = SDL_CreateWindow(info_.Name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             320 * scale, 240 * scale, flags);
   if (!window_) {
     std::string error = SDL_GetError();
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    std::string error = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw HostError{"no renderer for the window (" + error + ")"};
+  if (software) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
+                   surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
+                   surface->format->Bmask == 0xFF;
   }
-  graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                320, 200);
-  text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                            kTextPixelWidth, kTextPixelHeight);
-  if (!graphics_ || !text_) {
-    std::string error = SDL_GetError();
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw HostError{"no texture for the window (" + error + ")"};
+  if (!surfaceMode_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) {
+      graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, 320, 200);
+      text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                kTextPixelWidth, kTextPixelHeight);
+    }
+    if (!renderer_ || !graphics_ || !text_) {
+      std::string error = SDL_GetError();
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+      throw HostError{"no renderer for the window (" + error + ")"};
+    }
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(info_.Name) + " (replay)").c_str());
 
@@ -185,9 +213,9 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
-  SDL_DestroyTexture(graphics_);
-  SDL_DestroyTexture(text_);
-  SDL_DestroyRenderer(renderer_);
+  if (graphics_) SDL_DestroyTexture(graphics_);
+  if (text_) SDL_DestroyTexture(text_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -286,6 +314,8 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     machineBase_ = now;
     wallBase_ = WallNow();
   }
+  if (ScreenChanged()) pending_ = true;
+  bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     PumpEvents();
     if (std::optional<pc::KeyEvent> event = Take(now, until)) return event;
@@ -307,23 +337,25 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       lastEmptyUntil_ = std::max(lastEmptyUntil_, until);
       return std::nullopt;
     }
+    if (blinking && ScreenChanged()) pending_ = true;
     MaybePresent();
     // Sleep until the wait is over, the next frame may be shown, or an event arrives.
     int64_t wake = target;
     if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
-    if (pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown)
-      wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
+    if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    // Up to a tick or so, one exact sleep (an event that comes meanwhile is taken right
+    // after it, within the latency of a tick); longer waits wake for events at once.
     int64_t left = wake - WallNow();
-    if (left > 2 * kMs)
+    if (left > kShortSleep)
       SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
     else if (left > 0)
       std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
 }
 
-SDL_Rect WindowHost::Area() const {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+// Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
+SDL_Rect WindowHost::Area(int w, int h) const {
   SDL_Rect r;
   if (options_.IntegerScale) {
     // Whole multiples of 320 across; the height follows at 4:3.
@@ -338,71 +370,140 @@ SDL_Rect WindowHost::Area() const {
   return r;
 }
 
-void WindowHost::MaybePresent(bool force) {
-  // What the screen shows now, in a form cheap to compare.
-  static thread_local std::vector<uint8_t> state;
-  state.clear();
+// True when the screen differs from what the window shows. The program only runs between
+// the host's calls, so this is asked once per call, not while the host sleeps.
+bool WindowHost::ScreenChanged() {
   uint8_t mode = pc::VideoMode();
-  state.push_back(mode);
+  const uint8_t* a;
+  size_t n;
+  uint8_t extra[2] = {0, 0};
   if (mode == 0x13) {
-    state.insert(state.end(), pc::VgaMemory(), pc::VgaMemory() + 64000);
-    state.insert(state.end(), pc::DacTable(), pc::DacTable() + 768);
+    a = pc::VgaMemory(), n = 64000;
   } else {
-    const uint8_t* text = &pc::g_memory[pc::kTextBase];
-    state.insert(state.end(), text, text + 4000);
+    a = &pc::g_memory[pc::kTextBase], n = 4000;
     pc::TextCursor c = pc::GetTextCursor();
     bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
-    state.push_back(uint8_t(on ? c.Row : 255));
-    state.push_back(uint8_t(c.Col));
+    extra[0] = uint8_t(on ? c.Row : 255), extra[1] = uint8_t(c.Col);
   }
-  if (state == shown_ && !forceDraw_ && !force) return;
+  const uint8_t* dac = pc::DacTable();
+  size_t size = 1 + n + 768 + 2;
+  bool same = shown_.size() == size && shown_[0] == mode && std::memcmp(&shown_[1], a, n) == 0 &&
+              std::memcmp(&shown_[1 + n], dac, 768) == 0 &&
+              std::memcmp(&shown_[1 + n + 768], extra, 2) == 0;
+  if (same) return false;
+  shown_.resize(size);
+  shown_[0] = mode;
+  std::memcpy(&shown_[1], a, n);
+  std::memcpy(&shown_[1 + n], dac, 768);
+  std::memcpy(&shown_[1 + n + 768], extra, 2);
+  return true;
+}
+
+void WindowHost::MaybePresent() {
+  if (!pending_ && !forceDraw_) return;
   int64_t wall = WallNow();
-  if (wall - lastPresent_ < refresh_ - kMs && !force) return;  // Wait comes back for it
-  shown_ = state;
-  forceDraw_ = false;
+  if (wall - lastPresent_ < refresh_ - kMs) return;  // Wait comes back for it
   lastPresent_ = wall;
   Draw();
+  pending_ = forceDraw_ = false;
+}
+
+void WindowHost::BuildFrame() {
+  if (pc::VideoMode() == 0x13) {
+    frameWidth_ = 320, frameHeight_ = 200;
+    frame_.resize(320 * 200);
+    const uint8_t* dac = pc::DacTable();
+    uint32_t palette[256];
+    for (int i = 0; i < 256; i++) {
+      uint32_t rgb = 0;
+      for (int c = 0; c < 3; c++) {
+        uint32_t v = dac[i * 3 + c] & 63;
+        rgb = rgb << 8 | (v << 2 | v >> 4);
+      }
+      palette[i] = rgb;
+    }
+    const uint8_t* vga = pc::VgaMemory();
+    for (int i = 0; i < 64000; i++) frame_[i] = palette[vga[i]];
+  } else {
+    pc::TextCursor c = pc::GetTextCursor();
+    Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+    frameWidth_ = p.Width, frameHeight_ = p.Height;
+    frame_.resize(size_t(p.Width) * p.Height);
+    const uint8_t* in = p.Rgb.data();
+    for (uint32_t& px : frame_) px = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2], in += 3;
+  }
 }
 
 void WindowHost::Draw() {
-  bool graphics = pc::VideoMode() == 0x13;
-  SDL_Texture* texture = graphics ? graphics_ : text_;
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    if (graphics) {
-      const uint8_t* dac = pc::DacTable();
-      uint32_t palette[256];
-      for (int i = 0; i < 256; i++) {
-        uint32_t rgb = 0;
-        for (int c = 0; c < 3; c++) {
-          uint32_t v = dac[i * 3 + c] & 63;
-          rgb = rgb << 8 | (v << 2 | v >> 4);
-        }
-        palette[i] = rgb;
-      }
-      const uint8_t* vga = pc::VgaMemory();
-      for (int y = 0; y < 200; y++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < 320; x++) row[x] = palette[vga[y * 320 + x]];
-      }
-    } else {
-      pc::TextCursor c = pc::GetTextCursor();
-      Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
-      for (int y = 0; y < p.Height; y++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const uint8_t* in = &p.Rgb[size_t(y) * p.Width * 3];
-        for (int x = 0; x < p.Width; x++, in += 3)
-          row[x] = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
-      }
-    }
-    SDL_UnlockTexture(texture);
+  BuildFrame();
+  if (surfaceMode_) {
+    DrawToSurface();
+    return;
   }
+  SDL_Texture* texture = frameWidth_ == 320 ? graphics_ : text_;
+  SDL_UpdateTexture(texture, nullptr, frame_.data(), frameWidth_ * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect area = Area();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect area = Area(w, h);
   SDL_RenderCopy(renderer_, texture, nullptr, &area);
   SDL_RenderPresent(renderer_);
+}
+
+// Nearest-neighbour scaling straight into the window surface: each source row is widened
+// once and repeated rows are copied, which is far cheaper than a general scaler.
+void WindowHost::DrawToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  SDL_Rect area = Area(surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  bool whole = forceDraw_ || area.x != lastArea_.x || area.y != lastArea_.y ||
+               area.w != lastArea_.w || area.h != lastArea_.h || drawn_.size() != frame_.size();
+  if (whole) {
+    SDL_FillRect(surface, nullptr, 0);
+    lastArea_ = area;
+  }
+  // Where each source column starts in the window: a row is widened run by run.
+  static thread_local std::vector<int> runs;
+  runs.resize(frameWidth_ + 1);
+  for (int sx = 0; sx <= frameWidth_; sx++)
+    runs[sx] = int((int64_t(sx) * area.w + frameWidth_ - 1) / frameWidth_);
+  // Only the source rows that changed are scaled and sent: a frame where a few sprites
+  // moved costs a few rows, not the window.
+  std::vector<SDL_Rect> rects;
+  uint8_t* base = static_cast<uint8_t*>(surface->pixels);
+  int previous = -1;
+  bool previousDirty = false;
+  uint32_t* previousRow = nullptr;
+  for (int y = 0; y < area.h; y++) {
+    int sy = int(int64_t(y) * frameHeight_ / area.h);
+    const uint32_t* src = &frame_[size_t(sy) * frameWidth_];
+    bool dirty = sy == previous ? previousDirty
+                                : whole || std::memcmp(src, &drawn_[size_t(sy) * frameWidth_],
+                                                       size_t(frameWidth_) * 4) != 0;
+    uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(area.y + y) * surface->pitch) + area.x;
+    if (dirty) {
+      if (sy == previous)
+        std::memcpy(row, previousRow, size_t(area.w) * 4);
+      else
+        for (int sx = 0; sx < frameWidth_; sx++)
+          std::fill(row + runs[sx], row + runs[sx + 1], src[sx]);
+      if (!rects.empty() && rects.back().y + rects.back().h == area.y + y)
+        rects.back().h++;
+      else
+        rects.push_back({area.x, area.y + y, area.w, 1});
+    }
+    previous = sy;
+    previousDirty = dirty;
+    previousRow = row;
+  }
+  drawn_ = frame_;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
 // Print Screen: the screen as the window shows it, 4:3, into the first free numbered file.
