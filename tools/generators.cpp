@@ -143,15 +143,17 @@ Picture MakeExplosion() {
   };
   std::vector<Spark> sparks;
   for (int i = 0; i < 12; ++i) sparks.push_back({i * 2 * Pi / 12 + dice.Unit() * 0.4, 0.7 + dice.Unit() * 0.5});
-  const double c = (Side - 1) / 2.0;
+  // Explosions are drawn at the top-left corner of the enemy (16 x 12) or the ship (20 x 14),
+  // so the fire is centred a little above the middle of the cell, over what blew up.
+  const double cx = (Side - 1) / 2.0, cy = 7.5;
   for (int f = 0; f < Frames; ++f) {
     double t = (f + 0.6) / Frames;  // 0..1 over the strip
-    double radius = 3.0 + 6.8 * std::sqrt(t);
-    double hollow = std::max(0.0, (t - 0.5) / 0.5);  // the centre burns out first
+    double radius = 3.0 + 5.6 * std::sqrt(t);
+    double hollow = std::max(0.0, (t - 0.6) / 0.4);  // the centre burns out first
     int top = f * Side;
     for (int y = 0; y < Side; ++y)
       for (int x = 0; x < Side; ++x) {
-        double dx = x - c, dy = y - c;
+        double dx = x - cx, dy = (y - cy) * 1.08;
         double d = std::sqrt(dx * dx + dy * dy);
         double lumpy = Clouds(x + f * 3.0, y + f * 5.0, 5, 40);
         double density = 1.0 - d / radius + (lumpy - 0.5) * 0.7;
@@ -172,8 +174,8 @@ Picture MakeExplosion() {
       }
     for (const Spark& s : sparks) {
       double r = (3 + 9 * t) * s.Speed;
-      int x = static_cast<int>(std::lround(c + std::cos(s.Angle) * r));
-      int y = static_cast<int>(std::lround(c + std::sin(s.Angle) * r));
+      int x = static_cast<int>(std::lround(cx + std::cos(s.Angle) * r));
+      int y = static_cast<int>(std::lround(cy + std::sin(s.Angle) * r));
       if (x < 0 || y < 0 || x >= Side || y >= Side || f == Frames - 1) continue;
       int colour = f < 3 ? 143 : f < 5 ? 124 : 104;
       p.Set(x, top + y, static_cast<uint8_t>(colour));
