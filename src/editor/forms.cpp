@@ -16,7 +16,8 @@
 namespace {
 
 constexpr uint8_t ScanEsc = 0x01;
-// The largest magnitude a six-byte real holds: (2 - 2^-39) * 2^126.
+// A little below the largest magnitude a six-byte real holds, (2 - 2^-39) * 2^126, so that a
+// number taken cannot overflow when it is rounded to six bytes for a file.
 constexpr Real Real48Max = 1.7014118346015974e38;
 
 void EnterTextMode(const char* title) {

@@ -185,6 +185,23 @@ TEST(PlayTest, ShowsTheEditorsLevelNumber) {
   EXPECT_EQ(ReadText(folder.ReadDump("play.bin"), 192), "LIFES:3 LEVEL:6");
 }
 
+TEST(PlayTest, AScratchLevelThatCannotBeReadBackEndsTheProgram) {
+  EditFolder folder;
+  Level level;
+  level.Enemies = {{40, 20}};
+  folder.WriteLevel(5, level);
+  folder.WriteLevel(0, level);
+  folder.MakeReadOnly("zklevel.0");
+  // Neither written nor read, the scratch file leaves the game to play the level in memory;
+  // the read-back afterwards fails and names the editor's own level number.
+  Lines script = Script({OpenNumber("5"), Taps({"Return"}), {"wait 300"}, Taps({"Escape"}),
+                         {"wait 200"}});
+  EXPECT_EQ(folder.Run(script), 255) << folder.Errors();
+  EXPECT_NE(folder.Output().find("Can't load zklevel.5 level!"), std::string::npos)
+      << folder.Output();
+  EXPECT_EQ(folder.ReadFile("zklevel.0"), LevelBytes(level));
+}
+
 TEST(Screen, MarkerFramesTheSelectedEnemyInOneColourPerFrame) {
   EditFolder folder;
   folder.Run(Script({Taps({"Right", "Down"}), {"dump a.bin", "wait 100", "dump b.bin"},
