@@ -1,0 +1,50 @@
+# The browser build (Emscripten only): the page host takes the window host's place, so both
+# programs build unchanged into web pages. The pictures and levels are made by a native
+# build's zkart (the art tool is not built here); ZK_WEB_ASSETS names that build's assets.
+file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web*.cpp)
+target_sources(zk_host PRIVATE ${web_sources})
+target_compile_definitions(zk_host PRIVATE ZK_HAVE_WINDOW=1)
+# No libpng here: the screen writer's png.h is a small one of our own.
+file(WRITE ${CMAKE_BINARY_DIR}/web_include/png.h "#include \"host/web_png.h\"\n")
+target_include_directories(zk_host PRIVATE ${CMAKE_BINARY_DIR}/web_include)
+# clang knows no -Wshadow=local, which the native build asks for.
+target_compile_options(zk_options INTERFACE -fexceptions -Wno-unknown-warning-option)
+target_link_options(zk_options INTERFACE -fexceptions)
+
+set(ZK_WEB_ASSETS "" CACHE PATH "The assets folder of a native build (its zk_assets target)")
+# Links each program into the site folder with the game folder preloaded; deferred to the end
+# of the configuration, when the programs' targets exist.
+function(zk_web_programs)
+  set(ZK_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+  if(NOT ZK_WEB_ASSETS OR NOT EXISTS ${ZK_WEB_ASSETS}/.stamp)
+    message(WARNING "ZK_WEB_ASSETS is not a built assets folder: the pages get no game folder")
+  endif()
+  set(web ${CMAKE_SOURCE_DIR}/web)
+  file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/zk.js)
+  set(copied)
+  foreach(page ${pages})
+    get_filename_component(name ${page} NAME)
+    add_custom_command(OUTPUT ${ZK_WEB_SITE}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${page} ${ZK_WEB_SITE}/${name}
+                       DEPENDS ${page})
+    list(APPEND copied ${ZK_WEB_SITE}/${name})
+  endforeach()
+  add_custom_target(zk_web_pages ALL DEPENDS ${copied})
+  foreach(program zkgame zkedit)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set_property(TARGET ${program} PROPERTY RUNTIME_OUTPUT_DIRECTORY ${ZK_WEB_SITE})
+    set_property(TARGET ${program} PROPERTY LINK_DEPENDS ${web}/zk-fs.js ${ZK_WEB_ASSETS}/.stamp)
+    target_link_options(${program} PRIVATE
+      -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+      -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+      "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_zk_web_close']"
+      --pre-js ${web}/zk-fs.js
+      "SHELL:--preload-file ${ZK_WEB_ASSETS}@/assets"
+      "SHELL:--exclude-file ${ZK_WEB_ASSETS}/*.png"
+      "SHELL:--exclude-file ${ZK_WEB_ASSETS}/.stamp")
+    add_dependencies(${program} zk_web_pages)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zk_web_programs)
