@@ -1,6 +1,7 @@
 // The contact sheet: every picture enlarged on the game palette, the font with each glyph
 // labelled, mock-ups of a level in play, a text page and the title menu, and every level's
-// formation on the background, so the art can be judged together in one PNG.
+// formation on the background, so the art can be judged together in one PNG. Whole screens
+// are shown at 4:3, as a display shows them; sprites and strips at square pixels.
 #include <algorithm>
 
 #include "art.h"
@@ -44,6 +45,15 @@ void Blit(Canvas& canvas, const Picture& p, int top, int rows, const Palette& pa
       for (int sy = 0; sy < scale; ++sy)
         for (int sx = 0; sx < scale; ++sx) canvas.Set(x0 + x * scale + sx, y0 + y * scale + sy, shown);
     }
+}
+
+// A whole screen or the credits picture as a 4:3 display shows it: pixels 1.2 times as tall
+// as they are wide.
+void BlitScreen(Canvas& canvas, const Picture& p, const Palette& palette, int x0, int y0, int scale) {
+  int outHeight = p.Height * scale * 6 / 5;
+  for (int y = 0; y < outHeight; ++y)
+    for (int x = 0; x < p.Width * scale; ++x)
+      canvas.Set(x0 + x, y0 + y, Show(palette, p.At(x / scale, y * p.Height / outHeight)));
 }
 
 void Label(Canvas& canvas, const std::string& text, int x0, int y0, int scale) {
@@ -96,7 +106,7 @@ Frame LevelFrame(const ArtSet& a, const Level& level) {
 
 void WriteContactSheet(const std::string& path, const ArtSet& a) {
   const int width = 1320;
-  Canvas canvas(width, 1620);
+  Canvas canvas(width, 1860);
   const Picture& font = a.Font;
 
   // A level in play: formation, ship, shots, an explosion, the status line.
@@ -111,7 +121,7 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
   auto [hx, hy] = a.Levels.front().Enemies[4];
   play.Sprite(hx, hy, a.Explosion, 2);
   play.Text(0, 200 - FontSide, "LIFES:3 LEVEL:1", font);
-  Blit(canvas, play.Screen, 0, 200, a.Colours, 8, 8, 2, false);
+  BlitScreen(canvas, play.Screen, a.Colours, 8, 8, 2);
 
   // The title menu: the grey starfield, the entries, the arrow on the first entry.
   Frame menu;
@@ -125,7 +135,7 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
   menu.Sprite((319 - mw) / 2, (199 - mh) / 2, a.Menu);
   menu.Sprite((319 - mw) / 2 - aw - 2, (199 - aw) / 2 - mh / 3, a.Arrow, 0);
   menu.Text((319 - 38 * FontSide) / 2, 199 - FontSide, "ZARVO KRENITH V2.0 BY TOVAN QUELLBRINA", font);
-  Blit(canvas, menu.Screen, 0, 200, a.Colours, 672, 8, 2, false);
+  BlitScreen(canvas, menu.Screen, a.Colours, 672, 8, 2);
 
   // Text straight on the background: the help page's lines and a centred message.
   Frame page;
@@ -141,24 +151,24 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
   page.Text(0, 200 - FontSide, "X:123 Y:45", font);
   page.Text(319 - 8 * FontSide, 200 - FontSide, "MODIFIED", font);
   page.Centred(200 - FontSide, "LEVEL:(UNTITLED)", font);
-  Blit(canvas, page.Screen, 0, 200, a.Colours, 8, 424, 2, false);
+  BlitScreen(canvas, page.Screen, a.Colours, 8, 504, 2);
 
   // The credits picture on its own palette, with a line in colour 253 beside it.
-  Blit(canvas, a.Credits, 0, a.Credits.Height, a.CreditsColours, 672, 424, 2, false);
+  BlitScreen(canvas, a.Credits, a.CreditsColours, 672, 504, 2);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 200; ++x) canvas.Set(916 + x, 424 + y, Show(a.CreditsColours, 0));
+    for (int x = 0; x < 200; ++x) canvas.Set(916 + x, 504 + y, Show(a.CreditsColours, 0));
   for (int x = 0; x < 180; x += 6)
     for (int y = 4; y < 12; ++y)
-      for (int dx = 0; dx < 4; ++dx) canvas.Set(924 + x + dx, 424 + y, Show(a.CreditsColours, 253));
+      for (int dx = 0; dx < 4; ++dx) canvas.Set(924 + x + dx, 504 + y, Show(a.CreditsColours, 253));
 
   // The palette, 16 entries a row.
   for (int i = 0; i < 256; ++i)
     for (int y = 0; y < 11; ++y)
       for (int x = 0; x < 11; ++x)
-        canvas.Set(916 + (i % 16) * 12 + x, 452 + (i / 16) * 12 + y, Show(a.Colours, static_cast<uint8_t>(i)));
+        canvas.Set(916 + (i % 16) * 12 + x, 532 + (i / 16) * 12 + y, Show(a.Colours, static_cast<uint8_t>(i)));
 
   // The sprites at four times their size, colour 0 in slate blue.
-  int x = 8, y = 840;
+  int x = 8, y = 1000;
   for (const Picture* p : {&a.Player, &a.Enemy, &a.PlayerBullet, &a.EnemyBullet}) {
     Blit(canvas, *p, 0, p->Height, a.Colours, x, y, 4, true);
     x += p->Width * 4 + 16;
@@ -168,7 +178,7 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
     x += a.Explosion.Width * 4 + 4;
   }
   x = 8;
-  y = 940;
+  y = 1100;
   for (int cell = 0; cell < a.Arrow.Height / a.Arrow.Width; ++cell) {
     Blit(canvas, a.Arrow, cell * aw, aw, a.Colours, x, y, 4, true);
     x += aw * 4 + 4;
@@ -177,16 +187,16 @@ void WriteContactSheet(const std::string& path, const ArtSet& a) {
 
   // The font, each glyph at four times its size over its label.
   for (int g = 0; g < FontGlyphs; ++g) {
-    int gx = 8 + (g % 24) * 44, gy = 1050 + (g / 24) * 56;
+    int gx = 8 + (g % 24) * 44, gy = 1210 + (g / 24) * 56;
     Blit(canvas, font, g * FontSide, FontSide, a.Colours, gx, gy, 4, true);
     Label(canvas, std::string(1, FontCharacters[g]), gx + 10, gy + 36, 2);
   }
 
   // Every level's starting formation.
   for (size_t i = 0; i < a.Levels.size() && i < 8; ++i) {
-    int lx = 8 + static_cast<int>(i % 4) * 328, ly = 1186 + static_cast<int>(i / 4) * 218;
+    int lx = 8 + static_cast<int>(i % 4) * 328, ly = 1346 + static_cast<int>(i / 4) * 258;
     Frame level = LevelFrame(a, a.Levels[i]);
-    Blit(canvas, level.Screen, 0, 200, a.Colours, lx, ly, 1, false);
+    BlitScreen(canvas, level.Screen, a.Colours, lx, ly, 1);
     Label(canvas, "LEVEL " + std::to_string(a.Levels[i].Number), lx, ly - 14, 2);
   }
   WritePng(path, canvas.Width, canvas.Height, canvas.Pixels);

@@ -11,6 +11,9 @@ namespace art {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
+// A 320 x 200 picture fills a 4:3 display, so a pixel is 1.2 times as tall as it is wide;
+// round things are drawn that much flatter in pixels to look round on the screen.
+constexpr double PixelAspect = 1.2;
 
 // A small fixed-seed generator of our own; std::rand would differ between libraries.
 struct Dice {
@@ -62,7 +65,7 @@ void DrawPlanet(Picture& p, double cx, double cy, double r, int ramp, uint32_t s
                 double brightness) {
   for (int y = 0; y < p.Height; ++y)
     for (int x = 0; x < p.Width; ++x) {
-      double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
+      double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) * PixelAspect / r;
       double d2 = dx * dx + dy * dy;
       if (d2 > 1.0) continue;
       double dz = std::sqrt(1 - d2);
@@ -124,7 +127,7 @@ Picture MakeBackground() {
   // A small grey moon, its dark side to the right.
   for (int y = 100; y < 120; ++y)
     for (int x = 236; x < 256; ++x) {
-      double dx = (x + 0.5 - 246) / 4.5, dy = (y + 0.5 - 110) / 4.5;
+      double dx = (x + 0.5 - 246) / 4.5, dy = (y + 0.5 - 110) * PixelAspect / 4.5;
       if (dx * dx + dy * dy > 1) continue;
       double light = std::max(0.0, -0.7 * dx - 0.3 * dy + 0.6 * std::sqrt(1 - dx * dx - dy * dy));
       p.Set(x, y, static_cast<uint8_t>(16 + std::lround(light * 9)));
@@ -153,7 +156,7 @@ Picture MakeExplosion() {
     int top = f * Side;
     for (int y = 0; y < Side; ++y)
       for (int x = 0; x < Side; ++x) {
-        double dx = x - cx, dy = (y - cy) * 1.08;
+        double dx = x - cx, dy = (y - cy) * PixelAspect;
         double d = std::sqrt(dx * dx + dy * dy);
         double lumpy = Clouds(x + f * 3.0, y + f * 5.0, 5, 40);
         double density = 1.0 - d / radius + (lumpy - 0.5) * 0.7;
@@ -247,7 +250,7 @@ Picture MakeCreditsPicture(const Picture& player, const Picture& enemy) {
       if (v > 0.08) p.Set(x, y, static_cast<uint8_t>(49 + std::min(5, static_cast<int>(v * 7))));
     }
   DrawStars(p, dice, 70, 150, 4);
-  DrawPlanet(p, 59, 205, 84, 176, 8, 0.93);
+  DrawPlanet(p, 59, 194, 84, 176, 8, 0.93);
   auto blowUp = [&p](const Picture& s, int scale, int left, int top) {
     for (int y = 0; y < s.Height; ++y)
       for (int x = 0; x < s.Width; ++x)
