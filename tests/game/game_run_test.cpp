@@ -111,6 +111,16 @@ TEST(GameMenu, ArrowAnimatesThroughItsFramesAndStarsFly) {
   }
 }
 
+TEST(GameMenu, AnArrowLowerThanWideIsShownWholeAsItsOnlyFrame) {
+  GameFolder folder;
+  folder.WritePicture("arrow.pcx", ArrowSide, ArrowSide / 2,
+                      std::vector<uint8_t>(ArrowSide * ArrowSide / 2, ArrowColour));
+  int rc = folder.Run({"wait 300", "dump top.bin", "tap Down", "dump middle.bin", "tap Escape"});
+  EXPECT_EQ(rc, 0) << folder.Errors();
+  EXPECT_EQ(ArrowEntry(folder.ReadDump("top.bin")), 0);
+  EXPECT_EQ(ArrowEntry(folder.ReadDump("middle.bin")), 1);
+}
+
 TEST(GameCredits, ShowsPictureAndLinesThenReturnsOnTheCreditsEntry) {
   GameFolder folder;
   // A cursor key ends the credits with its first code; its second code is read by the menu

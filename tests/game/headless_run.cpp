@@ -131,6 +131,11 @@ void GameFolder::WriteLevel(uint16_t number, const Level& level) {
   fixture::WriteBytes((path_ / ("zklevel." + std::to_string(number))).string(), bytes);
 }
 
+void GameFolder::WritePicture(const std::string& name, uint16_t width, uint16_t height,
+                              const std::vector<uint8_t>& pixels) {
+  fixture::WritePcx((path_ / name).string(), width, height, pixels, FixturePalette());
+}
+
 void GameFolder::Remove(const std::string& name) { std::filesystem::remove(path_ / name); }
 
 void GameFolder::MakeReadOnly(const std::string& name) {
@@ -142,7 +147,8 @@ int GameFolder::Run(const std::vector<std::string>& script) {
     std::ofstream out(path_ / "script.txt");
     for (const std::string& line : script) out << line << '\n';
   }
-  std::string command = "cd " + Quoted(path_.string()) + " && " + Quoted(ZKGAME_PATH) +
+  // A program stuck in a loop without waits never uses up its script: bound the run.
+  std::string command = "cd " + Quoted(path_.string()) + " && timeout 120 " + Quoted(ZKGAME_PATH) +
                         " --headless script.txt > stdout.txt 2> stderr.txt";
   int status = std::system(command.c_str());
   stdout_ = ReadWhole(path_ / "stdout.txt");

@@ -60,6 +60,8 @@ class GameFolder {
   ~GameFolder();  // removes it
   const std::filesystem::path& Path() const { return path_; }
   void WriteLevel(uint16_t number, const Level& level);
+  void WritePicture(const std::string& name, uint16_t width, uint16_t height,
+                    const std::vector<uint8_t>& pixels);
   void Remove(const std::string& name);
   void MakeReadOnly(const std::string& name);
 
