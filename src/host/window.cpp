@@ -3,6 +3,8 @@
 // wall clock. It sleeps while the program waits and presents only what changed, at most
 // once per display refresh, so a program that redraws all the time costs little.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,6 +126,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   bool pending_ = false;    // a changed screen waits for the next display refresh
   std::vector<uint32_t> drawn_;  // the frame last scaled into the window surface
   int64_t lastPresent_ = 0;
+  int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
 
@@ -205,6 +208,13 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     }
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(info_.Name) + " (replay)").c_str());
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#endif
 
   wallBase_ = WallNow();
   pc::AttachHost(this);
@@ -344,10 +354,15 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
     if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
-    // Up to a tick or so, one exact sleep (an event that comes meanwhile is taken right
-    // after it, within the latency of a tick); longer waits wake for events at once.
+    // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
+    // taken right after it, within a tick); longer waits wake for events at once.
     int64_t left = wake - WallNow();
-    if (left > kShortSleep)
+    if (left > 0 && displayFd_ >= 0) {
+      // One exact sleep that still ends the moment the X server sends an event.
+      pollfd fd{displayFd_, POLLIN, 0};
+      timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+      ppoll(&fd, 1, &t, nullptr);
+    } else if (left > kShortSleep)
       SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
     else if (left > 0)
       std::this_thread::sleep_for(std::chrono::nanoseconds(left));
