@@ -4,6 +4,8 @@
 // xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "host_test_util.h"
 
 namespace {
@@ -114,12 +116,30 @@ TEST_F(Window, RecordedSessionReplaysHeadless) {
   TempDir dir;
   UnderXvfb(dir, std::string("\"$1\" --record rec.txt > out.txt 2> err.txt &\npid=$!\n") +
                      kFindWindow +
-                     "xdotool key --delay 120 x x x\nsleep 0.3\nxdotool key Escape\nsleep 0.3\n"
+                     // Hotkeys: fullscreen there and back, a screenshot.
+                     "xdotool key --delay 120 x x alt+Return\nsleep 0.3\n"
+                     "xdotool key alt+Return Print\nsleep 0.2\n"
+                     // Z held while the window loses the focus: the program sees it let go.
+                     "xdotool keydown z\nsleep 0.2\n"
+                     "xdotool windowfocus $(xwininfo -root | awk '/Window id:/ { print $4 }')\n"
+                     "sleep 0.2\nxdotool keyup z\nxdotool windowfocus --sync \"$wid\"\nsleep 0.2\n"
+                     "xdotool key x Escape\nsleep 0.3\n"
                      "xdotool type --delay 120 'go on'\nxdotool key Return\n"
                      "wait $pid\necho $? > status.txt\n");
   ASSERT_EQ(Status(dir), 45) << ReadText(dir / "err.txt");
   std::string windowOut = ReadText(dir / "out.txt"), windowFile = ReadText(dir / "demo.txt");
-  EXPECT_EQ(windowOut, "DEMO 3\n\ngo on\nBYE go on\n");
+  EXPECT_NE(windowOut.find("DEMO 3\n\ngo on\nBYE go on\n"), std::string::npos) << windowOut;
+  // What the program was given: no hotkey, and Z released when the focus went.
+  std::string rec = ReadText(dir / "rec.txt"), keys;
+  std::istringstream lines(rec);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("wait ", 0) != 0 && line.rfind("clock ", 0) != 0) keys += line + "|";
+  EXPECT_EQ(keys,
+            "press X|release X|press X|release X|press Left Alt|release Left Alt|"
+            "press Left Alt|release Left Alt|press Z|release Z|press X|release X|"
+            "press Escape|release Escape|press G|release G|press O|release O|press Space|"
+            "release Space|press O|release O|press N|release N|press Return|");
+  windowOut = windowOut.substr(windowOut.find("DEMO"));  // after the screenshot's name
 
   std::filesystem::remove(dir / "demo.txt");
   hosttest::Result r =
