@@ -15,6 +15,10 @@
 #include "machine/pcx.h"
 
 Star* StarTable = nullptr;
+// The menu's own pictures, loaded when it opens and freed when Enter leaves it. Kept here
+// rather than on the stack: a way out through Esc or a failed load leaves them to the end
+// of the program, which must still be able to find them.
+Sprite MenuSprite, ArrowSprite;
 
 const char* const GameTitle = "Zarvo Krenith v2.0";
 const char* const GameAuthor = "Tovan Quellbrina";
@@ -65,8 +69,20 @@ void MoveAndDrawStars() {
   }
 }
 
+void FreeMenuImages() {
+  if (MenuSprite.Pixels)
+    FreeMem(MenuSprite.Pixels, uint16_t(MenuSprite.Width * MenuSprite.Height));
+  if (ArrowSprite.Pixels)
+    FreeMem(ArrowSprite.Pixels, uint16_t(ArrowSprite.Width * ArrowSprite.Height));
+  if (StarTable) FreeMem(StarTable, StarTableSize);
+  MenuSprite = Sprite{};
+  ArrowSprite = Sprite{};
+  StarTable = nullptr;
+}
+
 void RunTitleMenu() {
-  Sprite menu, arrow;
+  Sprite& menu = MenuSprite;
+  Sprite& arrow = ArrowSprite;
   LoadPcxImage("menu.pcx", menu.Width, menu.Height, PaletteBuffer, menu.Pixels);
   LoadPcxImage("arrow.pcx", arrow.Width, arrow.Height, PaletteBuffer, arrow.Pixels);
   ApplyPalette();  // the arrow was read last: its palette is the one applied
@@ -91,10 +107,7 @@ void RunTitleMenu() {
         if (key == 27) {
           FatalExit(QuitMessage, 0);
         } else if (key == 13) {
-          FreeMem(menu.Pixels, uint16_t(menu.Width * menu.Height));
-          FreeMem(arrow.Pixels, uint16_t(arrow.Width * arrow.Height));
-          FreeMem(StarTable, StarTableSize);
-          StarTable = nullptr;
+          FreeMenuImages();
           return;
         } else if (key == 0) {
           char code = ReadKey();  // an extended key: read it whole

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "machine/frames.h"
 #include "machine/runtime.h"
 
 // One star: a fixed direction from the screen centre and a depth that shrinks every frame.
@@ -18,6 +21,8 @@ constexpr uint32_t StarTableSize = StarCount * sizeof(Star);
 
 // Heap block of StarCount stars while the menu is open, nullptr otherwise.
 extern Star* StarTable;
+// menu.pcx and arrow.pcx while the menu is open.
+extern Sprite MenuSprite, ArrowSprite;
 
 // The title line under the menu, upper-cased for the bitmap font (38 characters).
 extern const char* const GameTitle;   // "Zarvo Krenith v2.0"
@@ -26,6 +31,8 @@ extern const char* const QuitMessage; // the line left on the console when the g
 std::string TitleLine();
 
 void RunTitleMenu();
+// Frees the menu picture, the arrow and the star table; safe to repeat.
+void FreeMenuImages();
 // The grey ramp on DAC entries 236..255 and a fresh table of stars at depths 1 .. 300.
 void InitStars();
 // Advances every star by one step and plots it into ScreenBuffer.

@@ -19,6 +19,7 @@
 #include "core/lists.h"
 #include "core/state.h"
 #include "game/game.h"
+#include "game/menu.h"
 #include "headless_run.h"
 #include "host/keys.h"
 #include "host/script.h"
@@ -234,6 +235,7 @@ TEST(Playthrough, EveryShippedLevelToCongratulations) {
     pc::SetStartTimeOfDay(StartClock);
     RunProgram(ZkGameMain);
     pc::AttachHost(nullptr);
+    FreeMenuImages();  // the program ended from its menu, which still held them
     if (pilot.failed_.empty() && !pilot.Message.empty()) {
       winner = std::move(pilot);
       break;
