@@ -1,7 +1,7 @@
 // The title menu over its starfield. Each pass redraws the whole frame (stars, menu picture,
 // arrow frame, title line), shows it and waits 50 ms, so the stars and the arrow move at the
 // pace of that wait. The arithmetic is 16-bit unsigned where the screen positions are
-// worked out, as the original's was; DrawSprite clips whatever comes out.
+// worked out, as the game always did; DrawSprite clips whatever comes out.
 #include "game/menu.h"
 
 #include <string>
