@@ -3,6 +3,7 @@
 // that end the program with a message.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,15 @@ TEST(GameLevels, ALevelFileThatCannotBeOpenedEndsTheProgram) {
   folder.MakeReadOnly("zklevel.1");
   EXPECT_EQ(folder.Run({"wait 300", "tap Return", "wait 500"}), 255);
   EXPECT_NE(folder.Output().find("Can't load level 1!"), std::string::npos) << folder.Output();
+}
+
+TEST(GameLevels, ALevelFileCutShortEndsWithTheRunTimeErrorReport) {
+  GameFolder folder;
+  folder.WriteLevel(1, {65535, 0, 0, {Target}});
+  // Five bytes of a second enemy record follow the first.
+  std::filesystem::resize_file(folder.Path() / "zklevel.1", 14 + 12 + 5);
+  EXPECT_EQ(folder.Run({"wait 300", "tap Return", "wait 500"}), 255);
+  EXPECT_NE(folder.Output().find("Run-time error 100 at "), std::string::npos) << folder.Output();
 }
 
 TEST(GameFailures, AMissingPictureEndsTheProgramWithItsName) {
