@@ -342,7 +342,8 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       }
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
-    int64_t target = ToWall(until);
+    // A wait for "whenever something happens" may name a machine time centuries away.
+    int64_t target = until - now > kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
     if (wall >= target) {
       lastEmptyUntil_ = std::max(lastEmptyUntil_, until);
       return std::nullopt;
