@@ -34,6 +34,21 @@ static Picture RenderMode13() {
   return p;
 }
 
+void RenderMode13Xrgb(uint32_t* out) {
+  const uint8_t* dac = pc::DacTable();
+  uint32_t palette[256];
+  for (int i = 0; i < 256; i++) {
+    uint32_t rgb = 0;
+    for (int c = 0; c < 3; c++) {
+      uint32_t v = dac[i * 3 + c] & 63;
+      rgb = rgb << 8 | (v << 2 | v >> 4);
+    }
+    palette[i] = rgb;
+  }
+  const uint8_t* vga = pc::VgaMemory();
+  for (int i = 0; i < 64000; i++) out[i] = palette[vga[i]];
+}
+
 static Picture RenderText(bool cursorOn) {
   Picture p{kTextPixelWidth, kTextPixelHeight,
             std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight * 3)};

@@ -23,6 +23,8 @@ extern const uint32_t kTextColours[16];
 // The screen as it stands: 320x200 in mode 13h, 640x400 in text mode. In text mode the
 // cursor is drawn when the machine shows it and `cursorOn` (the window blinks it).
 Picture RenderScreen(bool cursorOn = true);
+// Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
+void RenderMode13Xrgb(uint32_t* out);
 // Scaled by nearest neighbour to width x height.
 Picture ScalePicture(const Picture& p, int width, int height);
 
