@@ -34,6 +34,22 @@ test: build
 bench: build
 	@$(BUILD)/bench/zk_bench
 
+# The browser pages of both programs, built with Debian's emscripten into build/web/site;
+# the pictures and levels come from the native build. `make web-test` also drives them in
+# headless Chromium (make test runs the same test, or skips it without the browser tools).
+WEB_BUILD := build/web
+.PHONY: web web-test
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets
+	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing (apt-get install emscripten)" >&2; exit 1; }
+	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target zkgame zkedit
+	@echo "The pages are in $(WEB_BUILD)/site: python3 -m http.server -d $(WEB_BUILD)/site 8000, then open http://localhost:8000/"
+
+web-test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets zkgame zkedit
+	@ZK_WEB_JOBS=$(JOBS) tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
 # Removes the builds only; the game folder holds the player's levels and settings.
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  emscripten chromium npm  # the browser pages and their test (tests/web)
 )
 
 missing=()

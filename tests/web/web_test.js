@@ -166,6 +166,18 @@ function nativeRun(program, script) {
   return { folder, run };
 }
 
+// Polls `probe` until it returns something true, for at most `ms`; returns its last value.
+async function until(probe, ms = 10000) {
+  const end = Date.now() + ms;
+  let value;
+  while (!(value = await probe()) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+  return value;
+}
+// The canvas takes the screen's own size: 320 x 200 in mode 13h, 640 x 400 in text mode.
+async function canvasWidth(page, width) {
+  return until(async () => (await page.evaluate(() => document.getElementById('canvas').width)) === width);
+}
+
 async function started(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
@@ -174,6 +186,8 @@ async function started(page, url) {
 async function shot(page, name) {
   await page.screenshot({ path: path.join(outDir, name) });
 }
+
+let menu = null;  // the game's menu as the first test sees it
 
 // ---- the run --------------------------------------------------------------------------
 (async () => {
@@ -195,28 +209,31 @@ async function shot(page, name) {
     await started(page, `${base}/zkgame.html`);
     await page.waitForTimeout(1500);
     await shot(page, 'game-menu.png');
-    const menu = await canvasPixels(page);
+    menu = await canvasPixels(page);
     check(menu.length === 320 * 200 * 4, 'the menu is drawn in the 320 x 200 canvas');
     check(litPixels(menu) > 5000, 'the menu shows its picture');
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(2500);
+    // The line of lives and level at the bottom left is the native host's, pixel for pixel.
+    const { folder, run } = nativeRun('zkgame', 'wait 1200\ntap Return\nwait 2500\nshot play.png\n');
+    check(run.status === 124, `the native run of the level (${run.status})`);
+    const native = pngPixels(fs.readFileSync(path.join(folder, 'play.png')));
+    const hud = (pixels) => {
+      let n = 0;
+      for (let y = 188; y < 200; y++)
+        for (let x = 0; x < 120; x++)
+          for (let c = 0; c < 3; c++)
+            if (pixels[(y * 320 + x) * 4 + c] !== native.rgb[(y * 320 + x) * 3 + c]) n++;
+      return n;
+    };
+    let play = null;
+    await until(async () => hud(play = await canvasPixels(page)) === 0, 15000);
+    check(hud(play) === 0, `the level in play shows its line of lives and level (${hud(play)} values differ)`);
+    check(differingPixels(menu, play) > 20000, 'Enter leaves the menu for the level');
     await page.keyboard.down('ArrowRight');
     await page.waitForTimeout(400);
     await page.keyboard.up('ArrowRight');
     await page.waitForTimeout(300);
     await shot(page, 'game-play.png');
-    const play = await canvasPixels(page);
-    check(differingPixels(menu, play) > 20000, 'Enter leaves the menu for the level');
-    // The line of lives and level at the bottom left is the native host's, pixel for pixel.
-    const { folder, run } = nativeRun('zkgame', 'wait 1200\ntap Return\nwait 2500\nshot play.png\n');
-    check(run.status === 124, `the native run of the level (${run.status})`);
-    const native = pngPixels(fs.readFileSync(path.join(folder, 'play.png')));
-    let hud = 0;
-    for (let y = 188; y < 200; y++)
-      for (let x = 0; x < 120; x++)
-        for (let c = 0; c < 3; c++)
-          if (play[(y * 320 + x) * 4 + c] !== native.rgb[(y * 320 + x) * 3 + c]) hud++;
-    check(hud === 0, `the level in play shows its line of lives and level (${hud} values differ)`);
     fs.rmSync(folder, { recursive: true, force: true });
     const box = await page.locator('canvas').boundingBox();
     check(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is 4:3 (${box.width} x ${box.height})`);
@@ -249,7 +266,10 @@ async function shot(page, name) {
   await test('GamePage.QuitShowsClosingLine', async () => {
     // Esc ends the game, and the menu's last entry ends the program.
     await page.keyboard.press('Escape');
-    await page.waitForTimeout(600);
+    // Back on the menu: only the stars of its starfield move.
+    check(await until(async () => differingPixels(menu, await canvasPixels(page)) < 8000),
+          'Esc goes back to the menu');
+    await page.waitForTimeout(300);
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
@@ -278,16 +298,18 @@ async function shot(page, name) {
     await page.keyboard.press('Insert');
     await page.keyboard.press('End');
     await page.keyboard.press('PageDown');
-    await page.waitForTimeout(400);
+    let placed = null;
+    await until(async () => differingPixels(fresh, placed = await canvasPixels(page)) > 100);
     await shot(page, 'editor-placed.png');
-    const placed = await canvasPixels(page);
     check(differingPixels(fresh, placed) > 100, 'the copied enemy is placed');
     await page.keyboard.press('F6');
-    await page.waitForTimeout(500);
+    check(await canvasWidth(page, 640), 'the save form is on the text screen');
+    await page.waitForTimeout(300);
     await shot(page, 'editor-save-form.png');
     await page.keyboard.type('42');
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(800);
+    check(await canvasWidth(page, 320), 'the editor comes back from the save form');
+    await page.waitForTimeout(500);
     await shot(page, 'editor-saved.png');
     const saved = await canvasPixels(page);
     check(saved.length === 320 * 200 * 4, 'the editor is back on its picture after saving');
@@ -298,11 +320,13 @@ async function shot(page, name) {
     // (the selection marker blinks: a few pixels may differ)
     check(differingPixels(fresh, await canvasPixels(page)) < 400, 'the reloaded editor starts afresh');
     await page.keyboard.press('F5');
-    await page.waitForTimeout(500);
+    check(await canvasWidth(page, 640), 'the open form is on the text screen');
+    await page.waitForTimeout(300);
     await shot(page, 'editor-open-form.png');
     await page.keyboard.type('42');
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(800);
+    check(await canvasWidth(page, 320), 'the editor comes back from the open form');
+    await page.waitForTimeout(500);
     await shot(page, 'editor-reopened.png');
     const reopened = await canvasPixels(page);
     check(differingPixels(saved, reopened) < 400,
