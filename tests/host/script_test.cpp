@@ -12,16 +12,21 @@ using host::ScriptCommand;
 
 std::string Describe(const host::Script& s) {
   std::string out;
+  auto add = [&](const char* what, const std::string& value) {
+    out += what;
+    out += value;
+    out += ' ';
+  };
   for (const ScriptCommand& c : s.Commands) {
     switch (c.What) {
-      case ScriptCommand::Wait: out += "w" + std::to_string(c.Nanoseconds / 1000) + "us "; break;
-      case ScriptCommand::Press: out += "+" + std::to_string(c.Usage) + " "; break;
-      case ScriptCommand::Release: out += "-" + std::to_string(c.Usage) + " "; break;
-      case ScriptCommand::Shot: out += "shot:" + c.File + " "; break;
-      case ScriptCommand::Screen: out += "screen:" + c.File + " "; break;
-      case ScriptCommand::Dump: out += "dump:" + c.File + " "; break;
-      case ScriptCommand::Clock: out += "clock:" + std::to_string(c.Hundredths) + " "; break;
-      case ScriptCommand::Close: out += "close "; break;
+      case ScriptCommand::Wait: add("w", std::to_string(c.Nanoseconds / 1000) + "us"); break;
+      case ScriptCommand::Press: add("+", std::to_string(c.Usage)); break;
+      case ScriptCommand::Release: add("-", std::to_string(c.Usage)); break;
+      case ScriptCommand::Shot: add("shot:", c.File); break;
+      case ScriptCommand::Screen: add("screen:", c.File); break;
+      case ScriptCommand::Dump: add("dump:", c.File); break;
+      case ScriptCommand::Clock: add("clock:", std::to_string(c.Hundredths)); break;
+      case ScriptCommand::Close: add("close", ""); break;
     }
   }
   return out;
