@@ -35,7 +35,7 @@ const CreditLine CreditLines[CreditLineCount] = {
     {0, 152, "who made it past the last wave, and to"},
     {0, 160, "everyone who builds levels of their own."},
     {0, 176, "CONTACT INFORMATION:"},
-    {0, 184, "zarvo@krenith.test (levels welcome)"},
+    {0, 184, "tq@krenith.example (levels welcome)"},
     {0, 192, "Send your levels and scores by mail."},
 };
 
