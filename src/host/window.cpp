@@ -184,6 +184,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     throw HostError{"no window can be opened (" + error + ")"};
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_StopTextInput();  // keys by position only: no input method in the way
   if (software) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&

@@ -19,8 +19,10 @@ using hosttest::WriteText;
 // path as $1 and leaves the demo's exit status in status.txt.
 hosttest::Result UnderXvfb(const TempDir& dir, const std::string& drive) {
   WriteText(dir / "drive.sh", drive);
-  return hosttest::Run({"timeout", "60", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh",
-                        "drive.sh", hosttest::DemoPath()},
+  // In a sanitizer build, the leak check stays off for the window: the display libraries SDL
+  // loads (D-Bus, GL drivers it loads and unloads again) keep allocations of their own.
+  return hosttest::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "timeout", "60", "xvfb-run", "-a",
+                        "-s", "-screen 0 1024x768x24", "sh", "drive.sh", hosttest::DemoPath()},
                        dir.Path.string());
 }
 
