@@ -84,6 +84,19 @@
         outputs.appendChild(download(name, new Blob([files[name]])));
       });
       window.zkResult = result;
+      // The canvas shows the script's last shot: a scripted run draws nothing as it goes.
+      var last = null;
+      Module.zkScript.split('\n').forEach(function (line) {
+        var m = /^\s*shot\s+(\S+)/.exec(line);
+        if (m && files[m[1]]) last = files[m[1]];
+      });
+      if (last && window.createImageBitmap) {
+        createImageBitmap(new Blob([last], {type: 'image/png'})).then(function (picture) {
+          canvas.width = picture.width;
+          canvas.height = picture.height;
+          canvas.getContext('2d').drawImage(picture, 0, 0);
+        });
+      }
     }
   }
 
