@@ -31,8 +31,9 @@ edit: gamedir
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark and whole-program figure; the report goes into docs/performance.md.
 bench: build
-	@$(BUILD)/bench/zk_bench
+	@bench/run.sh $(BUILD) --docs docs/performance.md
 
 # The browser pages of both programs, built with Debian's emscripten into build/web/site;
 # the pictures and levels come from the native build. `make web-test` also drives them in
@@ -49,6 +50,14 @@ web: configure
 web-test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets zkgame zkedit
 	@ZK_WEB_JOBS=$(JOBS) tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
+# Runs every fuzz target (clang, AddressSanitizer + UBSan) for FUZZ_SECONDS each on its seed
+# corpus; findings land in build/fuzz/fuzz/findings.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: setup
+	@cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz
 
 # Removes the builds only; the game folder holds the player's levels and settings.
 clean:

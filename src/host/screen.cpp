@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +46,17 @@ void RenderMode13Xrgb(uint32_t* out) {
     }
     palette[i] = rgb;
   }
+  // Eight indices a load and two pixels a store: the lookups, not the bytes, are the cost.
   const uint8_t* vga = pc::VgaMemory();
-  for (int i = 0; i < 64000; i++) out[i] = palette[vga[i]];
+  for (int i = 0; i < 64000; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, vga + i, 8);
+    for (int k = 0; k < 8; k += 2, w >>= 16) {
+      uint64_t pair = palette[w & 255] | uint64_t(palette[w >> 8 & 255]) << 32;
+      if constexpr (std::endian::native == std::endian::big) pair = pair << 32 | pair >> 32;
+      std::memcpy(out + i + k, &pair, 8);
+    }
+  }
 }
 
 static Picture RenderText(bool cursorOn) {

@@ -67,14 +67,24 @@ void DrawSprite(int16_t x, int16_t y, uint16_t width, uint16_t height, const uin
   }
   dst += left;
 
-  const uint32_t dstStep = FrameWidth - cols;
+  // Eight pixels at a time: a byte mask of the non-zero source bytes merges them into the
+  // frame in one store; the last few pixels of a row go one by one.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  const uint32_t wide = cols & ~7u;
   for (uint32_t r = 0; r < rows; ++r) {
-    for (uint32_t c = 0; c < cols; ++c) {
-      uint8_t v = *src++;
-      if (v != 0) *dst = v;
-      ++dst;
+    uint32_t c = 0;
+    for (; c < wide; c += 8) {
+      uint64_t s, d;
+      std::memcpy(&s, src + c, 8);
+      std::memcpy(&d, dst + c, 8);
+      const uint64_t nonZero = (((s & kLow7) + kLow7) | s) & kHigh;
+      const uint64_t mask = (nonZero >> 7) * 0xFF;
+      d = (d & ~mask) | (s & mask);
+      std::memcpy(dst + c, &d, 8);
     }
-    dst += dstStep;
-    src += skip;
+    for (; c < cols; ++c)
+      if (src[c] != 0) dst[c] = src[c];
+    dst += FrameWidth;
+    src += cols + skip;
   }
 }
