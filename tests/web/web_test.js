@@ -198,7 +198,9 @@ let menu = null;  // the game's menu as the first test sees it
     executablePath: chromiumPath,
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+           '--disable-component-update', '--disable-sync',
+           // containers often give /dev/shm only a few megabytes
+           '--disable-dev-shm-usage'],
     viewport: { width: 960, height: 820 },
   });
   const page = context.pages()[0] || (await context.newPage());
