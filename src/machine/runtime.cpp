@@ -126,8 +126,10 @@ bool IsDecimalTie(double value, int decimals) {
 
 // ---- heap ----
 
+// Never destroyed: what a program still holds when the process ends stays reachable, as a
+// DOS program's memory simply goes back with its end, instead of showing as lost.
 std::unordered_map<void*, uint32_t>& Blocks() {
-  static std::unordered_map<void*, uint32_t> blocks;
+  static auto& blocks = *new std::unordered_map<void*, uint32_t>;
   return blocks;
 }
 uint32_t g_heapUsed = 0;
