@@ -2,4 +2,11 @@
 # drives them in headless Chromium; it reports a skip where the browser tools are missing.
 add_test(NAME WebPages.InHeadlessChromium
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web)
-set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900)
+set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900
+                     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+
+# The page's key codes are plain C++: tested natively.
+add_executable(zk_web_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_test.cpp
+                            ${CMAKE_SOURCE_DIR}/src/host/web_keys.cpp)
+target_link_libraries(zk_web_tests PRIVATE zk_host GTest::gtest GTest::gtest_main)
+gtest_discover_tests(zk_web_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
