@@ -336,6 +336,35 @@ let menu = null;  // the game's menu as the first test sees it
     check(differingPixels(fresh, reopened) > 100, 'the opened level is not the new one');
   });
 
+  await test('GamePage.PlaysTheLevelTheEditorSaved', async () => {
+    // The level opened above, saved over the game's first level, is the first level the
+    // game's page plays.
+    const levelFile = () => page.evaluate(() => Array.from(Module.FS.readFile('/game/zklevel.1')));
+    const original = await levelFile();
+    await page.keyboard.press('F6');
+    check(await canvasWidth(page, 640), 'the save form is on the text screen');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    await shot(page, 'editor-overwrite.png');
+    await page.keyboard.press('KeyY');
+    check(await canvasWidth(page, 320), 'the editor comes back from the save form');
+    const edited = await levelFile();
+    check(JSON.stringify(edited) !== JSON.stringify(original), 'the editor wrote zklevel.1');
+    check(edited.length === 14 + 2 * 12, `zklevel.1 holds the two enemies (${edited.length} bytes)`);
+    // The page hands what changed to the browser's storage within a second.
+    await page.waitForTimeout(1200);
+    await started(page, `${base}/zkgame.html`);
+    check(JSON.stringify(await levelFile()) === JSON.stringify(edited), "the game's folder has the edited level");
+    await page.waitForTimeout(800);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(2500);
+    await shot(page, 'game-edited-level.png');
+  });
+
   // Scripts in the page and on the native headless host: the same files.
   const scripts = {
     zkgame: ['clock 10:20:30.40', 'wait 1200', 'dump menu.dump', 'shot menu.png', 'tap Return',
