@@ -2,12 +2,15 @@
 # Measures the window host's CPU use under Xvfb while a program redraws on every tick
 # (zk_host_load: timer at 127 Hz, a new frame copied to VGA memory each tick). Prints the
 # program's own CPU time and the X server's per second of wall time, for a whole new frame
-# each tick and for a still picture with one moving square, at two screen sizes.
-# Usage: bench/host_window_cpu.sh BUILD_DIR [SECONDS]
+# each tick and for a still picture with one moving square, at two screen sizes. Given a game
+# folder, also the game itself in its title menu and in the first level (needs xdotool).
+# Usage: bench/host_window_cpu.sh BUILD_DIR [SECONDS] [GAME_FOLDER]
 set -euo pipefail
 build="$1"
 seconds="${2:-10}"
-load="$build/src/host/zk_host_load"
+gamedir="${3:-}"
+load="$(realpath "$build/src/host/zk_host_load")"
+game="$(realpath "$build/src/game/zkgame" 2>/dev/null || true)"
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -33,3 +36,27 @@ for screen in 1024x768x24 1920x1080x24; do
   kill "$xpid"
   wait "$xpid" 2>/dev/null || true
 done
+
+# The game: CPU time of the process from /proc while it shows the menu, then a level.
+if [ -n "$gamedir" ] && [ -x "$game" ] && command -v xdotool >/dev/null; then
+  display=":$((100 + RANDOM % 800))"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xpid=$!
+  sleep 1
+  hz=$(getconf CLK_TCK)
+  (cd "$gamedir" && DISPLAY="$display" exec "$game" >/dev/null 2>&1) &
+  gpid=$!
+  sleep 2
+  a=$(ticks "$gpid"); sleep "$seconds"; b=$(ticks "$gpid")
+  awk -v t=$((b - a)) -v s="$seconds" -v hz="$hz" \
+    'BEGIN { printf "zkgame title menu: %.2f %% of one core\n", 100 * t / hz / s }'
+  DISPLAY="$display" xdotool search --name '^zkgame' windowfocus --sync key Return
+  sleep 2
+  a=$(ticks "$gpid"); sleep "$seconds"; b=$(ticks "$gpid")
+  awk -v t=$((b - a)) -v s="$seconds" -v hz="$hz" \
+    'BEGIN { printf "zkgame first level: %.2f %% of one core\n", 100 * t / hz / s }'
+  kill -TERM "$gpid"
+  wait "$gpid" 2>/dev/null || true
+  kill "$xpid"
+  wait "$xpid" 2>/dev/null || true
+fi

@@ -63,6 +63,21 @@ bool GlIsSoftware() {
   return software;
 }
 
+// One source row widened into the window by nearest neighbour; `runs[sx]` is where source
+// column sx starts. The common whole multiples get a loop the compiler can unroll.
+template <int K>
+void WidenBy(const uint32_t* src, int width, uint32_t* out) {
+  for (int sx = 0; sx < width; sx++)
+    for (int i = 0; i < K; i++) *out++ = src[sx];
+}
+
+void WidenRow(const uint32_t* src, int width, uint32_t* out, int outWidth, const int* runs) {
+  if (outWidth == width * 2) return WidenBy<2>(src, width, out);
+  if (outWidth == width * 3) return WidenBy<3>(src, width, out);
+  if (outWidth == width * 4) return WidenBy<4>(src, width, out);
+  for (int sx = 0; sx < width; sx++) std::fill(out + runs[sx], out + runs[sx + 1], src[sx]);
+}
+
 class WindowHost : public pc::HostLink, public WindowSession {
  public:
   WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder);
@@ -71,6 +86,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void Present() override {
     if (ScreenChanged()) pending_ = true;
     MaybePresent();
+    justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
 
@@ -124,7 +140,10 @@ class WindowHost : public pc::HostLink, public WindowSession {
   std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
-  std::vector<uint32_t> drawn_;  // the frame last scaled into the window surface
+  std::vector<uint8_t> drawnVga_;  // VGA memory and DAC as last converted into frame_
+  std::vector<uint8_t> dirty_;     // per row of frame_: changed since the last drawing
+  int drawnWidth_ = 0;             // frame width last scaled into the window surface
+  bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
@@ -325,7 +344,8 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     machineBase_ = now;
     wallBase_ = WallNow();
   }
-  if (ScreenChanged()) pending_ = true;
+  if (!justPresented_ && ScreenChanged()) pending_ = true;
+  justPresented_ = false;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     PumpEvents();
@@ -425,11 +445,18 @@ void WindowHost::MaybePresent() {
   pending_ = forceDraw_ = false;
 }
 
+// Turns the screen into 0x00RRGGBB pixels and marks the source rows that differ from what
+// the window shows. In mode 13h only the changed rows of VGA memory are converted.
 void WindowHost::BuildFrame() {
   if (pc::VideoMode() == 0x13) {
+    const uint8_t* vga = pc::VgaMemory();
+    const uint8_t* dac = pc::DacTable();
+    bool all = frameWidth_ != 320 || drawnVga_.size() != 64000 + 768 ||
+               std::memcmp(&drawnVga_[64000], dac, 768) != 0;
     frameWidth_ = 320, frameHeight_ = 200;
     frame_.resize(320 * 200);
-    const uint8_t* dac = pc::DacTable();
+    dirty_.assign(200, 0);
+    drawnVga_.resize(64000 + 768);
     uint32_t palette[256];
     for (int i = 0; i < 256; i++) {
       uint32_t rgb = 0;
@@ -439,13 +466,23 @@ void WindowHost::BuildFrame() {
       }
       palette[i] = rgb;
     }
-    const uint8_t* vga = pc::VgaMemory();
-    for (int i = 0; i < 64000; i++) frame_[i] = palette[vga[i]];
+    for (int y = 0; y < 200; y++) {
+      const uint8_t* in = vga + y * 320;
+      if (!all && std::memcmp(in, &drawnVga_[y * 320], 320) == 0) continue;
+      dirty_[y] = 1;
+      uint32_t* out = &frame_[y * 320];
+      for (int x = 0; x < 320; x++) out[x] = palette[in[x]];
+    }
+    std::memcpy(drawnVga_.data(), vga, 64000);
+    std::memcpy(&drawnVga_[64000], dac, 768);
   } else {
+    // Text changes seldom: the whole screen each time.
     pc::TextCursor c = pc::GetTextCursor();
     Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
+    dirty_.assign(p.Height, 1);
+    drawnVga_.clear();
     const uint8_t* in = p.Rgb.data();
     for (uint32_t& px : frame_) px = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2], in += 3;
   }
@@ -476,7 +513,7 @@ void WindowHost::DrawToSurface() {
   SDL_Rect area = Area(surface->w, surface->h);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   bool whole = forceDraw_ || area.x != lastArea_.x || area.y != lastArea_.y ||
-               area.w != lastArea_.w || area.h != lastArea_.h || drawn_.size() != frame_.size();
+               area.w != lastArea_.w || area.h != lastArea_.h || frameWidth_ != drawnWidth_;
   if (whole) {
     SDL_FillRect(surface, nullptr, 0);
     lastArea_ = area;
@@ -491,31 +528,26 @@ void WindowHost::DrawToSurface() {
   std::vector<SDL_Rect> rects;
   uint8_t* base = static_cast<uint8_t*>(surface->pixels);
   int previous = -1;
-  bool previousDirty = false;
   uint32_t* previousRow = nullptr;
   for (int y = 0; y < area.h; y++) {
     int sy = int(int64_t(y) * frameHeight_ / area.h);
     const uint32_t* src = &frame_[size_t(sy) * frameWidth_];
-    bool dirty = sy == previous ? previousDirty
-                                : whole || std::memcmp(src, &drawn_[size_t(sy) * frameWidth_],
-                                                       size_t(frameWidth_) * 4) != 0;
+    bool dirty = whole || dirty_[sy];
     uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(area.y + y) * surface->pitch) + area.x;
     if (dirty) {
       if (sy == previous)
         std::memcpy(row, previousRow, size_t(area.w) * 4);
       else
-        for (int sx = 0; sx < frameWidth_; sx++)
-          std::fill(row + runs[sx], row + runs[sx + 1], src[sx]);
+        WidenRow(src, frameWidth_, row, area.w, runs.data());
       if (!rects.empty() && rects.back().y + rects.back().h == area.y + y)
         rects.back().h++;
       else
         rects.push_back({area.x, area.y + y, area.w, 1});
     }
     previous = sy;
-    previousDirty = dirty;
     previousRow = row;
   }
-  drawn_ = frame_;
+  drawnWidth_ = frameWidth_;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole)
     SDL_UpdateWindowSurface(window_);
