@@ -2,6 +2,8 @@
 // line when it ends, and runs a script of the headless format when the address gives one:
 //   zkgame.html?script=<the script's text, URL-encoded>   or   ?scripturl=<a file's URL>
 // A scripted run leaves window.zkResult: {status, stdout, stderr, files: {name: base64}}.
+// With ?record the session's keys are written as such a script, offered when the run ends
+// (window.zkRecording holds its text), for the headless host to replay.
 (function () {
   'use strict';
   var program = document.body.dataset.program;
@@ -76,6 +78,13 @@
     var text = program + ' has ended (exit code ' + status + ').';
     if (stderr.length) text += '\n' + stderr.join('\n');
     say(text + ' Reload the page to start it again.');
+    if (recording) {
+      try {
+        window.zkRecording = Module.FS.readFile('/zk-record.txt', {encoding: 'utf8'});
+        outputs.appendChild(download(program + '-session.txt',
+                                     new Blob([window.zkRecording], {type: 'text/plain'})));
+      } catch (e) {}
+    }
     if (Module.zkScript != null) {
       var files = Module.zkOutputFiles ? Module.zkOutputFiles() : {};
       var result = {status: status, stdout: stdout, stderr: stderr, files: {}};
@@ -100,10 +109,14 @@
     }
   }
 
+  var recording = params.has('record');
+
   function start(script) {
+    var args = script != null ? ['--headless', '/zk-script.txt'] : [];
+    if (recording) args.push('--record', '/zk-record.txt');
     window.Module = {
       canvas: canvas,
-      arguments: script != null ? ['--headless', '/zk-script.txt'] : [],
+      arguments: args,
       zkScript: script,
       print: function (line) { stdout.push(line); console.log(line); },
       printErr: function (line) { stderr.push(line); console.warn(line); },

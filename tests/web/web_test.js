@@ -292,6 +292,26 @@ let menu = null;  // the game's menu as the first test sees it
     check(await page.evaluate(() => window.zkExitStatus) === 0, 'closing ends with code 0');
   });
 
+  await test('GamePage.RecordingReplaysHeadless', async () => {
+    // A session recorded in the page is a script the native headless host replays to the
+    // same end.
+    await started(page, `${base}/zkgame.html?record`);
+    await page.waitForTimeout(700);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.zkState === 'ended', null, { timeout: 15000 });
+    const recording = await page.evaluate(() => window.zkRecording);
+    check(typeof recording === 'string' && /^clock /.test(recording), 'the page offers the recording');
+    const { folder, run } = nativeRun('zkgame', recording || '');
+    const closing = await page.locator('#closing').textContent();
+    check(run.status === 0 && run.stdout.trim() === closing.trim(),
+          `the recording replays to the same end (${run.status}, ${JSON.stringify(run.stdout)})`);
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+
   await test('EditorPage.PlaceSaveReloadOpen', async () => {
     await started(page, `${base}/zkedit.html`);
     await page.waitForTimeout(800);
