@@ -8,6 +8,8 @@
 
 namespace host {
 
+constexpr uint64_t kBiosTicksPerDay = 0x1800B0;
+
 Recorder::~Recorder() {
   if (file_) std::fclose(file_);
 }
@@ -84,6 +86,10 @@ std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
         int64_t day = 8'640'000;
         int64_t start = (int64_t(c.Hundredths) - at / 10'000'000) % day;
         pc::SetStartTimeOfDay(uint32_t(start < 0 ? start + day : start));
+        // The BIOS tick count goes along, as DOS's TIME command sets it.
+        uint32_t ticks = uint32_t(uint64_t(c.Hundredths) * kBiosTicksPerDay / day);
+        pc::PokeWord(0x40, 0x6C, uint16_t(ticks));
+        pc::PokeWord(0x40, 0x6E, uint16_t(ticks >> 16));
         break;
       }
       default:

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "host/session.h"
+#include "pc/pc.h"
+
 namespace {
 
 using host::ScriptCommand;
@@ -116,6 +119,26 @@ TEST(Script, ClockAndMillisecondTexts) {
   EXPECT_EQ(host::FormatMilliseconds(40'000'000), "40");
   EXPECT_EQ(host::FormatMilliseconds(7'874'016), "7.874016");
   EXPECT_EQ(host::FormatMilliseconds(1'500'000), "1.5");
+}
+
+}  // namespace
+
+namespace {
+
+// A `clock` after the first wait sets the time of day from the moment it is reached.
+TEST(ScriptPlayer, ClockLaterInTheScript) {
+  pc::ResetMachine();
+  pc::Delay(1'000'000'000);  // no host: the second passes at once
+  host::ScriptPlayer player(host::ParseScript("wait 1000\nclock 10:00:00.00\nwait 10\n"));
+  EXPECT_FALSE(player.Next(pc::Now(), pc::Now()));
+  EXPECT_EQ(pc::TimeOfDayHundredths(), 3'600'000u);
+  uint32_t ticks = pc::PeekWord(0x40, 0x6C) | uint32_t(pc::PeekWord(0x40, 0x6E)) << 16;
+  EXPECT_EQ(ticks, 655'433u);  // 10 o'clock in BIOS ticks
+  // The last wait has begun: the script is used up once the machine asks beyond its end.
+  EXPECT_TRUE(player.Done());
+  EXPECT_FALSE(player.EndedBefore(pc::Now() + 10'000'000));
+  EXPECT_TRUE(player.EndedBefore(pc::Now() + 10'000'001));
+  pc::ResetMachine();
 }
 
 }  // namespace
