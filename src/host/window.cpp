@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,6 +62,21 @@ bool GlIsSoftware() {
   if (r) SDL_DestroyRenderer(r);
   SDL_DestroyWindow(probe);
   return software;
+}
+
+// Whether GL could run anywhere but on the CPU. On Linux it needs a GPU device: a DRM render
+// node, or NVIDIA's own driver. Without one the probe above can only find a software GL, and
+// loading the GL driver to learn that costs more than the rest of the start-up together.
+bool MayHaveGpu() {
+#ifdef __linux__
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
 }
 
 // One source row widened into the window by nearest neighbour; `runs[sx]` is where source
@@ -178,7 +194,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
   }
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
-  bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && GlIsSoftware();
+  bool software = !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && (!MayHaveGpu() || GlIsSoftware());
   if (software) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // Else SDL would put the software renderer's window surface on a GL texture again.
