@@ -60,6 +60,10 @@
       fullscreen();
     }
   }, true);
+  // A page closed or reloaded right after a save still hands it to the browser's storage.
+  window.addEventListener('pagehide', function () {
+    if (window.zkState === 'running' && Module.zkPersist) Module.zkPersist(true);
+  });
   function button(id, action) {
     var b = document.getElementById(id);
     b.addEventListener('click', function () { b.blur(); action(); });
