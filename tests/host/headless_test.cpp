@@ -168,6 +168,20 @@ TEST(Headless, RecordingReplaysExactly) {
   EXPECT_EQ(ReadText(again / "rec2.txt"), rec);    // and received the very same input
 }
 
+// Every printable character, typed through the US layout and read back from the BIOS buffer.
+TEST(Headless, TypeTypesEveryPrintableCharacter) {
+  std::string all;
+  for (char c = ' '; c <= '~'; c++) all += c;
+  for (const std::string& text : {all.substr(0, 48), all.substr(48)}) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    hosttest::Result r = RunScript(dir, "wait 100\ntap Escape\nwait 50\ntype " + text +
+                                            "\ntap Return\n");
+    EXPECT_EQ(r.Status, 40 + int(text.size())) << r.Err;
+    EXPECT_EQ(ReadText(dir / "demo.txt").substr(0, text.size() + 1), text + "\n");
+  }
+}
+
 TEST(Headless, CommandLine) {
   TempDir dir;
   std::string demo = hosttest::DemoPath(), d = dir.Path.string();
