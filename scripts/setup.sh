@@ -8,8 +8,12 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
-  emscripten chromium npm  # the browser pages and their test (tests/web)
 )
+# The browser pages and their test (tests/web), looked for by command: node and npm may come
+# from elsewhere than Debian, and Debian's npm would not install beside them.
+command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
+command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
