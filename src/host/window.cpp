@@ -119,7 +119,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void ReleaseHeld();
   std::optional<pc::KeyEvent> Take(int64_t now, int64_t until);
   bool ScreenChanged();
-  void MaybePresent();
+  bool MaybePresent();
   void Draw();
   void BuildFrame();
   void DrawToSurface();
@@ -386,7 +386,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       return std::nullopt;
     }
     if (blinking && ScreenChanged()) pending_ = true;
-    MaybePresent();
+    if (MaybePresent()) continue;
     // Sleep until the wait is over, the next frame may be shown, or an event arrives.
     int64_t wake = target;
     if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
@@ -452,13 +452,16 @@ bool WindowHost::ScreenChanged() {
   return true;
 }
 
-void WindowHost::MaybePresent() {
-  if (!pending_ && !forceDraw_) return;
+// True when it drew: the X calls of a present may have read events into Xlib's queue,
+// where a sleep on the connection would not see them.
+bool WindowHost::MaybePresent() {
+  if (!pending_ && !forceDraw_) return false;
   int64_t wall = WallNow();
-  if (wall - lastPresent_ < refresh_ - kMs) return;  // Wait comes back for it
+  if (wall - lastPresent_ < refresh_ - kMs) return false;  // Wait comes back for it
   lastPresent_ = wall;
   Draw();
   pending_ = forceDraw_ = false;
+  return true;
 }
 
 // Turns the screen into 0x00RRGGBB pixels and marks the source rows that differ from what
