@@ -1,4 +1,4 @@
-// The browser host: the window host's part in a web page. The emulated screen goes into the
+// The browser host: it plays the window host's part in a web page. The emulated screen goes into the
 // page's canvas (the page scales it to 4:3, sharp), keys come from KeyboardEvent.code, and
 // every wait of the machine sleeps in emscripten_sleep, so the page stays live and idles
 // while the program waits. The host entry (host.cpp) is the same as on the desktop: it
