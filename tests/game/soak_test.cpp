@@ -1,0 +1,180 @@
+// The game under a long run of random keys: menus, credits, levels, the help page and pauses
+// on the shipped art, for more than ten minutes of machine time over as many runs of the
+// program as the keys make (quitting from the menu ends a run; the next one starts afresh).
+// Each run must end normally, and the heap must hold exactly the same whenever the menu is
+// shown, and in a game exactly the game's pictures plus the nodes its lists hold: nothing a
+// game allocates may survive it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/lists.h"
+#include "core/state.h"
+#include "game/game.h"
+#include "game/menu.h"
+#include "headless_run.h"
+#include "machine/pcx.h"
+#include "machine/runtime.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "../support/random_keys.h"
+
+namespace gametest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// In the menu: up and down, Enter to start (or to see the credits, or to quit), Esc rarely.
+// In a game: the ship's keys most of all, with long holds, the help page, pause, other keys,
+// and Esc rarely (it leaves the level); paused, mostly Pause again. A key on the credits
+// screen returns to the menu.
+const std::vector<std::vector<soak::KeyChoice>> GameKeys = {
+    {{"Up", 30, 100}, {"Down", 30, 100}, {"Return", 25, 100}, {"Escape", 2, 100},
+     {"A", 3, 100}},
+    {{"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 3, 100},
+     {"Return", 3, 100}, {"Space", 3, 100}, {"F1", 2, 100}, {"Pause", 2, 100},
+     {"Escape", 1, 100}, {"A", 2, 100}, {"Right Ctrl", 2, 300}},
+    {{"Pause", 10, 100}, {"Left", 3, 500}, {"F1", 1, 100}, {"Escape", 1, 100}},
+};
+
+uint32_t ListBytes() {
+  uint32_t bytes = 0;
+  for (ObjectList list : {PlayerBullets, Enemies, EnemyBullets})
+    for (GameObject* node = list; node != nullptr; node = node->Next) bytes += sizeof(GameObject);
+  for (GameObject* node = Explosions; node != nullptr; node = node->Next)
+    bytes += sizeof(GameObject) + sizeof(Real);
+  return bytes;
+}
+
+TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
+  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
+  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
+  GameFolder folder;
+  for (const auto& entry : fs::directory_iterator(art)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("zklevel.", 0) == 0 || entry.path().extension() == ".pcx")
+      fs::copy_file(entry.path(), folder.Path() / name, fs::copy_options::overwrite_existing);
+  }
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.Path());
+
+  const int64_t wanted = 10 * soak::kMinute + soak::kMinute / 2;
+  int64_t total = 0;
+  int runs = 0, games = 0;
+  int64_t inGames = 0, paused = 0, last = 0;
+  uint16_t furthestLevel = 0;
+  int gamesOver = 0;
+  uint8_t lastState = PlayRunning;
+  uint32_t menuBaseline = 0, gameBaseline = 0;
+  std::string firstMismatch;
+  bool inGame = false;
+  ResetHeap();
+  for (uint32_t seed = 1999; total < wanted; ++seed) {
+    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
+    soak::RandomKeys keys(seed, GameKeys, wanted - total);
+    keys.Mode = [] { return StarTable != nullptr ? size_t(0) : Paused ? size_t(2) : size_t(1); };
+    last = 0;
+    keys.Observe = [&](int64_t now) {
+      if (inGame) inGames += now - last;
+      if (inGame && Paused) paused += now - last;
+      last = now;
+      if (inGame && LevelNumber > furthestLevel) furthestLevel = LevelNumber;
+      if (PlayState != lastState && PlayState == PlayGameOver) ++gamesOver;
+      lastState = PlayState;
+      if (!firstMismatch.empty()) return;
+      auto mismatch = [&](const char* where, uint32_t seen, uint32_t baseline) {
+        firstMismatch = std::string(where) + " at " + std::to_string(now / soak::kMs) +
+                        " ms of run " + std::to_string(runs) + ": " + std::to_string(seen) +
+                        " free, " + std::to_string(baseline) + " before";
+      };
+      if (StarTable != nullptr) {  // the menu
+        if (inGame) ++games;
+        inGame = false;
+        if (menuBaseline == 0) menuBaseline = MemAvail();
+        if (MemAvail() != menuBaseline) mismatch("menu", MemAvail(), menuBaseline);
+      } else if (BackgroundImage != nullptr) {  // a game: its pictures and its lists
+        inGame = true;
+        const uint32_t seen = MemAvail() + ListBytes();
+        if (gameBaseline == 0) gameBaseline = seen;
+        if (seen != gameBaseline) mismatch("game", seen, gameBaseline);
+      }
+    };
+    pc::ResetMachine();
+    pc::AttachHost(&keys);
+    pc::SetStartTimeOfDay(uint32_t(seed) * 97 % 8640000);
+    const int code = RunProgram(ZkGameMain);
+    pc::AttachHost(nullptr);
+    if (inGame) ++games;
+    inGame = false;
+    // The menu keeps its pictures to the end of the process when it is left with Esc.
+    FreeMenuImages();
+    ++runs;
+    total += keys.Now();
+    ASSERT_EQ(code, 0) << "run " << runs << " (seed " << seed << ") ended with " << code
+                       << " after " << keys.Now() / soak::kMs << " ms";
+    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " left blocks on the heap";
+    ASSERT_EQ(pc::DosOpenFileCount(), 0);
+    ASSERT_TRUE(firstMismatch.empty()) << firstMismatch;
+  }
+  fs::current_path(before);
+  EXPECT_GE(total, 10 * soak::kMinute);
+  EXPECT_GT(games, 10) << "the keys hardly ever started a game";
+  EXPECT_GT(inGames, total / 2) << "the keys kept the game in its menu";
+  std::printf("soak: %d runs, %d games (%d lost), %lld s of machine time, %lld s of it in "
+              "games (%lld s paused), level %u reached\n",
+              runs, games, gamesOver, static_cast<long long>(total / 1000 / soak::kMs),
+              static_cast<long long>(inGames / 1000 / soak::kMs),
+              static_cast<long long>(paused / 1000 / soak::kMs), unsigned(furthestLevel));
+}
+
+// The built program, through the headless host, on scripts of random keys from the menu's
+// and the game's keys together, until ten minutes of machine time are used up over its runs.
+// Each run ends by a quit from the menu or with its script, and without a sanitizer report.
+TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
+  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
+  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
+  GameFolder folder;  // fixture pictures; the shipped levels
+  for (const auto& entry : fs::directory_iterator(art)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("zklevel.", 0) == 0)
+      fs::copy_file(entry.path(), folder.Path() / name, fs::copy_options::overwrite_existing);
+  }
+  const std::vector<soak::KeyChoice> keys = {
+      {"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 6, 100},
+      {"Down", 5, 100},   {"Return", 10, 100}, {"F1", 2, 100},          {"Pause", 2, 100},
+      {"Escape", 1, 100}, {"A", 2, 100},       {"Space", 2, 100}};
+  const int64_t markMs = 5000, wantedMs = 10 * 60000;
+  int64_t covered = 0;
+  int runs = 0, quits = 0;
+  for (uint32_t seed = 7; covered < wantedMs; ++seed) {
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().rfind("mark", 0) == 0) fs::remove(entry.path());
+    const int64_t length = wantedMs - covered + markMs;
+    const int status = folder.Run(soak::RandomScript(seed, keys, length, markMs));
+    ++runs;
+    ASSERT_FALSE(soak::SanitizerReported(folder.Errors())) << folder.Errors();
+    if (status == 124) {
+      covered += length;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << "run " << runs << " (seed " << seed << "): " << folder.Output()
+                         << folder.Errors();
+    EXPECT_NE(folder.Output().find("Zarvo Krenith v2.0"), std::string::npos) << folder.Output();
+    ++quits;
+    int marks = 0;
+    while (fs::exists(folder.Path() / ("mark" + std::string(4 - std::to_string(marks + 1).size(),
+                                                            '0') +
+                                       std::to_string(marks + 1) + ".txt")))
+      ++marks;
+    covered += marks * markMs;
+    ASSERT_LT(runs, 400) << "the runs end too soon to cover the time";
+  }
+  std::printf("soak: %d runs of the built game (%d quit from the menu), %lld s covered\n", runs,
+              quits, static_cast<long long>(covered / 1000));
+}
+
+}  // namespace
+}  // namespace gametest
