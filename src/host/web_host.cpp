@@ -1,8 +1,8 @@
-// The browser host: it plays the window host's part in a web page. The emulated screen goes into the
-// page's canvas (the page scales it to 4:3, sharp), keys come from KeyboardEvent.code, and
-// every wait of the machine sleeps in emscripten_sleep, so the page stays live and idles
-// while the program waits. The host entry (host.cpp) is the same as on the desktop: it
-// opens this host where it would open a window, and runs scripts headless as ever.
+// The browser host: it plays the window host's part in a web page. The emulated screen goes
+// into the page's canvas (the page scales it to 4:3, sharp), keys come from
+// KeyboardEvent.code, and every wait of the machine sleeps in emscripten_sleep, so the page
+// stays live and idles while the program waits. The host entry (host.cpp) is the same as on
+// the desktop: it opens this host where it would open a window, and runs scripts headless.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
