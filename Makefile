@@ -10,8 +10,9 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# The tests and the web pages also need the browser tools; playing does not.
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser)
 
 configure: setup
 	@cmake --preset $(PRESET) -DZK_WERROR=$(if $(filter test,$(MAKECMDGOALS)),ON,OFF) >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, and nothing when they
 # are all present already. Uses apt-get as root, sudo otherwise.
+#   scripts/setup.sh [--browser]
 set -euo pipefail
 
 PACKAGES=(
@@ -9,18 +10,17 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
 )
-# The browser pages and their test (tests/web), looked for by command: node and npm may come
-# from elsewhere than Debian, and Debian's npm would not install beside them.
-command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
-command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
-command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+# With --browser, also what the browser pages and their test (tests/web) need, looked for by
+# command: node and npm may come from elsewhere than Debian, and Debian's npm would not
+# install beside them. Playing needs none of it.
+if [ "${1:-}" = --browser ]; then
+  command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
+  command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  # npm may come with a Node.js from elsewhere, whose package conflicts with Debian's npm
-  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
-    continue
-  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
