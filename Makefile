@@ -14,8 +14,10 @@ all: build
 setup:
 	@scripts/setup.sh $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser)
 
+# The tests build with warnings as errors; the other targets keep whatever the build tree has,
+# so switching between them rebuilds nothing.
 configure: setup
-	@cmake --preset $(PRESET) -DZK_WERROR=$(if $(filter test,$(MAKECMDGOALS)),ON,OFF) >/dev/null
+	@cmake --preset $(PRESET) $(if $(filter test,$(MAKECMDGOALS)),-DZK_WERROR=ON) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
