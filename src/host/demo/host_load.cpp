@@ -16,6 +16,22 @@ namespace {
 
 double g_seconds = 10;
 bool g_sparse = false;  // a still background with one moving square instead of a new frame
+// --latency: the screen is one colour, and each X key swaps it. As in the game, the keyboard
+// handler only notes the key, the tick acts on it, and the frame loop draws what the tick set.
+bool g_latency = false;
+volatile uint8_t g_xPressed = 0, g_colour = 1;
+
+void KeyboardHandler() {
+  if (pc::InPort(0x60) == 0x2D) g_xPressed = 1;  // X's make code
+  pc::OutPort(0x20, 0x20);
+}
+
+void TickHandler() {
+  if (g_xPressed) {
+    g_xPressed = 0;
+    g_colour = uint8_t(3 - g_colour);
+  }
+}
 
 double CpuSeconds() {
   rusage u;
@@ -32,12 +48,22 @@ int Load() {
     pc::OutPort(0x40, 9395 & 0xFF);
     pc::OutPort(0x40, 9395 >> 8);
     static uint8_t frame[64000];
+    if (g_latency) {
+      pc::SetVector(0x09, KeyboardHandler);
+      pc::SetVector(0x1C, TickHandler);
+      pc::OutPort(0x3C8, 1);
+      for (uint8_t v : {63, 63, 63, 0, 0, 0}) pc::OutPort(0x3C9, v);  // 1 white, 2 black
+    }
     double cpu0 = CpuSeconds();
     auto wall0 = std::chrono::steady_clock::now();
     int frames = 0;
     while (pc::Now() < int64_t(g_seconds * 1e9)) {
       uint32_t ticks = pc::PeekWord(0x40, 0x6C);
-      if (g_sparse) {
+      if (g_latency) {
+        // A square moves along the bottom, so the window redraws all the time, as in play.
+        std::memset(frame, g_colour, 64000);
+        for (int y = 0; y < 16; y++) std::memset(frame + (y + 180) * 320 + ticks % 304, 15, 16);
+      } else if (g_sparse) {
         for (int y = 0; y < 200; y++) std::memset(frame + y * 320, y, 320);
         for (int y = 0; y < 16; y++) std::memset(frame + (y + 92) * 320 + ticks % 304, 15, 16);
       } else {
@@ -60,14 +86,15 @@ int Load() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // [--seconds N] [--sparse] come first; the rest is the host's command line.
+  // [--seconds N] [--sparse | --latency] come first; the rest is the host's command line.
   for (;;) {
     if (argc > 2 && std::strcmp(argv[1], "--seconds") == 0) {
       g_seconds = std::atof(argv[2]);
       argv[2] = argv[0];
       argc -= 2, argv += 2;
-    } else if (argc > 1 && std::strcmp(argv[1], "--sparse") == 0) {
-      g_sparse = true;
+    } else if (argc > 1 && (std::strcmp(argv[1], "--sparse") == 0 ||
+                            std::strcmp(argv[1], "--latency") == 0)) {
+      (argv[1][2] == 's' ? g_sparse : g_latency) = true;
       argv[1] = argv[0];
       argc--, argv++;
     } else {
