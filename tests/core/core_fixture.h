@@ -1,62 +1,24 @@
-// Shared pieces of the game core tests: a fresh machine, heap and game state per test, small
-// sprites built in memory, a temporary working folder for level and settings files, a host
-// that delivers keys at given machine times, and helpers to set up a scene directly.
+// Shared pieces of the game core tests: on top of the machine fixture (a fresh machine and
+// heap, a temporary working folder, the key host), a fresh game state per test, small sprites
+// built in memory, level files, and helpers to set up a scene directly.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <deque>
-#include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "../support/machine_fixture.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
-#include "pc/pc.h"
 
 namespace core_test {
 
-constexpr int64_t kMs = 1000000;  // nanoseconds
-
-// Thrown by the host when a test would otherwise wait for ever.
-struct HostTimedOut {};
-
-// Keys by USB usage id, each reaching the keyboard at its machine time.
-class KeyHost : public pc::HostLink {
- public:
-  void Key(int64_t time, uint16_t usage, bool down) { keys_.push_back({time, usage, down}); }
-  void Tap(int64_t time, uint16_t usage) {
-    Key(time, usage, true);
-    Key(time + 40 * kMs, usage, false);
-  }
-  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override {
-    if (!keys_.empty() && keys_.front().time <= until) {
-      pc::KeyEvent e = keys_.front();
-      keys_.pop_front();
-      if (e.time < now) e.time = now;
-      return e;
-    }
-    if (until > limit_) throw HostTimedOut{};
-    return std::nullopt;
-  }
-  void Present() override { ++presents; }
-  int presents = 0;
-
- private:
-  std::deque<pc::KeyEvent> keys_;
-  int64_t limit_ = 120000 * kMs;
-};
-
-constexpr uint16_t kUsageEscape = 0x29, kUsageF1 = 0x3A, kUsagePause = 0x48,
-                   kUsageRight = 0x4F, kUsageLeft = 0x50, kUsageSpace = 0x2C,
-                   kUsageLeftCtrl = 0xE0;
+// The tests name the shared machine pieces (key host, fresh machine) as their own.
+using namespace machinetest;
 
 // Colours of the in-memory sprites.
 constexpr uint8_t kBackgroundColour = 100, kEnemyColour = 60, kEnemyBulletColour = 61,
@@ -96,15 +58,6 @@ inline void MakeSprites() {
   p.Font.assign(8 * 8 * 48, 0);
   for (size_t i = 0; i < p.Font.size(); ++i) p.Font[i] = uint8_t(1 + i / 64);
   FontSprite = Sprite{8, 8 * 48, p.Font.data()};
-}
-
-inline void ForgetImages() {
-  ScreenBuffer = nullptr;
-  BackgroundImage = nullptr;
-  PaletteBuffer = nullptr;
-  for (Sprite* s : {&FontSprite, &EnemySprite, &EnemyBulletSprite, &PlayerSprite,
-                    &PlayerBulletSprite, &ExplosionSprite})
-    *s = Sprite{};
 }
 
 // Every game-core variable back to its start value, the lists emptied without freeing (the
@@ -167,38 +120,21 @@ inline std::vector<uint8_t> LevelBytes(uint16_t randomShoot, Real xOffset, Real 
 
 // A fresh machine, heap and game state with in-memory sprites, no host, and a temporary
 // working folder for fixture files.
-class CoreTest : public ::testing::Test {
+class CoreTest : public MachineTest {
  protected:
+  CoreTest() : MachineTest("zk_core") {}
   void SetUp() override {
-    pc::ResetMachine();
-    pc::AttachHost(nullptr);
-    ResetHeap();
-    ForgetImages();
+    MachineTest::SetUp();
     MakeSprites();
     ForgetGameState();
-    ExitProc = nullptr;
-    IoChecking = true;
-    IOResult();
     RandSeed = 12345;
-    saved_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/zk_core_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::current_path(dir_);
   }
   void TearDown() override {
-    pc::AttachHost(nullptr);
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(dir_);
     ForgetGameState();
-    ForgetImages();
-    ResetHeap();
+    MachineTest::TearDown();
   }
-  void Attach(KeyHost& host) { pc::AttachHost(&host); }
   // Runs `program` as a main block and returns its exit code (a run-time error's code).
   static int Run(void (*program)()) { return RunProgram(program); }
-
- private:
-  std::filesystem::path saved_, dir_;
 };
 
 }  // namespace core_test

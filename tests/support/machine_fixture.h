@@ -1,0 +1,37 @@
+// The GoogleTest fixture of the machine services and game core tests: a fresh machine and
+// heap per test, no picture loaded, no host, and a temporary working folder for fixture files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "fresh_machine.h"
+#include "work_folder.h"
+
+namespace machinetest {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  // The working folder's name starts with folderPrefix, so a folder left behind shows whose.
+  explicit MachineTest(const char* folderPrefix = "zk_machine") : folderPrefix_(folderPrefix) {}
+  void SetUp() override {
+    FreshMachine();
+    ForgetImages();
+    folder_.emplace(folderPrefix_);
+  }
+  void TearDown() override {
+    pc::AttachHost(nullptr);
+    EXPECT_TRUE(folder_->Leave());
+    folder_.reset();
+    ResetHeap();
+    ForgetImages();
+  }
+  void Attach(KeyHost& host) { pc::AttachHost(&host); }
+
+ private:
+  const char* folderPrefix_;
+  std::optional<testsupport::WorkFolder> folder_;
+};
+
+}  // namespace machinetest
