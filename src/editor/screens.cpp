@@ -25,6 +25,17 @@ int32_t ShownCoordinate(Real value) {
   return Trunc(value);
 }
 
+// The enemies as the game draws them, except that one beyond the 32-bit range, which lies far
+// off the screen anyway, is left out of the picture instead of ending the program.
+void DrawEnemies() {
+  auto inRange = [](Real v) { return v > -2147483649.0 && v < 2147483648.0; };
+  for (GameObject* node = Enemies; node != nullptr; node = node->Next) {
+    if (!inRange(node->X) || !inRange(node->Y)) continue;
+    DrawSprite(ScreenCoord(node->X), ScreenCoord(node->Y), EnemySprite.Width, EnemySprite.Height,
+               EnemySprite.Pixels, ScreenBuffer);
+  }
+}
+
 // Centred as if on a screen 319 (or 320) pixels wide: the x wraps like a 16-bit word.
 uint16_t CentredX(uint16_t width, uint16_t length) {
   return uint16_t(width - length * FontSize) >> 1;
@@ -81,7 +92,7 @@ void DrawEditorScreen() {
   DrawText(0, bottom, PositionText(), ScreenBuffer);
   DrawText(CentredX(319, uint16_t(level.size())), bottom, level, ScreenBuffer);
   if (LevelModified) DrawText(uint16_t(319 - 8 * FontSize), bottom, "MODIFIED", ScreenBuffer);
-  DrawObjectList(Enemies, EnemySprite);
+  DrawEnemies();
   DrawSelectionMarker(colour);
 }
 
