@@ -27,6 +27,15 @@ class EditFolder : public runtest::ScratchFolder {
   int Run(const std::vector<std::string>& script, const std::string& shellPrefix = "");
 };
 
+using Lines = std::vector<std::string>;
+
+// Test names from a case table's own names.
+struct CaseNameOf {
+  template <class Info>
+  std::string operator()(const Info& info) const { return info.param.Name; }
+};
+inline constexpr CaseNameOf CaseName{};
+
 // Script lines that answer the save form with a number (F6, the number, Enter).
 std::vector<std::string> SaveAs(const std::string& number);
 std::vector<std::string> OpenNumber(const std::string& number);
@@ -34,5 +43,9 @@ std::vector<std::string> OpenNumber(const std::string& number);
 std::vector<std::string> Script(std::initializer_list<std::vector<std::string>> pieces);
 // One `tap` line per key name.
 std::vector<std::string> Taps(std::initializer_list<const char*> keys);
+
+// Three enemies: the head c2 at (2, 0), then c1 at (1, 0), then the first enemy at (0, 0);
+// the head is selected.
+inline const Lines ThreeEnemies = Taps({"Insert", "Right", "Insert", "Right"});
 
 }  // namespace edittest

@@ -8,18 +8,6 @@
 namespace edittest {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Test names from the table's own names.
-struct {
-  template <class Info>
-  std::string operator()(const Info& param) const { return param.param.Name; }
-} CaseName;
-
-// Three enemies: the head c2 at (2, 0), then c1 at (1, 0), then the first enemy at (0, 0);
-// the head is selected.
-const Lines ThreeEnemies = Taps({"Insert", "Right", "Insert", "Right"});
-
 struct KeysCase {
   const char* Name;
   Lines Keys;

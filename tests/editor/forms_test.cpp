@@ -9,14 +9,6 @@
 namespace edittest {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Test names from the table's own names.
-struct {
-  template <class Info>
-  std::string operator()(const Info& param) const { return param.param.Name; }
-} CaseName;
-
 std::vector<uint8_t> SettingsBytes(uint8_t left, uint8_t right, uint8_t fire, double player,
                                    double bullet, double delay) {
   std::vector<uint8_t> bytes = {left, right, fire};

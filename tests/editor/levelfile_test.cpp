@@ -8,16 +8,6 @@
 namespace edittest {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Test names from the table's own names.
-struct {
-  template <class Info>
-  std::string operator()(const Info& param) const { return param.param.Name; }
-} CaseName;
-
-const Lines ThreeEnemies = Taps({"Insert", "Right", "Insert", "Right"});
-
 TEST(SaveLevel, ThreeEnemiesMakeFiftyBytesThatOpenInTheSameOrder) {
   EditFolder folder;
   Lines script = Script({ThreeEnemies, SaveAs("5"), Taps({"F2"}), OpenNumber("5"),

@@ -19,10 +19,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/work_folder.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 
 namespace {
+
+using testsupport::FileContent;
+using testsupport::MakeFile;
 
 // ---- helpers ----
 
@@ -343,31 +347,14 @@ TEST(RuntimeHeap, FreeingWithAnotherSizeOrTwiceIsError204) {
 class RuntimeFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zk_runtime_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    char* cwd = getcwd(nullptr, 0);
-    saved_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     InOutRes = 0;
     IoChecking = true;
   }
   void TearDown() override {
     pc::ResetDosFiles();
-    EXPECT_EQ(chdir(saved_.c_str()), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(folder_.Leave());
   }
-  static void Make(const std::string& name, const std::string& content, mode_t mode = 0644) {
-    std::ofstream(name, std::ios::binary) << content;
-    chmod(name.c_str(), mode);
-  }
-  static std::string Content(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string dir_, saved_;
+  testsupport::WorkFolder folder_{"zk_runtime"};
 };
 
 TEST_F(RuntimeFiles, WriteThenReadBackWithSeekSizeAndEof) {
@@ -378,7 +365,7 @@ TEST_F(RuntimeFiles, WriteThenReadBackWithSeekSizeAndEof) {
   BlockWrite(f, data, 21);
   EXPECT_EQ(FilePos(f), 21);
   Close(f);
-  EXPECT_EQ(Content("zkrent.cfg"), std::string(data, 21));
+  EXPECT_EQ(FileContent("zkrent.cfg"), std::string(data, 21));
 
   Reset(f);
   EXPECT_EQ(FileSize(f), 21);
@@ -394,16 +381,16 @@ TEST_F(RuntimeFiles, WriteThenReadBackWithSeekSizeAndEof) {
   EXPECT_EQ(f.Handle, -1);
   EXPECT_EQ(IOResult(), 0);
 
-  Make("old", "a long old content");
+  MakeFile("old", "a long old content");
   Assign(f, "old");
   Rewrite(f);  // truncates
   EXPECT_EQ(FileSize(f), 0);
   Close(f);
-  EXPECT_EQ(Content("old"), "");
+  EXPECT_EQ(FileContent("old"), "");
 }
 
 TEST_F(RuntimeFiles, ResultCodesOfOpening) {
-  Make("readonly", "keep", 0444);  // read-only even when the tests run as root
+  MakeFile("readonly", "keep", 0444);  // read-only even when the tests run as root
   mkdir("folder", 0755);
   struct Case {
     const char* name;
@@ -429,12 +416,12 @@ TEST_F(RuntimeFiles, ResultCodesOfOpening) {
     EXPECT_EQ(IOResult(), 0);  // taken and cleared
     EXPECT_EQ(f.Handle, -1);
   }
-  EXPECT_EQ(Content("readonly"), "keep");
+  EXPECT_EQ(FileContent("readonly"), "keep");
   EXPECT_EQ(access("sub", F_OK), -1);
 }
 
 TEST_F(RuntimeFiles, ShortReadIs100AndNotOpenIs103) {
-  Make("short", std::string(20, 'x'));
+  MakeFile("short", std::string(20, 'x'));
   IoCheckOff off;
   File f;
   Assign(f, "short");
@@ -475,7 +462,7 @@ TEST_F(RuntimeFiles, APendingCodeStopsLaterOperationsUntilTaken) {
 }
 
 TEST_F(RuntimeFiles, TooManyOpenFilesIs4) {
-  Make("one", "1");
+  MakeFile("one", "1");
   IoCheckOff off;
   std::vector<File> files(pc::kDosMaxOpenFiles + 1);
   for (int i = 0; i < pc::kDosMaxOpenFiles; ++i) {
@@ -510,11 +497,11 @@ TEST_F(RuntimeFiles, AFailedWriteIs101) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   Close(f);
-  EXPECT_EQ(Content("big"), "0123456789");
+  EXPECT_EQ(FileContent("big"), "0123456789");
 }
 
 TEST_F(RuntimeFiles, WithCheckingOnAFailureIsARunTimeErrorAtTheCall) {
-  Make("short", "abc");
+  MakeFile("short", "abc");
   static int line;
   Ending e = EndingOf([] {
     File f;

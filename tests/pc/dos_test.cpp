@@ -4,37 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../support/work_folder.h"
+
 namespace {
+
+using testsupport::MakeFile;
 
 class DosFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zk_dos_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    char* cwd = getcwd(nullptr, 0);
-    saved_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     pc::ResetDosFiles();
   }
   void TearDown() override {
     pc::ResetDosFiles();
-    EXPECT_EQ(chdir(saved_.c_str()), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(folder_.Leave());
   }
-  static void Make(const std::string& name, const std::string& content, mode_t mode = 0644) {
-    std::ofstream(name, std::ios::binary) << content;
-    chmod(name.c_str(), mode);
-  }
-  std::string dir_, saved_;
+  testsupport::WorkFolder folder_{"zk_dos"};
 };
 
 TEST_F(DosFiles, HandlesReadWriteSeekAndSize) {
@@ -65,8 +55,8 @@ TEST_F(DosFiles, HandlesReadWriteSeekAndSize) {
 }
 
 TEST_F(DosFiles, ResultCodesForNamesAndPermissions) {
-  Make("readonly", "keep", 0444);
-  Make("writable", "data", 0600);
+  MakeFile("readonly", "keep", 0444);
+  MakeFile("writable", "data", 0600);
   mkdir("folder", 0755);
   struct Case {
     const char* name;
@@ -94,7 +84,7 @@ TEST_F(DosFiles, ResultCodesForNamesAndPermissions) {
 }
 
 TEST_F(DosFiles, TooManyOpenFilesAndReset) {
-  Make("one", "1");
+  MakeFile("one", "1");
   int h = -1;
   for (int i = 0; i < pc::kDosMaxOpenFiles; ++i) ASSERT_EQ(pc::DosOpen("one", h), 0) << i;
   EXPECT_EQ(pc::DosOpen("one", h), pc::kDosTooManyOpenFiles);

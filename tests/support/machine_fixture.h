@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "fresh_machine.h"
 #include "work_folder.h"
 
@@ -14,24 +12,21 @@ namespace machinetest {
 class MachineTest : public ::testing::Test {
  protected:
   // The working folder's name starts with folderPrefix, so a folder left behind shows whose.
-  explicit MachineTest(const char* folderPrefix = "zk_machine") : folderPrefix_(folderPrefix) {}
+  explicit MachineTest(const char* folderPrefix = "zk_machine") : folder_(folderPrefix) {}
   void SetUp() override {
     FreshMachine();
     ForgetImages();
-    folder_.emplace(folderPrefix_);
   }
   void TearDown() override {
     pc::AttachHost(nullptr);
-    EXPECT_TRUE(folder_->Leave());
-    folder_.reset();
+    EXPECT_TRUE(folder_.Leave());
     ResetHeap();
     ForgetImages();
   }
   void Attach(KeyHost& host) { pc::AttachHost(&host); }
 
  private:
-  const char* folderPrefix_;
-  std::optional<testsupport::WorkFolder> folder_;
+  testsupport::WorkFolder folder_;
 };
 
 }  // namespace machinetest
