@@ -88,12 +88,19 @@ void WidenBy(const uint32_t* src, int width, uint32_t* out) {
     for (int i = 0; i < K; i++) *out++ = src[sx];
 }
 
-void WidenRow(const uint32_t* src, int width, uint32_t* out, int outWidth, const int* runs) {
-  if (outWidth == width * 2) return WidenBy<2>(src, width, out);
-  if (outWidth == width * 3) return WidenBy<3>(src, width, out);
-  if (outWidth == width * 4) return WidenBy<4>(src, width, out);
-  for (int sx = 0; sx < width; sx++) std::fill(out + runs[sx], out + runs[sx + 1], src[sx]);
+// Only source columns first..end-1 are widened, into their place in the window row `out`.
+void WidenRow(const uint32_t* src, int first, int end, int width, uint32_t* out, int outWidth,
+              const int* runs) {
+  if (outWidth == width * 2) return WidenBy<2>(src + first, end - first, out + first * 2);
+  if (outWidth == width * 3) return WidenBy<3>(src + first, end - first, out + first * 3);
+  if (outWidth == width * 4) return WidenBy<4>(src + first, end - first, out + first * 4);
+  for (int sx = first; sx < end; sx++) std::fill(out + runs[sx], out + runs[sx + 1], src[sx]);
 }
+
+// The columns First..End-1 of a row changed since the window last showed it; none when equal.
+struct Span {
+  uint16_t First = 0, End = 0;
+};
 
 class WindowHost : public pc::HostLink, public WindowSession {
  public:
@@ -158,7 +165,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
   std::vector<uint8_t> drawnVga_;  // VGA memory and DAC as last converted into frame_
-  std::vector<uint8_t> dirty_;     // per row of frame_: changed since the last drawing
+  std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
   int drawnWidth_ = 0;             // frame width last scaled into the window surface
   bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
@@ -329,13 +336,10 @@ void WindowHost::PumpEvents() {
 // The first queued input that may be handed on in this wait, stamped.
 std::optional<pc::KeyEvent> WindowHost::Take(int64_t now, int64_t until) {
   while (!queue_.empty()) {
-    int64_t lo = std::max(now, lastEmptyUntil_ + 1);
-    if (lo > until) return std::nullopt;
     Pending p = queue_.front();
-    int64_t t = std::clamp(p.Raw, lo, until);
-    // Whole milliseconds where they fit: a recording then reads as people write scripts.
-    int64_t whole = (t + kMs - 1) / kMs * kMs;
-    if (whole <= until) t = whole;
+    std::optional<int64_t> stamp = StampInput(p.Raw, now, until, lastEmptyUntil_);
+    if (!stamp) return std::nullopt;
+    int64_t t = *stamp;
     queue_.pop_front();
     if (p.In.What == Input::Close) {
       if (replay_ || info_.Close == CloseAction::Quit) {
@@ -475,7 +479,7 @@ void WindowHost::BuildFrame() {
                std::memcmp(&drawnVga_[64000], dac, 768) != 0;
     frameWidth_ = 320, frameHeight_ = 200;
     frame_.resize(320 * 200);
-    dirty_.assign(200, 0);
+    dirty_.assign(200, Span{});
     drawnVga_.resize(64000 + 768);
     uint32_t palette[256];
     for (int i = 0; i < 256; i++) {
@@ -488,10 +492,17 @@ void WindowHost::BuildFrame() {
     }
     for (int y = 0; y < 200; y++) {
       const uint8_t* in = vga + y * 320;
-      if (!all && std::memcmp(in, &drawnVga_[y * 320], 320) == 0) continue;
-      dirty_[y] = 1;
+      const uint8_t* old = &drawnVga_[y * 320];
+      int first = 0, end = 320;
+      if (!all) {
+        if (std::memcmp(in, old, 320) == 0) continue;
+        // Moving sprites change a few columns of a row: only those are converted and scaled.
+        while (in[first] == old[first]) first++;
+        while (in[end - 1] == old[end - 1]) end--;
+      }
+      dirty_[y] = Span{uint16_t(first), uint16_t(end)};
       uint32_t* out = &frame_[y * 320];
-      for (int x = 0; x < 320; x++) out[x] = palette[in[x]];
+      for (int x = first; x < end; x++) out[x] = palette[in[x]];
     }
     std::memcpy(drawnVga_.data(), vga, 64000);
     std::memcpy(&drawnVga_[64000], dac, 768);
@@ -501,7 +512,7 @@ void WindowHost::BuildFrame() {
     Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
-    dirty_.assign(p.Height, 1);
+    dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
     drawnVga_.clear();
     const uint8_t* in = p.Rgb.data();
     for (uint32_t& px : frame_) px = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2], in += 3;
@@ -543,8 +554,8 @@ void WindowHost::DrawToSurface() {
   runs.resize(frameWidth_ + 1);
   for (int sx = 0; sx <= frameWidth_; sx++)
     runs[sx] = int((int64_t(sx) * area.w + frameWidth_ - 1) / frameWidth_);
-  // Only the source rows that changed are scaled and sent: a frame where a few sprites
-  // moved costs a few rows, not the window.
+  // Only the columns of the source rows that changed are scaled and sent: a frame where a
+  // few sprites moved costs a few small blocks, not the window.
   std::vector<SDL_Rect> rects;
   uint8_t* base = static_cast<uint8_t*>(surface->pixels);
   int previous = -1;
@@ -552,17 +563,23 @@ void WindowHost::DrawToSurface() {
   for (int y = 0; y < area.h; y++) {
     int sy = int(int64_t(y) * frameHeight_ / area.h);
     const uint32_t* src = &frame_[size_t(sy) * frameWidth_];
-    bool dirty = whole || dirty_[sy];
+    Span span = whole ? Span{0, uint16_t(frameWidth_)} : dirty_[sy];
     uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(area.y + y) * surface->pitch) + area.x;
-    if (dirty) {
+    if (span.First < span.End) {
+      int x0 = runs[span.First], x1 = runs[span.End];
       if (sy == previous)
-        std::memcpy(row, previousRow, size_t(area.w) * 4);
+        std::memcpy(row + x0, previousRow + x0, size_t(x1 - x0) * 4);
       else
-        WidenRow(src, frameWidth_, row, area.w, runs.data());
-      if (!rects.empty() && rects.back().y + rects.back().h == area.y + y)
-        rects.back().h++;
-      else
-        rects.push_back({area.x, area.y + y, area.w, 1});
+        WidenRow(src, span.First, span.End, frameWidth_, row, area.w, runs.data());
+      // Rows that follow each other go as one block, as wide as all of them together.
+      SDL_Rect r{area.x + x0, area.y + y, x1 - x0, 1};
+      if (!rects.empty() && rects.back().y + rects.back().h == r.y) {
+        SDL_Rect& block = rects.back();
+        int left = std::min(block.x, r.x), right = std::max(block.x + block.w, r.x + r.w);
+        block.x = left, block.w = right - left, block.h++;
+      } else {
+        rects.push_back(r);
+      }
     }
     previous = sy;
     previousRow = row;
