@@ -6,6 +6,7 @@
 # their budgets as ratios, so a busy machine moves both sides of each.
 # Usage: bench/run.sh BUILD_DIR [--docs FILE]   (--docs also puts the report into FILE)
 set -uo pipefail
+[ -n "${EPOCHREALTIME:-}" ] || { echo "run.sh needs bash 5 or later" >&2; exit 1; }
 
 if [ "${1:-}" = "--window-part" ]; then
   window_part=1
@@ -20,7 +21,7 @@ game="$build/src/game/zkgame"
 bench="$build/bench/zk_bench"
 hz=$(getconf CLK_TCK)
 
-now_ns() { date +%s%N; }
+# Wall time comes from the shell's own clock (microseconds), which starts no process.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # The best of several runs: other work on a shared machine only ever adds time.
 best() { sort -n | head -1; }
@@ -57,9 +58,9 @@ if [ -n "${window_part:-}" ]; then
   samples=()
   for _ in 1 2 3 4 5; do
     rm -f first.png
-    t0=$(now_ns)
+    t0=${EPOCHREALTIME/[.,]/}000
     "$game" --replay first.txt >/dev/null 2>&1
-    t1=$(now_ns)
+    t1=${EPOCHREALTIME/[.,]/}000
     [ -f first.png ] && samples+=($(( (t1 - t0) / 1000000 )))
   done
   echo "window_start_ms=$(printf '%s\n' "${samples[@]}" | best)" >> "$out"
@@ -68,9 +69,9 @@ if [ -n "${window_part:-}" ]; then
   seconds=10
   share() {  # pid
     local b xb t0 a xa t1
-    b=$(cpu_ticks "$1"); xb=$(cpu_ticks "$xpid"); t0=$(now_ns)
+    b=$(cpu_ticks "$1"); xb=$(cpu_ticks "$xpid"); t0=${EPOCHREALTIME/[.,]/}000
     sleep "$seconds"
-    a=$(cpu_ticks "$1"); xa=$(cpu_ticks "$xpid"); t1=$(now_ns)
+    a=$(cpu_ticks "$1"); xa=$(cpu_ticks "$xpid"); t1=${EPOCHREALTIME/[.,]/}000
     awk -v a="$a" -v b="$b" -v xa="$xa" -v xb="$xb" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
       'BEGIN { s = (t1 - t0) / 1e9; printf "%.2f %.2f\n", 100 * (a - b) / hz / s, 100 * (xa - xb) / hz / s }'
   }
@@ -148,17 +149,17 @@ dir="$(make_gamedir)"
   samples=()
   for _ in $(seq 1 9); do
     rm -f first.png
-    t0=$(now_ns)
+    t0=${EPOCHREALTIME/[.,]/}000
     "$game" --headless first.txt >/dev/null 2>&1
-    t1=$(now_ns)
+    t1=${EPOCHREALTIME/[.,]/}000
     [ -f first.png ] && samples+=($(( (t1 - t0) / 1000 )))
   done
   echo "headless_start_us=$(printf '%s\n' "${samples[@]}" | best)" >> "$figures"
   samples=()
   for _ in 1 2 3 4 5; do
-    t0=$(now_ns)
+    t0=${EPOCHREALTIME/[.,]/}000
     "$game" --headless minute.txt >/dev/null 2>&1
-    t1=$(now_ns)
+    t1=${EPOCHREALTIME/[.,]/}000
     samples+=($(( (t1 - t0) / 1000 )))
   done
   echo "minute_us=$(printf '%s\n' "${samples[@]}" | best)" >> "$figures"
