@@ -99,6 +99,15 @@ std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
   return std::nullopt;
 }
 
+std::optional<int64_t> StampInput(int64_t raw, int64_t now, int64_t until, int64_t lastEmptyUntil) {
+  int64_t lo = std::max(now, lastEmptyUntil + 1);
+  if (lo > until) return std::nullopt;
+  int64_t t = std::clamp(raw, lo, until);
+  constexpr int64_t kMs = 1'000'000;
+  int64_t whole = (t + kMs - 1) / kMs * kMs;
+  return whole <= until ? whole : t;
+}
+
 void QueueClose(CloseAction action, int64_t time, std::deque<pc::KeyEvent>& queue,
                 Recorder* recorder) {
   if (action == CloseAction::Quit) {

@@ -71,6 +71,13 @@ class ScriptPlayer {
   int64_t time_ = 0;
 };
 
+// The machine time at which a host that takes keys as they come (the window) hands on a key
+// that arrived at machine time `raw`, in a wait from `now` to `until`: not before `now`, and
+// strictly after `lastEmptyUntil`, the end of the last wait that handed nothing on, so that a
+// replay of the recording finds the key in the very same wait. Whole milliseconds where they
+// fit, so recordings read as people write scripts. Nothing when no such time is in the wait.
+std::optional<int64_t> StampInput(int64_t raw, int64_t now, int64_t until, int64_t lastEmptyUntil);
+
 // Turns a close request into what it means to the program: CloseRequested thrown (Quit) or
 // an Escape press and release queued (Escape). Recorded either way.
 void QueueClose(CloseAction action, int64_t time, std::deque<pc::KeyEvent>& queue,
