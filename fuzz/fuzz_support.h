@@ -4,18 +4,17 @@
 // readable line when something that must hold does not.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "machine/runtime.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "tests/support/fresh_machine.h"
+#include "tests/support/work_folder.h"
 
 namespace fuzz {
 
@@ -29,43 +28,17 @@ namespace fuzz {
   } while (0)
 
 // Moves the process into a fresh temporary folder once, and removes it at exit.
-inline void EnterScratchFolder() {
-  static std::filesystem::path folder;
-  if (!folder.empty()) return;
-  std::string pattern = (std::filesystem::temp_directory_path() / "zk_fuzz_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  folder = pattern;
-  std::filesystem::current_path(folder);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
-    std::filesystem::remove_all(folder, ignored);
-  });
-}
+inline void EnterScratchFolder() { static testsupport::WorkFolder folder("zk_fuzz"); }
 
 inline void WriteInput(const std::string& name, const uint8_t* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// A fresh machine, heap and I/O state for one input, without a host (waits return at once).
-inline void FreshMachine() {
-  pc::ResetMachine();
-  pc::AttachHost(nullptr);
-  ResetHeap();
-  ExitProc = nullptr;
-  IoChecking = true;
-  IOResult();
-}
-
-// The text screen's row, trailing blanks removed.
-inline std::string TextRow(int row) {
-  std::string line;
-  for (int col = 0; col < 80; ++col)
-    line += char(pc::g_memory[pc::kTextBase + (row * 80 + col) * 2]);
-  while (!line.empty() && (line.back() == ' ' || line.back() == 0)) line.pop_back();
-  return line;
-}
+// A fresh machine, heap and I/O state for one input, without a host (waits return at once);
+// the text screen's rows, trailing blanks removed.
+using machinetest::FreshMachine;
+using machinetest::TextLine;
 
 // How a run ended: its exit code and whether the runtime placed a run-time error.
 struct Outcome {

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case End::Refused:
       // FatalExit: a plain halt with code 5 and the message on the text screen.
       ZK_FUZZ_CHECK(outcome.Code == 5 && !outcome.RunTimeError);
-      ZK_FUZZ_CHECK(fuzz::TextRow(0) == "Error! Can't load \"fuzz.pcx\"");
+      ZK_FUZZ_CHECK(fuzz::TextLine(0) == "Error! Can't load \"fuzz.pcx\"");
       ZK_FUZZ_CHECK(g_pixels == nullptr && MemAvail() == heapBefore);
       break;
     case End::ShortFile:

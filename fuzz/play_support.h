@@ -12,40 +12,15 @@
 #include "core/tick.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
+#include "tests/support/game_scene.h"
 
 namespace fuzz {
 
-inline void MakeSprites() {
-  static std::vector<uint8_t> background, screen, font, enemy, enemyBullet, player, playerBullet,
-      explosion;
-  auto solid = [](std::vector<uint8_t>& storage, uint16_t w, uint16_t h, uint8_t colour) {
-    storage.assign(size_t(w) * h, colour);
-    return Sprite{w, h, storage.data()};
-  };
-  background.assign(FrameSize, 100);
-  screen.assign(FrameSize, 0);
-  BackgroundImage = background.data();
-  ScreenBuffer = screen.data();
-  PlayerSprite = solid(player, 20, 16, 62);
-  PlayerBulletSprite = solid(playerBullet, 2, 4, 63);
-  EnemySprite = solid(enemy, 16, 16, 60);
-  EnemyBulletSprite = solid(enemyBullet, 2, 4, 61);
-  ExplosionSprite = solid(explosion, 16, 96, 64);
-  FontSprite = solid(font, 8, 8 * 48, 1);
-}
+using scene::MakeSprites;
 
+// A fresh game state with the same seed for every input, so a finding replays the same.
 inline void ForgetState() {
-  PlayerBullets = Enemies = EnemyBullets = Explosions = nullptr;
-  ListCursor = nullptr;
-  PlayerX = PlayerY = 0;
-  EnemyDirX = EnemyDirY = 1;
-  Lives = 3;
-  LevelNumber = 1;
-  PlayState = PlayRunning;
-  LastKey = 0x81;
-  FireHeld = PausePrefixOdd = Paused = TickBusy = false;
-  GameSettings = DefaultGameSettings();
-  LevelSettings = DefaultLevelSettings();
+  scene::FreshGameState();
   RandSeed = 12345;
 }
 
