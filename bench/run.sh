@@ -77,14 +77,15 @@ if [ -n "${window_part:-}" ]; then
   }
   # Our own X server: the one serving this display.
   xpid=0
-  for p in $(pgrep -x Xvfb); do
-    tr '\0' ' ' < "/proc/$p/cmdline" 2>/dev/null | grep -q "Xvfb $DISPLAY " && xpid=$p
+  for p in /proc/[0-9]*; do
+    [ "$(cat "$p/comm" 2>/dev/null)" = Xvfb ] || continue
+    tr '\0' ' ' < "$p/cmdline" 2>/dev/null | grep -q "Xvfb $DISPLAY " && xpid=${p#/proc/}
   done
   # The recording tells that the keys sent reached the game; it changes nothing it does.
   "$game" --record "$dir/keys.txt" >/dev/null 2>&1 &
   gpid=$!
   sleep 2
-  wid=$(xdotool search --sync --onlyvisible --name '^zkgame' 2>/dev/null | head -1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^zkgame' 2>/dev/null | head -1)
   read -r menu xmenu < <(share "$gpid")
   echo "window_menu_pct=$menu" >> "$out"
   echo "xserver_menu_pct=$xmenu" >> "$out"
