@@ -14,14 +14,9 @@ namespace runtest {
 
 // The pictures both programs load, each a solid block in its own colour (the font uses
 // 1..48, one colour a glyph).
-constexpr uint8_t BackgroundColour = 100;
-constexpr uint8_t EnemyColour = 60;
-constexpr uint8_t EnemyBulletColour = 61;
-constexpr uint8_t PlayerColour = 62;
-constexpr uint8_t PlayerBulletColour = 63;
-constexpr uint8_t ExplosionColour = 64;
-constexpr uint16_t FixtureFontSize = 8;
-constexpr uint16_t FixtureGlyphs = 48;
+constexpr uint8_t BackgroundColour = 100, EnemyColour = 60, EnemyBulletColour = 61,
+                  PlayerColour = 62, PlayerBulletColour = 63, ExplosionColour = 64;
+constexpr uint16_t FixtureFontSize = 8, FixtureGlyphs = 48;
 constexpr uint16_t ShipSide = 16, EnemySide = 16;
 constexpr uint16_t ExplosionFrames = 8;  // 80 ticks at the default frame delay
 
