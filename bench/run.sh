@@ -187,8 +187,8 @@ memcpy_frame=$(ns BM_Memcpy/64000)
 memcpy_game=$(ns BM_Memcpy/384000)
 game_frame=$(ns BM_GameFrame)
 frame_ratio=$(ratio "$game_frame" "$memcpy_game")
-tick_pct() { column "BM_Tick/enemies:$1" pct_of_tick | awk '{ printf "%.3f", $1 }'; }
-tick1000=$(tick_pct 1000)
+tick_pct() { column "$1" pct_of_tick | awk '{ printf "%.3f", $1 }'; }
+tick1000=$(tick_pct BM_Tick/enemies:1000)
 start_h=$(fig headless_start_us | awk '{ if ($1 != "") printf "%.1f", $1 / 1000 }')
 start_w=$(fig window_start_ms)
 minute_us=$(fig minute_us)
@@ -222,8 +222,8 @@ report="$work/report.md"
   echo "| DAC to 32-bit pixels, whole frame | $(awk -v t="$(ns BM_DacToHostPixels)" 'BEGIN { printf "%.1f us", t / 1000 }') | |"
   echo "| DrawSprite 16x16, unclipped / a quarter shown | $(per_px BM_DrawSprite/side:16/clipped:0 256) / $(per_px BM_DrawSprite/side:16/clipped:1 64) ns a pixel | memcpy of its rows: $(per_px BM_SpriteRowsMemcpy/side:16 256) ns a pixel |"
   echo "| DrawSprite 64x64, unclipped / a quarter shown | $(per_px BM_DrawSprite/side:64/clipped:0 4096) / $(per_px BM_DrawSprite/side:64/clipped:1 1024) ns a pixel | memcpy of its rows: $(per_px BM_SpriteRowsMemcpy/side:64 4096) ns a pixel |"
-  echo "| tick, 10 / 100 / 1000 enemies and their shots | $(tick_pct 10) / $(tick_pct 100) / ${tick1000} % of 1/127 s | |"
-  echo "| tick, the largest scene the heap holds ($(column BM_Tick/enemies:0 enemies | awk '{ printf "%d", $1 }') enemies, $(column BM_Tick/enemies:0 shots | awk '{ printf "%d", $1 }') shots) | $(tick_pct 0) % of 1/127 s | |"
+  echo "| tick, 10 / 100 / 1000 enemies and their shots | $(tick_pct BM_Tick/enemies:10) / $(tick_pct BM_Tick/enemies:100) / ${tick1000} % of 1/127 s | |"
+  echo "| tick, the largest scene the heap holds ($(column BM_TickHeapFull enemies | awk '{ printf "%d", $1 }') enemies, $(column BM_TickHeapFull shots | awk '{ printf "%d", $1 }') shots) | $(tick_pct BM_TickHeapFull) % of 1/127 s | |"
   echo "| decoding a 320x200 PCX, runs / noise | $(awk -v t="$(ns BM_DecodePcx/noise:0)" 'BEGIN { printf "%.0f", t / 1000 }') / $(awk -v t="$(ns BM_DecodePcx/noise:1)" 'BEGIN { printf "%.0f", t / 1000 }') us | the same file only read: $(awk -v t="$(ns BM_ReadPcxFile/noise:0)" 'BEGIN { printf "%.0f", t / 1000 }') / $(awk -v t="$(ns BM_ReadPcxFile/noise:1)" 'BEGIN { printf "%.0f", t / 1000 }') us |"
   echo "| window host CPU at the menu (Xvfb) | ${menu_pct:-?} % of one core | |"
   echo "| X server CPU at the menu / during play | $(fig xserver_menu_pct) / $(fig xserver_play_pct) % of one core | |"

@@ -24,11 +24,10 @@ int CountList(GameObject* node) {
   return n;
 }
 
-// range(0) enemies, each with a shot of its own to start with. 0 means as many as the heap
-// holds with room to spare for the shots a busy tick adds.
-void BM_Tick(benchmark::State& state) {
+// `enemies`, each with a shot of its own to start with; 0 means as many as the heap holds with
+// room to spare for the shots a busy tick adds.
+void RunTicks(benchmark::State& state, int enemies) {
   zkbench::FreshGame();
-  int enemies = int(state.range(0));
   if (enemies == 0) enemies = int(MaxAvail() / kNodeBytes * 4 / 10);
   zkbench::BuildScene(enemies, enemies, 0, 0);
   // A shot lives about 160 ticks from an enemy's row to the bottom at one pixel a tick: firing
@@ -53,9 +52,13 @@ void BM_Tick(benchmark::State& state) {
   state.counters["pct_of_tick"] = 100.0 * ns / double(state.iterations()) / kTickBudgetNs;
   zkbench::FreeGame();
 }
+void BM_Tick(benchmark::State& state) { RunTicks(state, int(state.range(0))); }
+BENCHMARK(BM_Tick)->ArgName("enemies")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // 10 000 enemies with their shots need 800 000 bytes of nodes, twice the machine's heap; a
-// level of that many ends with the heap error while it loads. The last case is the largest
-// scene that fits.
-BENCHMARK(BM_Tick)->ArgName("enemies")->Arg(10)->Arg(100)->Arg(1000)->Arg(0)->Unit(benchmark::kMicrosecond);
+// level of that many ends with the heap error while it loads. This is the largest scene that
+// fits instead.
+void BM_TickHeapFull(benchmark::State& state) { RunTicks(state, 0); }
+BENCHMARK(BM_TickHeapFull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
