@@ -59,6 +59,41 @@ void RenderMode13Xrgb(uint32_t* out) {
   }
 }
 
+void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
+  const uint8_t* vga = pc::VgaMemory();
+  const uint8_t* dac = pc::DacTable();
+  const bool all = last_.size() != 64000 + 768 || std::memcmp(&last_[64000], dac, 768) != 0;
+  last_.resize(64000 + 768);
+  if (all) {
+    RenderMode13Xrgb(pixels);
+    for (int y = 0; y < 200; y++) changed[y] = RowSpan{0, 320};
+  } else {
+    uint32_t palette[256];
+    for (int i = 0; i < 256; i++) {
+      uint32_t rgb = 0;
+      for (int c = 0; c < 3; c++) {
+        uint32_t v = dac[i * 3 + c] & 63;
+        rgb = rgb << 8 | (v << 2 | v >> 4);
+      }
+      palette[i] = rgb;
+    }
+    for (int y = 0; y < 200; y++) {
+      const uint8_t* in = vga + y * 320;
+      const uint8_t* old = &last_[y * 320];
+      changed[y] = RowSpan{};
+      if (std::memcmp(in, old, 320) == 0) continue;
+      int first = 0, end = 320;
+      while (in[first] == old[first]) first++;
+      while (in[end - 1] == old[end - 1]) end--;
+      changed[y] = RowSpan{uint16_t(first), uint16_t(end)};
+      uint32_t* out = pixels + y * 320;
+      for (int x = first; x < end; x++) out[x] = palette[in[x]];
+    }
+  }
+  std::memcpy(last_.data(), vga, 64000);
+  std::memcpy(&last_[64000], dac, 768);
+}
+
 static Picture RenderText(bool cursorOn) {
   Picture p{kTextPixelWidth, kTextPixelHeight,
             std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight * 3)};

@@ -25,6 +25,25 @@ extern const uint32_t kTextColours[16];
 Picture RenderScreen(bool cursorOn = true);
 // Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
 void RenderMode13Xrgb(uint32_t* out);
+
+// The columns First..End-1 of a row that changed; none when First == End.
+struct RowSpan {
+  uint16_t First = 0, End = 0;
+};
+
+// Mode 13h through the DAC into 320x200 pixels 0x00RRGGBB, frame after frame, as the window
+// shows it: only the columns of VGA memory that changed since the last call are converted
+// (moving sprites change a few columns of a few rows), everything on the first call, after
+// Forget and when the DAC changed. The pixels keep what earlier calls put there.
+class Mode13Converter {
+ public:
+  // `changed` gets, for each of the 200 rows, the columns converted.
+  void Convert(uint32_t* pixels, RowSpan* changed);
+  void Forget() { last_.clear(); }
+
+ private:
+  std::vector<uint8_t> last_;  // VGA memory and DAC as last converted
+};
 // Scaled by nearest neighbour to width x height.
 Picture ScalePicture(const Picture& p, int width, int height);
 

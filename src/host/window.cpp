@@ -97,10 +97,7 @@ void WidenRow(const uint32_t* src, int first, int end, int width, uint32_t* out,
   for (int sx = first; sx < end; sx++) std::fill(out + runs[sx], out + runs[sx + 1], src[sx]);
 }
 
-// The columns First..End-1 of a row changed since the window last showed it; none when equal.
-struct Span {
-  uint16_t First = 0, End = 0;
-};
+using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
 class WindowHost : public pc::HostLink, public WindowSession {
  public:
@@ -164,7 +161,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
-  std::vector<uint8_t> drawnVga_;  // VGA memory and DAC as last converted into frame_
+  Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
   int drawnWidth_ = 0;             // frame width last scaled into the window surface
   bool justPresented_ = false;     // the last call was Present: nothing ran since
@@ -473,39 +470,11 @@ bool WindowHost::MaybePresent() {
 // the window shows. In mode 13h only the changed rows of VGA memory are converted.
 void WindowHost::BuildFrame() {
   if (pc::VideoMode() == 0x13) {
-    const uint8_t* vga = pc::VgaMemory();
-    const uint8_t* dac = pc::DacTable();
-    bool all = frameWidth_ != 320 || drawnVga_.size() != 64000 + 768 ||
-               std::memcmp(&drawnVga_[64000], dac, 768) != 0;
+    if (frameWidth_ != 320) converter_.Forget();  // frame_ held the text screen
     frameWidth_ = 320, frameHeight_ = 200;
     frame_.resize(320 * 200);
-    dirty_.assign(200, Span{});
-    drawnVga_.resize(64000 + 768);
-    uint32_t palette[256];
-    for (int i = 0; i < 256; i++) {
-      uint32_t rgb = 0;
-      for (int c = 0; c < 3; c++) {
-        uint32_t v = dac[i * 3 + c] & 63;
-        rgb = rgb << 8 | (v << 2 | v >> 4);
-      }
-      palette[i] = rgb;
-    }
-    for (int y = 0; y < 200; y++) {
-      const uint8_t* in = vga + y * 320;
-      const uint8_t* old = &drawnVga_[y * 320];
-      int first = 0, end = 320;
-      if (!all) {
-        if (std::memcmp(in, old, 320) == 0) continue;
-        // Moving sprites change a few columns of a row: only those are converted and scaled.
-        while (in[first] == old[first]) first++;
-        while (in[end - 1] == old[end - 1]) end--;
-      }
-      dirty_[y] = Span{uint16_t(first), uint16_t(end)};
-      uint32_t* out = &frame_[y * 320];
-      for (int x = first; x < end; x++) out[x] = palette[in[x]];
-    }
-    std::memcpy(drawnVga_.data(), vga, 64000);
-    std::memcpy(&drawnVga_[64000], dac, 768);
+    dirty_.resize(200);
+    converter_.Convert(frame_.data(), dirty_.data());
   } else {
     // Text changes seldom: the whole screen each time.
     pc::TextCursor c = pc::GetTextCursor();
@@ -513,7 +482,7 @@ void WindowHost::BuildFrame() {
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
     dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
-    drawnVga_.clear();
+    converter_.Forget();
     const uint8_t* in = p.Rgb.data();
     for (uint32_t& px : frame_) px = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2], in += 3;
   }
