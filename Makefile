@@ -31,8 +31,14 @@ play: gamedir
 edit: gamedir
 	cd $(GAMEDIR) && "$(CURDIR)/$(BUILD)/src/editor/zkedit" $(ARGS)
 
+# The normal build's suite first, then the whole suite again in the asan build (AddressSanitizer
+# + UBSan, leak check on), so CI's one command runs both. The browser pages are not native code:
+# the asan build leaves their test to the normal one.
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(filter asan,$(PRESET)),-E '^WebPages\.')
+ifeq ($(PRESET),release)
+	@$(MAKE) --no-print-directory PRESET=asan test
+endif
 
 # Every benchmark and whole-program figure; the report goes into docs/performance.md.
 bench: build
