@@ -65,6 +65,7 @@ web-test: configure
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz: setup
+	@command -v clang++ >/dev/null || { echo "make fuzz: clang is missing (apt-get install clang)" >&2; exit 1; }
 	@cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz
 
