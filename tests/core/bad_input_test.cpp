@@ -122,6 +122,19 @@ const Case kCases[] = {
      0, PlayGameOver},
 };
 
+uint16_t g_levelNumber = 0;
+void LoadProgram() { LoadLevel(g_levelNumber, true); }
+
+// Every record becomes a node of the heap: a file with more enemies than the heap can hold
+// ends the program with its heap overflow, in either program, before anything is played.
+TEST_F(BadInputTest, LevelFileWithMoreEnemiesThanTheHeapHoldsIsRunTimeError203) {
+  std::vector<EnemyAt> many(kHeapBudget / sizeof(GameObject) + 1, EnemyAt{10, 10});
+  WriteFile("zklevel.3", LevelBytes(800, 0.8, 0.005, many));
+  g_levelNumber = 3;
+  EXPECT_EQ(Run(LoadProgram), 203);
+  EXPECT_TRUE(ErrorAddr.Set);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, OddInput, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.Name);
