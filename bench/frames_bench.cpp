@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/gameloop.h"
+#include "core/lists.h"
+#include "core/state.h"
 #include "fixture.h"
 #include "host/screen.h"
 #include "machine/pcx.h"
@@ -97,17 +99,31 @@ void BM_SpriteRowsMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteRowsMemcpy)->ArgName("side")->Arg(16)->Arg(64);
 
+// Every object of the scene one pixel across, to the right and back in turn: each frame
+// differs from the one before wherever a sprite stands, as in play.
+void MoveScene(int step) {
+  for (ObjectList list : {PlayerBullets, Enemies, EnemyBullets, Explosions})
+    for (GameObject* node = list; node != nullptr; node = node->Next) node->X += step;
+  PlayerX += step;
+}
+
 // A full game frame: background, status line, 50 sprites (the ship, 4 of its shots,
 // 30 enemies, 12 of their shots, 3 explosions), the copy to video memory with its frame
-// point, and the conversion through the DAC into the window's 32-bit pixels.
+// point, and the conversion through the DAC into the window's 32-bit pixels as the window
+// does it, of what changed since the frame before.
 void BM_GameFrame(benchmark::State& state) {
   zkbench::FreshGame();
   zkbench::BuildScene(30, 12, 4, 3);
   std::vector<uint32_t> host(FrameSize);
+  host::RowSpan rows[200];
+  host::Mode13Converter converter;
+  int step = 1;
   for (auto _ : state) {
+    MoveScene(step);
+    step = -step;
     DrawGameFrame();
     CopyFrame(ScreenBuffer, VisibleScreen);
-    host::RenderMode13Xrgb(host.data());
+    converter.Convert(host.data(), rows);
     benchmark::DoNotOptimize(host.data());
     benchmark::ClobberMemory();
   }
@@ -127,6 +143,7 @@ void BM_GameFrameDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameDrawOnly);
 
+// The whole picture through the DAC, as after a change of colours or on the first frame.
 void BM_DacToHostPixels(benchmark::State& state) {
   zkbench::FreshGame();
   CopyFrame(BackgroundImage, VisibleScreen);

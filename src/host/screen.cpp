@@ -35,9 +35,9 @@ static Picture RenderMode13() {
   return p;
 }
 
-void RenderMode13Xrgb(uint32_t* out) {
+// Six-bit DAC values widened so that 63 becomes 255, as 0x00RRGGBB.
+static void XrgbPalette(uint32_t palette[256]) {
   const uint8_t* dac = pc::DacTable();
-  uint32_t palette[256];
   for (int i = 0; i < 256; i++) {
     uint32_t rgb = 0;
     for (int c = 0; c < 3; c++) {
@@ -46,16 +46,25 @@ void RenderMode13Xrgb(uint32_t* out) {
     }
     palette[i] = rgb;
   }
-  // Eight indices a load and two pixels a store: the lookups, not the bytes, are the cost.
+}
+
+// Eight indices in one word, two pixels a store: the lookups, not the bytes, are the cost.
+static_assert(std::endian::native == std::endian::little, "indices are taken from the low byte up");
+static inline void ConvertEight(uint64_t indices, const uint32_t* palette, uint32_t* out) {
+  for (int k = 0; k < 8; k += 2, indices >>= 16) {
+    uint64_t pair = palette[indices & 255] | uint64_t(palette[indices >> 8 & 255]) << 32;
+    std::memcpy(out + k, &pair, 8);
+  }
+}
+
+void RenderMode13Xrgb(uint32_t* out) {
+  uint32_t palette[256];
+  XrgbPalette(palette);
   const uint8_t* vga = pc::VgaMemory();
   for (int i = 0; i < 64000; i += 8) {
     uint64_t w;
     std::memcpy(&w, vga + i, 8);
-    for (int k = 0; k < 8; k += 2, w >>= 16) {
-      uint64_t pair = palette[w & 255] | uint64_t(palette[w >> 8 & 255]) << 32;
-      if constexpr (std::endian::native == std::endian::big) pair = pair << 32 | pair >> 32;
-      std::memcpy(out + i + k, &pair, 8);
-    }
+    ConvertEight(w, palette, out + i);
   }
 }
 
@@ -67,31 +76,32 @@ void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
   if (all) {
     RenderMode13Xrgb(pixels);
     for (int y = 0; y < 200; y++) changed[y] = RowSpan{0, 320};
-  } else {
-    uint32_t palette[256];
-    for (int i = 0; i < 256; i++) {
-      uint32_t rgb = 0;
-      for (int c = 0; c < 3; c++) {
-        uint32_t v = dac[i * 3 + c] & 63;
-        rgb = rgb << 8 | (v << 2 | v >> 4);
-      }
-      palette[i] = rgb;
-    }
-    for (int y = 0; y < 200; y++) {
-      const uint8_t* in = vga + y * 320;
-      const uint8_t* old = &last_[y * 320];
-      changed[y] = RowSpan{};
-      if (std::memcmp(in, old, 320) == 0) continue;
-      int first = 0, end = 320;
-      while (in[first] == old[first]) first++;
-      while (in[end - 1] == old[end - 1]) end--;
-      changed[y] = RowSpan{uint16_t(first), uint16_t(end)};
-      uint32_t* out = pixels + y * 320;
-      for (int x = first; x < end; x++) out[x] = palette[in[x]];
-    }
+    std::memcpy(last_.data(), vga, 64000);
+    std::memcpy(&last_[64000], dac, 768);
+    return;
   }
-  std::memcpy(last_.data(), vga, 64000);
-  std::memcpy(&last_[64000], dac, 768);
+  uint32_t palette[256];
+  XrgbPalette(palette);
+  for (int y = 0; y < 200; y++) {
+    const uint8_t* in = vga + y * 320;
+    uint8_t* old = &last_[y * 320];
+    changed[y] = RowSpan{};
+    if (std::memcmp(in, old, 320) == 0) continue;
+    // Sprites change a few blocks of a row, often far apart: only the blocks that differ
+    // are converted, and the row's span runs from the first to the last of them.
+    int first = 320, end = 0;
+    for (int x = 0; x < 320; x += 8) {
+      uint64_t now, before;
+      std::memcpy(&now, in + x, 8);
+      std::memcpy(&before, old + x, 8);
+      if (now == before) continue;
+      ConvertEight(now, palette, pixels + y * 320 + x);
+      std::memcpy(old + x, &now, 8);
+      if (first == 320) first = x;
+      end = x + 8;
+    }
+    changed[y] = RowSpan{uint16_t(first), uint16_t(end)};
+  }
 }
 
 static Picture RenderText(bool cursorOn) {

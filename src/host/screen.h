@@ -32,12 +32,12 @@ struct RowSpan {
 };
 
 // Mode 13h through the DAC into 320x200 pixels 0x00RRGGBB, frame after frame, as the window
-// shows it: only the columns of VGA memory that changed since the last call are converted
-// (moving sprites change a few columns of a few rows), everything on the first call, after
-// Forget and when the DAC changed. The pixels keep what earlier calls put there.
+// shows it: only the blocks of eight pixels of VGA memory that changed since the last call are
+// converted (moving sprites change a few blocks of a few rows), everything on the first call,
+// after Forget and when the DAC changed. The pixels keep what earlier calls put there.
 class Mode13Converter {
  public:
-  // `changed` gets, for each of the 200 rows, the columns converted.
+  // `changed` gets, for each of the 200 rows, the columns converted, rounded out to blocks.
   void Convert(uint32_t* pixels, RowSpan* changed);
   void Forget() { last_.clear(); }
 
