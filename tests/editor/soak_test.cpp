@@ -102,14 +102,14 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   const fs::path before = fs::current_path();
   fs::current_path(folder);
 
-  const int64_t wanted = 10 * soak::kMinute + soak::kMinute / 2;
+  const int64_t wanted = soak::Minutes() * soak::kMinute + soak::kMinute / 2;
   int64_t total = 0;
   int runs = 0, arithmeticEnds = 0;
   int64_t time[5] = {}, last = 0;
   uint32_t baseline = 0;
   std::string firstMismatch;
   ResetHeap();
-  for (uint32_t seed = 1999; total < wanted; ++seed) {
+  for (uint32_t seed = 1999 + soak::SeedShift(); total < wanted; ++seed) {
     ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
     soak::RandomKeys keys(seed, EditorKeys, wanted - total);
     keys.Mode = PickSet;
@@ -156,7 +156,7 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
     if (entry.path().filename().string().rfind("zklevel.", 0) == 0) ++levels;
   const bool settings = fs::exists(folder / "zkrent.cfg");
   fs::remove_all(folder);
-  EXPECT_GE(total, 10 * soak::kMinute);
+  EXPECT_GE(total, soak::Minutes() * soak::kMinute);
   EXPECT_LE(arithmeticEnds * 4, runs) << "extreme settings ended too many runs";
   EXPECT_GT(time[Playing], soak::kMinute) << "hardly any play-test";
   EXPECT_GT(time[Typing] + time[LineFull] + time[AnyKey], soak::kMinute) << "hardly any form";
@@ -188,10 +188,10 @@ TEST(EditorSoak, BuiltEditorOnRandomScriptsForTenMinutes) {
     for (const soak::KeyChoice& key : set)
       if (key.Name != "Escape") keys.push_back(key);
   keys.push_back({"Escape", 4, 100});
-  const int64_t markMs = 5000, wantedMs = 10 * 60000;
+  const int64_t markMs = 5000, wantedMs = soak::Minutes() * 60000;
   int64_t covered = 0;
   int runs = 0, quits = 0, runtimeEnds = 0;
-  for (uint32_t seed = 11; covered < wantedMs; ++seed) {
+  for (uint32_t seed = 11 + soak::SeedShift(); covered < wantedMs; ++seed) {
     for (const auto& entry : fs::directory_iterator(folder.Path()))
       if (entry.path().filename().string().rfind("mark", 0) == 0) fs::remove(entry.path());
     const int64_t length = wantedMs - covered + markMs;
@@ -221,7 +221,7 @@ TEST(EditorSoak, BuiltEditorOnRandomScriptsForTenMinutes) {
                                        std::to_string(marks + 1) + ".txt")))
       ++marks;
     covered += marks * markMs;
-    ASSERT_LT(runs, 400) << "the runs end too soon to cover the time";
+    ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
   }
   EXPECT_LE(runtimeEnds * 4, runs) << "extreme settings ended too many runs";
   std::printf("soak: %d runs of the built editor (%d quit, %d ended by extreme settings), "

@@ -61,7 +61,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   const fs::path before = fs::current_path();
   fs::current_path(folder.Path());
 
-  const int64_t wanted = 10 * soak::kMinute + soak::kMinute / 2;
+  const int64_t wanted = soak::Minutes() * soak::kMinute + soak::kMinute / 2;
   int64_t total = 0;
   int runs = 0, games = 0;
   int64_t inGames = 0, paused = 0, last = 0;
@@ -72,7 +72,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   std::string firstMismatch;
   bool inGame = false;
   ResetHeap();
-  for (uint32_t seed = 1999; total < wanted; ++seed) {
+  for (uint32_t seed = 1999 + soak::SeedShift(); total < wanted; ++seed) {
     ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
     soak::RandomKeys keys(seed, GameKeys, wanted - total);
     keys.Mode = [] { return StarTable != nullptr ? size_t(0) : Paused ? size_t(2) : size_t(1); };
@@ -120,7 +120,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
     ASSERT_TRUE(firstMismatch.empty()) << firstMismatch;
   }
   fs::current_path(before);
-  EXPECT_GE(total, 10 * soak::kMinute);
+  EXPECT_GE(total, soak::Minutes() * soak::kMinute);
   EXPECT_GT(games, 10) << "the keys hardly ever started a game";
   EXPECT_GT(inGames, total / 2) << "the keys kept the game in its menu";
   std::printf("soak: %d runs, %d games (%d lost), %lld s of machine time, %lld s of it in "
@@ -146,10 +146,10 @@ TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
       {"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 6, 100},
       {"Down", 5, 100},   {"Return", 10, 100}, {"F1", 2, 100},          {"Pause", 2, 100},
       {"Escape", 1, 100}, {"A", 2, 100},       {"Space", 2, 100}};
-  const int64_t markMs = 5000, wantedMs = 10 * 60000;
+  const int64_t markMs = 5000, wantedMs = soak::Minutes() * 60000;
   int64_t covered = 0;
   int runs = 0, quits = 0;
-  for (uint32_t seed = 7; covered < wantedMs; ++seed) {
+  for (uint32_t seed = 7 + soak::SeedShift(); covered < wantedMs; ++seed) {
     for (const auto& entry : fs::directory_iterator(folder.Path()))
       if (entry.path().filename().string().rfind("mark", 0) == 0) fs::remove(entry.path());
     const int64_t length = wantedMs - covered + markMs;
@@ -170,7 +170,7 @@ TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
                                        std::to_string(marks + 1) + ".txt")))
       ++marks;
     covered += marks * markMs;
-    ASSERT_LT(runs, 400) << "the runs end too soon to cover the time";
+    ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
   }
   std::printf("soak: %d runs of the built game (%d quit from the menu), %lld s covered\n", runs,
               quits, static_cast<long long>(covered / 1000));

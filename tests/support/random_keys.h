@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,18 @@ namespace soak {
 
 constexpr int64_t kMs = 1000000;  // nanoseconds
 constexpr int64_t kMinute = 60000 * kMs;
+
+// A longer or another soak by hand: ZK_SOAK_MINUTES sets the machine time of each soak (10 by
+// default), ZK_SOAK_SEED shifts every seed. The tests run with the defaults.
+inline int64_t Minutes() {
+  const char* text = std::getenv("ZK_SOAK_MINUTES");
+  const long minutes = text ? std::strtol(text, nullptr, 10) : 0;
+  return minutes > 0 ? minutes : 10;
+}
+inline uint32_t SeedShift() {
+  const char* text = std::getenv("ZK_SOAK_SEED");
+  return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 0;
+}
 
 // A key by its host name, how often it is picked relative to the others, and the longest it
 // is held (milliseconds).
