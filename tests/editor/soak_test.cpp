@@ -39,7 +39,7 @@ const std::vector<std::vector<soak::KeyChoice>> EditorKeys = {
      {"Home", 2, 100},   {"End", 2, 100},       {"PageUp", 2, 100},    {"PageDown", 2, 100},
      {"Insert", 5, 100}, {"Delete", 4, 100},    {"Return", 2, 100},    {"F1", 2, 100},
      {"F2", 1, 100},     {"F3", 2, 100},        {"F4", 2, 100},        {"F5", 2, 100},
-     {"F6", 2, 100},     {"Escape", 2, 100},    {"Y", 2, 100},         {"N", 1, 100}},
+     {"F6", 2, 100},     {"Escape", 2, 100},    {"Y", 8, 100},         {"N", 1, 100}},
     // A play-test: the ship's keys, and Esc to come back before long.
     {{"Left", 20, 1500}, {"Right", 20, 1500}, {"Left Ctrl", 20, 2000}, {"Pause", 1, 100},
      {"F1", 1, 100},     {"Escape", 3, 100}},
