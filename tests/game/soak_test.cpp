@@ -34,11 +34,23 @@ namespace fs = std::filesystem;
 const std::vector<std::vector<soak::KeyChoice>> GameKeys = {
     {{"Up", 30, 100}, {"Down", 30, 100}, {"Return", 25, 100}, {"Escape", 2, 100},
      {"A", 3, 100}},
-    {{"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 3, 100},
-     {"Return", 3, 100}, {"Space", 3, 100}, {"F1", 2, 100}, {"Pause", 2, 100},
-     {"Escape", 1, 100}, {"A", 2, 100}, {"Right Ctrl", 2, 300}},
+    {{"Left", 120, 1500}, {"Right", 120, 1500}, {"Left Ctrl", 120, 2000}, {"Up", 12, 100},
+     {"Return", 12, 100}, {"Space", 12, 100}, {"F1", 6, 100}, {"Pause", 6, 100},
+     {"Escape", 1, 100}, {"A", 8, 100}, {"Right Ctrl", 8, 300}},
     {{"Pause", 10, 100}, {"Left", 3, 500}, {"F1", 1, 100}, {"Escape", 1, 100}},
 };
+
+// Three easy levels: two slow enemies above the ship's start, which hardly ever fire.
+void WriteEasyLevels(GameFolder& folder) {
+  for (uint16_t n = 1; n <= 3; ++n) {
+    Level level;
+    level.RandomShoot = 65535;
+    level.EnemyXOffset = 0.3;
+    level.EnemyYOffset = 0;
+    for (int i = 0; i < 2; ++i) level.Enemies.push_back({130.0 + 30 * i, 30.0 + 10 * n});
+    folder.WriteLevel(n, level);
+  }
+}
 
 uint32_t ListBytes() {
   uint32_t bytes = 0;
@@ -52,28 +64,34 @@ uint32_t ListBytes() {
 TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
   if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
-  GameFolder folder;
+  // Runs take turns in two folders: the shipped pictures and levels, and the fixture pictures
+  // with easy levels that random play gets through to the end of the game.
+  GameFolder shipped, easy;
   for (const auto& entry : fs::directory_iterator(art)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("zklevel.", 0) == 0 || entry.path().extension() == ".pcx")
-      fs::copy_file(entry.path(), folder.Path() / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(entry.path(), shipped.Path() / name, fs::copy_options::overwrite_existing);
   }
+  WriteEasyLevels(easy);
   const fs::path before = fs::current_path();
-  fs::current_path(folder.Path());
 
   const int64_t wanted = soak::Minutes() * soak::kMinute + soak::kMinute / 2;
   int64_t total = 0;
   int runs = 0, games = 0;
   int64_t inGames = 0, paused = 0, last = 0;
   uint16_t furthestLevel = 0;
-  int gamesOver = 0;
+  int gamesOver = 0, congratulations = 0;
   uint8_t lastState = PlayRunning;
-  uint32_t menuBaseline = 0, gameBaseline = 0;
+  uint32_t menuBaselines[2] = {}, gameBaselines[2] = {};
   std::string firstMismatch;
   bool inGame = false;
   ResetHeap();
   for (uint32_t seed = 1999 + soak::SeedShift(); total < wanted; ++seed) {
     ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
+    const int turn = runs % 2;
+    fs::current_path(turn == 0 ? shipped.Path() : easy.Path());
+    uint32_t& menuBaseline = menuBaselines[turn];
+    uint32_t& gameBaseline = gameBaselines[turn];
     soak::RandomKeys keys(seed, GameKeys, wanted - total);
     keys.Mode = [] { return StarTable != nullptr ? size_t(0) : Paused ? size_t(2) : size_t(1); };
     last = 0;
@@ -83,6 +101,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       last = now;
       if (inGame && LevelNumber > furthestLevel) furthestLevel = LevelNumber;
       if (PlayState != lastState && PlayState == PlayGameOver) ++gamesOver;
+      if (PlayState != lastState && PlayState == PlayAllDone) ++congratulations;
       lastState = PlayState;
       if (!firstMismatch.empty()) return;
       auto mismatch = [&](const char* where, uint32_t seen, uint32_t baseline) {
@@ -121,11 +140,13 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   }
   fs::current_path(before);
   EXPECT_GE(total, soak::Minutes() * soak::kMinute);
-  EXPECT_GT(games, 10) << "the keys hardly ever started a game";
+  EXPECT_GE(games, soak::Minutes() / 2) << "the keys hardly ever started a game";
   EXPECT_GT(inGames, total / 2) << "the keys kept the game in its menu";
-  std::printf("soak: %d runs, %d games (%d lost), %lld s of machine time, %lld s of it in "
-              "games (%lld s paused), level %u reached\n",
-              runs, games, gamesOver, static_cast<long long>(total / 1000 / soak::kMs),
+  EXPECT_GT(congratulations, 0) << "no game got through every level";
+  std::printf("soak: %d runs, %d games (%d lost, %d through every level), %lld s of machine "
+              "time, %lld s of it in games (%lld s paused), level %u reached\n",
+              runs, games, gamesOver, congratulations,
+              static_cast<long long>(total / 1000 / soak::kMs),
               static_cast<long long>(inGames / 1000 / soak::kMs),
               static_cast<long long>(paused / 1000 / soak::kMs), unsigned(furthestLevel));
 }
@@ -134,14 +155,9 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
 // and the game's keys together, until ten minutes of machine time are used up over its runs.
 // Each run ends by a quit from the menu or with its script, and without a sanitizer report.
 TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
-  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
-  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
-  GameFolder folder;  // fixture pictures; the shipped levels
-  for (const auto& entry : fs::directory_iterator(art)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("zklevel.", 0) == 0)
-      fs::copy_file(entry.path(), folder.Path() / name, fs::copy_options::overwrite_existing);
-  }
+  // Fixture pictures and the easy levels, so that random play gets through levels too.
+  GameFolder folder;
+  WriteEasyLevels(folder);
   const std::vector<soak::KeyChoice> keys = {
       {"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 6, 100},
       {"Down", 5, 100},   {"Return", 10, 100}, {"F1", 2, 100},          {"Pause", 2, 100},
