@@ -22,6 +22,7 @@
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
+#include "../support/fresh_process.h"
 #include "../support/random_keys.h"
 #include "edit_run.h"
 
@@ -127,6 +128,9 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
                         std::to_string(baseline) + " before";
     };
     pc::ResetMachine();
+    soak::ZeroGameCore();
+    SelectedEnemy = nullptr;
+    LevelModified = SettingsModified = false;
     pc::AttachHost(&keys);
     pc::SetStartTimeOfDay(uint32_t(seed) * 97 % 8640000);
     const int code = RunProgram(RunEditor);

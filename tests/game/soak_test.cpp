@@ -20,6 +20,7 @@
 #include "machine/runtime.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "../support/fresh_process.h"
 #include "../support/random_keys.h"
 
 namespace gametest {
@@ -122,6 +123,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       }
     };
     pc::ResetMachine();
+    soak::ZeroGameCore();
     pc::AttachHost(&keys);
     pc::SetStartTimeOfDay(uint32_t(seed) * 97 % 8640000);
     const int code = RunProgram(ZkGameMain);
