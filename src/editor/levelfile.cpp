@@ -78,6 +78,8 @@ void SaveLevelForm() {
     if (OpenForReading(existing, LevelFileName(n)) == 0) {
       Close(existing);
       Write("Level exists! Overwrite?");
+      // Kept as it always was: a cursor or function key counts as no, and its second code
+      // stays queued for the next prompt.
       const char answer = UpCase(ReadKey());
       if (answer != KeyEnter && answer != 'Y') {
         WriteLn("No");
