@@ -10,9 +10,10 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
-# The tests and the web pages also need the browser tools; playing does not.
+# The tests and the web pages also need the browser tools, fuzzing needs clang; playing
+# needs neither.
 setup:
-	@scripts/setup.sh $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser)
+	@scripts/setup.sh $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser,$(if $(filter fuzz,$(MAKECMDGOALS)),--fuzz))
 
 # The tests build with warnings as errors; the other targets keep whatever the build tree has,
 # so switching between them rebuilds nothing.

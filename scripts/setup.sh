@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, and nothing when they
 # are all present already. Uses apt-get as root, sudo otherwise.
-#   scripts/setup.sh [--browser]
+#   scripts/setup.sh [--browser | --fuzz]
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +13,10 @@ PACKAGES=(
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not
 # install beside them. Playing needs none of it.
+# With --fuzz, clang and its fuzzing and sanitizer runtime.
+if [ "${1:-}" = --fuzz ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 if [ "${1:-}" = --browser ]; then
   command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
   command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
