@@ -108,6 +108,32 @@ std::optional<int64_t> StampInput(int64_t raw, int64_t now, int64_t until, int64
   return whole <= until ? whole : t;
 }
 
+std::optional<pc::KeyEvent> LiveInput::Take(int64_t now, int64_t until, bool closeQuits) {
+  while (!queue_.empty()) {
+    Pending p = queue_.front();
+    std::optional<int64_t> stamp = StampInput(p.Raw, now, until, lastEmptyUntil_);
+    if (!stamp) return std::nullopt;
+    int64_t t = *stamp;
+    queue_.pop_front();
+    if (p.In.What == Input::Close) {
+      if (closeQuits || close_ == CloseAction::Quit) {
+        if (closed_) continue;  // one close is enough: the program is ending
+        closed_ = true;
+        if (recorder_) recorder_->Close(t);
+        throw pc::CloseRequested{};
+      }
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t});
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t});
+      continue;
+    }
+    pc::KeyEvent event = p.In.Event;
+    event.time = t;
+    if (recorder_) recorder_->Key(event);
+    return event;
+  }
+  return std::nullopt;
+}
+
 void QueueClose(CloseAction action, int64_t time, std::deque<pc::KeyEvent>& queue,
                 Recorder* recorder) {
   if (action == CloseAction::Quit) {

@@ -72,14 +72,9 @@ class WebHost : public pc::HostLink, public WindowSession {
   void RequestClose() { Queue(Input::Close, 0, false); }
 
  private:
-  struct Pending {
-    Input In;
-    int64_t Raw;  // machine time the input arrived at, before it is stamped
-  };
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
   int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
   void Queue(Input::Kind kind, uint16_t usage, bool down);
-  std::optional<pc::KeyEvent> Take(int64_t now, int64_t until);
   void MaybePresent();
   void Draw();
 
@@ -87,11 +82,9 @@ class WebHost : public pc::HostLink, public WindowSession {
   Recorder* recorder_;
   uint32_t startTimeOfDay_ = 0;
   int64_t wallBase_ = 0, machineBase_ = 0;
-  int64_t lastEmptyUntil_ = -1;
-  std::deque<Pending> queue_;
+  LiveInput input_;
   std::set<uint16_t> held_;
   std::set<uint16_t> swallowed_;
-  bool closed_ = false;
   std::vector<uint8_t> shown_, state_;
   std::vector<uint8_t> rgba_;
   int64_t lastPresent_ = -kFrame;
@@ -115,7 +108,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
   return false;
 }
 
-WebHost::WebHost(const ProgramInfo& info, Recorder* recorder) : info_(info), recorder_(recorder) {
+WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
+    : info_(info), recorder_(recorder), input_(info.Close, recorder) {
   // The time of day of the player's clock, as the window host takes it.
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -148,7 +142,7 @@ WebHost::~WebHost() {
 }
 
 void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
-  queue_.push_back({Input{kind, pc::KeyEvent{0, usage, down}}, ToMachine(WallNow())});
+  input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
 void WebHost::ReleaseHeld() {
@@ -179,34 +173,6 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   Queue(Input::Key, usage, down);
 }
 
-std::optional<pc::KeyEvent> WebHost::Take(int64_t now, int64_t until) {
-  while (!queue_.empty()) {
-    int64_t lo = std::max(now, lastEmptyUntil_ + 1);
-    if (lo > until) return std::nullopt;
-    Pending p = queue_.front();
-    int64_t t = std::clamp(p.Raw, lo, until);
-    int64_t whole = (t + kMs - 1) / kMs * kMs;  // whole milliseconds read well in recordings
-    if (whole <= until) t = whole;
-    queue_.pop_front();
-    if (p.In.What == Input::Close) {
-      if (info_.Close == CloseAction::Quit) {
-        if (closed_) continue;
-        closed_ = true;
-        if (recorder_) recorder_->Close(t);
-        throw pc::CloseRequested{};
-      }
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t});
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t});
-      continue;
-    }
-    pc::KeyEvent event = p.In.Event;
-    event.time = t;
-    if (recorder_) recorder_->Key(event);
-    return event;
-  }
-  return std::nullopt;
-}
-
 std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
   if (WallNow() - ToWall(now) > kStall) {
     machineBase_ = now;
@@ -217,10 +183,10 @@ std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
       lastPersist_ = WallNow();
       zk_web_persist(0);
     }
-    if (std::optional<pc::KeyEvent> event = Take(now, until)) return event;
+    if (std::optional<pc::KeyEvent> event = input_.Take(now, until)) return event;
     int64_t target = ToWall(until);
     if (WallNow() >= target) {
-      lastEmptyUntil_ = std::max(lastEmptyUntil_, until);
+      input_.NothingUntil(until);
       return std::nullopt;
     }
     MaybePresent();

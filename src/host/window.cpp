@@ -112,17 +112,12 @@ class WindowHost : public pc::HostLink, public WindowSession {
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
 
  private:
-  struct Pending {
-    Input In;
-    int64_t Raw;  // machine time the input arrived at, before it is stamped
-  };
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
   int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
   void PumpEvents();
   void OnKey(const SDL_KeyboardEvent& key);
   void Queue(Input::Kind kind, uint16_t usage, bool down);
   void ReleaseHeld();
-  std::optional<pc::KeyEvent> Take(int64_t now, int64_t until);
   bool ScreenChanged();
   bool MaybePresent();
   void Draw();
@@ -150,13 +145,9 @@ class WindowHost : public pc::HostLink, public WindowSession {
 
   // Machine time `machineBase_` fell on wall time `wallBase_`.
   int64_t wallBase_ = 0, machineBase_ = 0;
-  // The `until` of the last wait that handed nothing on: no input may be stamped at or
-  // before it, or a replay would hand it on one wait earlier than the window did.
-  int64_t lastEmptyUntil_ = -1;
-  std::deque<Pending> queue_;
+  LiveInput input_;
   std::set<uint16_t> held_;        // keys the program has been told are down
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
-  bool closed_ = false;
 
   std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
@@ -171,7 +162,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
 };
 
 WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
-    : info_(info), options_(options), recorder_(recorder) {
+    : info_(info), options_(options), recorder_(recorder), input_(info.Close, recorder) {
   if (options_.Replay) {
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
@@ -272,7 +263,7 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
-  queue_.push_back({Input{kind, pc::KeyEvent{0, usage, down}}, ToMachine(WallNow())});
+  input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
 void WindowHost::ReleaseHeld() {
@@ -330,33 +321,6 @@ void WindowHost::PumpEvents() {
   }
 }
 
-// The first queued input that may be handed on in this wait, stamped.
-std::optional<pc::KeyEvent> WindowHost::Take(int64_t now, int64_t until) {
-  while (!queue_.empty()) {
-    Pending p = queue_.front();
-    std::optional<int64_t> stamp = StampInput(p.Raw, now, until, lastEmptyUntil_);
-    if (!stamp) return std::nullopt;
-    int64_t t = *stamp;
-    queue_.pop_front();
-    if (p.In.What == Input::Close) {
-      if (replay_ || info_.Close == CloseAction::Quit) {
-        if (closed_) continue;  // one close is enough: the program is ending
-        closed_ = true;
-        if (recorder_) recorder_->Close(t);
-        throw pc::CloseRequested{};
-      }
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t});
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t});
-      continue;
-    }
-    pc::KeyEvent event = p.In.Event;
-    event.time = t;
-    if (recorder_) recorder_->Key(event);
-    return event;
-  }
-  return std::nullopt;
-}
-
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   if (WallNow() - ToWall(now) > kStall) {
     machineBase_ = now;
@@ -367,7 +331,9 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     PumpEvents();
-    if (std::optional<pc::KeyEvent> event = Take(now, until)) return event;
+    // In a replay a close always quits: the keyboard is not the program's.
+    if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
+      return event;
     int64_t wall = WallNow();
     if (replay_) {
       int64_t horizon = std::min(until, ToMachine(wall));
@@ -384,7 +350,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     // A wait for "whenever something happens" may name a machine time centuries away.
     int64_t target = until - now > kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
     if (wall >= target) {
-      lastEmptyUntil_ = std::max(lastEmptyUntil_, until);
+      input_.NothingUntil(until);
       return std::nullopt;
     }
     if (blinking && ScreenChanged()) pending_ = true;
