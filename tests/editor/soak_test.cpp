@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_scene.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "editor/editor.h"
@@ -81,15 +82,6 @@ size_t PickSet() {
   return Editing;
 }
 
-uint32_t ListBytes() {
-  uint32_t bytes = 0;
-  for (ObjectList list : {PlayerBullets, Enemies, EnemyBullets})
-    for (GameObject* node = list; node != nullptr; node = node->Next) bytes += sizeof(GameObject);
-  for (GameObject* node = Explosions; node != nullptr; node = node->Next)
-    bytes += sizeof(GameObject) + sizeof(Real);
-  return bytes;
-}
-
 TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
   const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
   if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
@@ -120,7 +112,7 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       last = now;
       // Once the pictures are loaded, the heap holds them and the lists' nodes, nothing else.
       if (ExplosionSprite.Pixels == nullptr || !firstMismatch.empty()) return;
-      const uint32_t seen = MemAvail() + ListBytes();
+      const uint32_t seen = MemAvail() + scene::ListBytes();
       if (baseline == 0) baseline = seen;
       if (seen != baseline)
         firstMismatch = "at " + std::to_string(now / soak::kMs) + " ms of run " +

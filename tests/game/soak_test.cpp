@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_scene.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "game/game.h"
@@ -51,15 +52,6 @@ void WriteEasyLevels(GameFolder& folder) {
     for (int i = 0; i < 2; ++i) level.Enemies.push_back({130.0 + 30 * i, 30.0 + 10 * n});
     folder.WriteLevel(n, level);
   }
-}
-
-uint32_t ListBytes() {
-  uint32_t bytes = 0;
-  for (ObjectList list : {PlayerBullets, Enemies, EnemyBullets})
-    for (GameObject* node = list; node != nullptr; node = node->Next) bytes += sizeof(GameObject);
-  for (GameObject* node = Explosions; node != nullptr; node = node->Next)
-    bytes += sizeof(GameObject) + sizeof(Real);
-  return bytes;
 }
 
 TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
@@ -117,7 +109,7 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
         if (MemAvail() != menuBaseline) mismatch("menu", MemAvail(), menuBaseline);
       } else if (BackgroundImage != nullptr) {  // a game: its pictures and its lists
         inGame = true;
-        const uint32_t seen = MemAvail() + ListBytes();
+        const uint32_t seen = MemAvail() + scene::ListBytes();
         if (gameBaseline == 0) gameBaseline = seen;
         if (seen != gameBaseline) mismatch("game", seen, gameBaseline);
       }

@@ -72,4 +72,15 @@ inline void FreshGameState() {
   LevelSettings = DefaultLevelSettings();
 }
 
+// The heap bytes the object lists hold now: one node per object, and an explosion's frame
+// counter beside its node. A long run checks the heap against it at every wait.
+inline uint32_t ListBytes() {
+  uint32_t bytes = 0;
+  for (ObjectList list : {PlayerBullets, Enemies, EnemyBullets})
+    for (GameObject* node = list; node != nullptr; node = node->Next) bytes += sizeof(GameObject);
+  for (GameObject* node = Explosions; node != nullptr; node = node->Next)
+    bytes += sizeof(GameObject) + sizeof(Real);
+  return bytes;
+}
+
 }  // namespace scene
