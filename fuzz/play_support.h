@@ -10,6 +10,7 @@
 #include "core/lists.h"
 #include "core/state.h"
 #include "core/tick.h"
+#include "fuzz_support.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
 #include "tests/support/game_scene.h"
@@ -39,6 +40,18 @@ inline void PlayTicks(int ticks) {
 inline bool PlayEndAllowed(int code, bool runTimeError) {
   if (code == 0) return !runTimeError;
   return runTimeError && (code == 203 || code == 205 || code == 207);
+}
+
+// Plays the loaded level with `program`, checks that it ended as a level may, and that
+// emptying the lists then gives the heap back to `heapBefore`: whatever happened in play, no
+// node is lost.
+inline void PlayAndGiveBack(void (*program)(), uint32_t heapBefore) {
+  Outcome played = Run(program);
+  ZK_FUZZ_CHECK(PlayEndAllowed(played.Code, played.RunTimeError));
+  ClearPlayerBullets();
+  ClearEnemyLists();
+  ClearExplosions();
+  ZK_FUZZ_CHECK(MemAvail() == heapBefore);
 }
 
 }  // namespace fuzz

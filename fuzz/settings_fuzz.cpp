@@ -58,12 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ZK_FUZZ_CHECK(pc::DosOpenFileCount() == 0);
 
-    fuzz::Outcome played = fuzz::Run(PlayProgram);
-    ZK_FUZZ_CHECK(fuzz::PlayEndAllowed(played.Code, played.RunTimeError));
-    ClearPlayerBullets();
-    ClearEnemyLists();
-    ClearExplosions();
-    ZK_FUZZ_CHECK(MemAvail() == heapBefore);
+    fuzz::PlayAndGiveBack(PlayProgram, heapBefore);
   }
   fuzz::ForgetState();
   ResetHeap();
