@@ -2,7 +2,8 @@
 # drives them in headless Chromium; it reports a skip where the browser tools are missing.
 add_test(NAME WebPages.InHeadlessChromium
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web)
-set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900
+# Alone, so that the page's wall-clock timing does not compete with the rest of the suite.
+set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE
                      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 # The page's key codes are plain C++: tested natively.
