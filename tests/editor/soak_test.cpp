@@ -188,8 +188,7 @@ TEST(EditorSoak, BuiltEditorOnRandomScriptsForTenMinutes) {
   int64_t covered = 0;
   int runs = 0, quits = 0, runtimeEnds = 0;
   for (uint32_t seed = 11 + soak::SeedShift(); covered < wantedMs; ++seed) {
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().filename().string().rfind("mark", 0) == 0) fs::remove(entry.path());
+    soak::ClearMarks(folder.Path());
     const int64_t length = wantedMs - covered + markMs;
     const int status = folder.Run(soak::RandomScript(seed, keys, length, markMs));
     ++runs;
@@ -211,12 +210,7 @@ TEST(EditorSoak, BuiltEditorOnRandomScriptsForTenMinutes) {
                            << folder.Errors();
       ++quits;
     }
-    int marks = 0;
-    while (fs::exists(folder.Path() / ("mark" + std::string(4 - std::to_string(marks + 1).size(),
-                                                            '0') +
-                                       std::to_string(marks + 1) + ".txt")))
-      ++marks;
-    covered += marks * markMs;
+    covered += soak::CountMarks(folder.Path()) * markMs;
     ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
   }
   EXPECT_LE(runtimeEnds * 4, runs) << "extreme settings ended too many runs";

@@ -160,8 +160,7 @@ TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
   int64_t covered = 0;
   int runs = 0, quits = 0;
   for (uint32_t seed = 7 + soak::SeedShift(); covered < wantedMs; ++seed) {
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().filename().string().rfind("mark", 0) == 0) fs::remove(entry.path());
+    soak::ClearMarks(folder.Path());
     const int64_t length = wantedMs - covered + markMs;
     const int status = folder.Run(soak::RandomScript(seed, keys, length, markMs));
     ++runs;
@@ -174,12 +173,7 @@ TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
                          << folder.Errors();
     EXPECT_NE(folder.Output().find("Zarvo Krenith v2.0"), std::string::npos) << folder.Output();
     ++quits;
-    int marks = 0;
-    while (fs::exists(folder.Path() / ("mark" + std::string(4 - std::to_string(marks + 1).size(),
-                                                            '0') +
-                                       std::to_string(marks + 1) + ".txt")))
-      ++marks;
-    covered += marks * markMs;
+    covered += soak::CountMarks(folder.Path()) * markMs;
     ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
   }
   std::printf("soak: %d runs of the built game (%d quit from the menu), %lld s covered\n", runs,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -187,6 +188,23 @@ inline std::vector<std::string> RandomScript(uint32_t seed, const std::vector<Ke
 inline bool SanitizerReported(const std::string& errors) {
   return errors.find("Sanitizer") != std::string::npos ||
          errors.find("runtime error:") != std::string::npos;
+}
+
+// The marks a run of RandomScript left in `folder`: how many of mark0001.txt, mark0002.txt, …
+// exist in a row, that is how many markMs stretches the program lived through.
+inline int CountMarks(const std::filesystem::path& folder) {
+  int marks = 0;
+  for (char name[32];; ++marks) {
+    std::snprintf(name, sizeof name, "mark%04d.txt", marks + 1);
+    if (!std::filesystem::exists(folder / name)) return marks;
+  }
+}
+
+// Removes the marks of the run before, so CountMarks sees only the next run's.
+inline void ClearMarks(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("mark", 0) == 0)
+      std::filesystem::remove(entry.path());
 }
 
 }  // namespace soak
