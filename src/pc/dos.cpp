@@ -63,7 +63,7 @@ uint16_t CheckWritable(const std::string& path) {
 uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle) {
   handle = -1;
   if (uint16_t code = CheckName(name)) return code;
-  std::string path(name);
+  std::string path = (flags & O_CREAT) ? DosWritePath(name) : DosReadPath(name);
   if (uint16_t code = CheckWritable(path)) {
     if (!(mayCreate && code == kDosFileNotFound)) return code;
   }
@@ -82,6 +82,10 @@ uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle)
 }
 
 }  // namespace
+
+std::string DosReadPath(std::string_view name) { return std::string(name); }
+
+std::string DosWritePath(std::string_view name) { return std::string(name); }
 
 uint16_t DosOpen(std::string_view name, int& handle) {
   return OpenWith(name, O_RDWR, false, handle);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -34,6 +35,11 @@ uint16_t DosSeek(int handle, uint32_t position);
 uint16_t DosTell(int handle, uint32_t& position);
 uint16_t DosFileSize(int handle, uint32_t& size);
 uint16_t DosClose(int handle);
+// The host path behind a DOS name: where a read of it opens the file, and where a write,
+// create or replace of it lands. Other code that must reach a program's file on the host
+// (replacing a saved file whole, removing a scratch file) goes through these, never the bare name.
+std::string DosReadPath(std::string_view name);
+std::string DosWritePath(std::string_view name);
 // Closes every handle still open (a new machine, or the end of a program).
 void ResetDosFiles();
 int DosOpenFileCount();
