@@ -4,7 +4,7 @@
 # installed programs headless from an empty folder, with HOME and XDG_DATA_HOME in a temporary
 # folder: the same first menu frame as the build tree, the editor's saves in the player's
 # folder over the shipped levels, and the game playing them.
-#   tests/install/run.sh BUILD tree|metadata|package
+#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount
 # A missing tool is a skip with the reason ("[  SKIPPED ]"), not a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -279,6 +279,49 @@ package)
   chmod -R a-w "$work/unpacked"
   check_menu "$work/unpacked" deb
   echo "package: contents, fields, lintian, unpacked programs: ok"
+  ;;
+
+readonly-mount)
+  # A game folder on a read-only mount, in a mount namespace of the test's own (root only):
+  # the game plays, the editor's saves fail as on a write-protected disk and it goes on.
+  need unshare mount
+  [ "$(id -u)" = 0 ] || skip "a read-only mount needs root"
+  build_folder "$work/folder"
+  mkdir -p "$work/mount" "$work/run/game" "$work/run/edit"
+  run_in_mount() {  # PROGRAM NAME SCRIPT-TEXT
+    printf '%s\n' "$3" >"$work/run/$2/script.txt"
+    unshare -m sh -c 'mount --bind "$1" "$2" && mount -o remount,bind,ro "$2" &&
+      cd "$3" && exec "$4" --gamedir "$2" --headless script.txt >stdout.txt 2>stderr.txt' \
+      sh "$work/folder" "$work/mount" "$work/run/$2" "$1"
+  }
+  unshare -m sh -c 'mount --bind "$1" "$2" && mount -o remount,bind,ro "$2" && ! touch "$2/x"' \
+    sh "$work/folder" "$work/mount" 2>/dev/null || skip "no read-only mount can be made here"
+  run_in_mount "$build/src/game/zkgame" game "wait 300
+tap Return
+wait 2000
+dump play.dmp
+tap Escape
+wait 500
+tap Escape
+wait 500" || fail "the game on a read-only folder: $(cat "$work/run/game/stderr.txt")"
+  [ -s "$work/run/game/play.dmp" ] || fail "the game on a read-only folder did not play"
+  run_in_mount "$build/src/editor/zkedit" edit 'wait 500
+tap F6
+wait 100
+type 3
+tap Return
+wait 100
+tap Y
+wait 300
+screen save.txt
+tap Return
+wait 300
+tap Escape
+wait 300' || fail "the editor on a read-only folder: $(cat "$work/run/edit/stderr.txt")"
+  grep -q "Error! Can't save level" "$work/run/edit/save.txt" ||
+    fail "the editor's save on a read-only folder: $(cat "$work/run/edit/save.txt")"
+  same "$work/folder/zklevel.3" "$build/assets/zklevel.3" "level 3 on the read-only folder"
+  echo "read-only game folder: the game plays, the editor's save fails: ok"
   ;;
 
 *)
