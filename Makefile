@@ -71,17 +71,20 @@ fuzz: setup
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz
 
 # The programs, their data, desktop entries, icons, AppStream data, manual pages and docs
-# into PREFIX (DESTDIR= for a staging root); uninstall removes what the last install put there,
-# from CMake's install manifest. package builds the .deb into the build folder
+# into PREFIX (DESTDIR= for a staging root). The files installed, DESTDIR included, are kept
+# from CMake's install manifest in $(BUILD)/installed-files.txt (CMake's own manifest is
+# rewritten by every later install, the package's and the tests' too); uninstall removes
+# exactly those. package builds the .deb into the build folder
 # (apt install ./$(BUILD)/zarvo-krenith_<version>_<arch>.deb).
 PREFIX ?= /usr/local
 .PHONY: install uninstall package
 install: build
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
-	@scripts/uninstall.sh $(BUILD)/install_manifest.txt "$(DESTDIR)"
+	@test -f $(BUILD)/installed-files.txt || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
+	@scripts/uninstall.sh $(BUILD)/installed-files.txt && rm -f $(BUILD)/installed-files.txt
 
 package: build
 	@command -v dpkg-shlibdeps >/dev/null || { echo "make package: dpkg-shlibdeps is missing (apt-get install dpkg-dev)" >&2; exit 1; }

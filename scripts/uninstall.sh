@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Removes what `make install` put in place, from CMake's install manifest (one installed file
-# a line, without the DESTDIR it was installed under), and then the folders of the game's
-# own that are left empty. Never a folder that holds something else.
-#   scripts/uninstall.sh MANIFEST [DESTDIR]
+# Removes what `make install` put in place, from the list it kept of CMake's install manifest
+# (one installed file a line, DESTDIR included), and then the folders of the game's own that
+# are left empty. Never a folder that holds something else.
+#   scripts/uninstall.sh INSTALLED-FILES
 set -euo pipefail
 manifest="$1"
-root="${2:-}"
 folders=()
 while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
-  path="$root$file"
+  path="$file"
   if [ -e "$path" ] || [ -L "$path" ]; then
     rm -f -- "$path"
     echo "removed $path"
