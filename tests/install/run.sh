@@ -4,7 +4,7 @@
 # installed programs headless from an empty folder, with HOME and XDG_DATA_HOME in a temporary
 # folder: the same first menu frame as the build tree, the editor's saves in the player's
 # folder over the shipped levels, and the game playing them.
-#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount
+#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount|desktop
 # A missing tool is a skip with the reason ("[  SKIPPED ]"), not a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -322,6 +322,41 @@ wait 300' || fail "the editor on a read-only folder: $(cat "$work/run/edit/stder
     fail "the editor's save on a read-only folder: $(cat "$work/run/edit/save.txt")"
   same "$work/folder/zklevel.3" "$build/assets/zklevel.3" "level 3 on the read-only folder"
   echo "read-only game folder: the game plays, the editor's save fails: ok"
+  ;;
+
+desktop)
+  # The game started from its desktop entry's Exec line in a window under Xvfb: Print Screen
+  # writes into the player's folder and names the file on standard error.
+  need xvfb-run xdotool
+  root="$work/root"
+  install_tree "$root"
+  chmod -R a-w "$root"
+  exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.zarvo_krenith.zkgame.desktop")"
+  [ "$exec_line" = zkgame ] || fail "the game's Exec line is $exec_line"
+  mkdir -p "$work/home" "$work/run/desktop"
+  cat >"$work/run/desktop/drive.sh" <<'DRIVE'
+$1 >out.txt 2>err.txt &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^zkgame' | head -1)
+xdotool windowfocus --sync "$wid"
+sleep 0.5
+xdotool key Print
+sleep 0.5
+kill -TERM $pid
+wait $pid
+echo $? >status
+DRIVE
+  (cd "$work/run/desktop" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+    PATH="$root/usr/bin:$PATH" timeout 60 xvfb-run -a -n $((200 + $$ % 700)) \
+    -s "-screen 0 1024x768x24" sh drive.sh "$exec_line") ||
+    fail "xvfb-run: $(cat "$work/run/desktop/err.txt" 2>/dev/null)"
+  status_is desktop 0
+  shot="$work/xdg/zarvo-krenith/zkgame-0001.png"
+  [ -f "$shot" ] || fail "no screenshot in the player's folder: $(cat "$work/run/desktop/err.txt")"
+  grep -qxF "zkgame: screenshot $shot" "$work/run/desktop/err.txt" ||
+    fail "the screenshot's path is not on standard error: $(cat "$work/run/desktop/err.txt")"
+  [ -z "$(find "$work/run/desktop" -name '*.png')" ] || fail "a screenshot in the current folder"
+  echo "desktop entry's Exec line in a window, Print Screen into the player's folder: ok"
   ;;
 
 *)
