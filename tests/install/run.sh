@@ -132,6 +132,7 @@ wait 100
 type 3
 tap Return
 wait 100
+screen ask.txt
 tap Y
 wait 300
 tap F6
@@ -142,6 +143,8 @@ wait 300
 tap Escape
 wait 300'
   status_is edit 0
+  grep -q "^Level exists! Overwrite?" "$work/run/edit/ask.txt" ||
+    fail "the editor did not ask before saving over the shipped level 3: $(cat "$work/run/edit/ask.txt")"
   [ -f "$player/zklevel.3" ] && [ -f "$player/zklevel.9" ] ||
     fail "the editor's saves are not in the player's folder: $(ls "$player")"
   same "$shipped/zklevel.3" "$work/shipped.3" "the installed level 3 changed"
