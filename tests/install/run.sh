@@ -221,6 +221,8 @@ metadata)
   desktop-file-validate "$share"/applications/*.desktop || fail "desktop-file-validate"
   [ "$(ls "$share"/applications/*.desktop | wc -l)" = 2 ] || fail "not two desktop entries"
   appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+  # The installed tree as a whole: the metainfo's launchables are the installed desktop entries.
+  appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
   for page in zkgame zkedit; do
     gz="$share/man/man6/$page.6.gz"
     [ -f "$gz" ] || fail "no manual page $page.6.gz"
