@@ -36,7 +36,7 @@ edit: gamedir
 # + UBSan, leak check on), so CI's one command runs both. The browser pages are not native code:
 # the asan build leaves their test to the normal one.
 test: build
-	@ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(filter asan,$(PRESET)),-E '^WebPages\.')
+	@ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(filter asan,$(PRESET)),-E '^(WebPages|Install)\.')
 ifeq ($(PRESET),release)
 	@$(MAKE) --no-print-directory PRESET=asan test
 endif
@@ -69,6 +69,26 @@ fuzz: setup
 	@command -v clang++ >/dev/null || { echo "make fuzz: clang is missing (apt-get install clang)" >&2; exit 1; }
 	@cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz
+
+# The programs, their data, desktop entries, icons, AppStream data, manual pages and docs
+# into PREFIX (DESTDIR= for a staging root). The files installed, DESTDIR included, are kept
+# from CMake's install manifest in $(BUILD)/installed-files.txt (CMake's own manifest is
+# rewritten by every later install, the package's and the tests' too); uninstall removes
+# exactly those. package builds the .deb into the build folder
+# (apt install ./$(BUILD)/zarvo-krenith_<version>_<arch>.deb).
+PREFIX ?= /usr/local
+.PHONY: install uninstall package
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
+	@scripts/uninstall.sh $(BUILD)/installed-files.txt && rm -f $(BUILD)/installed-files.txt
+
+package: build
+	@command -v dpkg-shlibdeps >/dev/null || { echo "make package: dpkg-shlibdeps is missing (apt-get install dpkg-dev)" >&2; exit 1; }
+	@cd $(BUILD) && cpack -G DEB
 
 # Removes the builds only; the game folder holds the player's levels and settings.
 clean:

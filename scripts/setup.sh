@@ -18,6 +18,8 @@ if [ "${1:-}" = --fuzz ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = --browser ]; then
+  # The install tests: desktop entries, AppStream data, manual pages and the .deb.
+  PACKAGES+=(desktop-file-utils appstream lintian dpkg-dev man-db groff-base file)
   command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
   command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
   command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

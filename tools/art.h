@@ -97,4 +97,11 @@ struct ArtSet {
 };
 void WriteContactSheet(const std::string& path, const ArtSet& set);
 
+// ---- icons (icons.cpp) ----------------------------------------------------------------
+// The hicolor icon sizes, and the icons of both programs as OUT/<n>x<n>/apps/<name>.png.
+extern const int IconSizes[8];
+constexpr const char* IconGameName = "org.zarvo_krenith.zkgame";
+constexpr const char* IconEditorName = "org.zarvo_krenith.zkedit";
+void WriteIcons(const std::string& out, const ArtSet& set);
+
 }  // namespace art

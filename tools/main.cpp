@@ -2,6 +2,7 @@
 // and writes the credits picture as C++ data for the game to carry.
 //   zkart ASSETS OUT            pictures (*.pcx), zklevel.1.., contact.png into OUT
 //   zkart --credits ASSETS CPP  the credits picture and its palette as a C++ source
+//   zkart --icons ASSETS OUT    the programs' desktop icons, OUT/<n>x<n>/apps/*.png
 #include <cstdio>
 #include <filesystem>
 
@@ -68,8 +69,14 @@ int Run(int argc, char** argv) {
     WriteFile(argv[3], std::vector<uint8_t>(text.begin(), text.end()));
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--icons") {
+    WriteIcons(argv[3], BuildArt(argv[2]));
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zkart ASSETS OUT | zkart --credits ASSETS FILE.cpp\n");
+    std::fprintf(stderr,
+                 "usage: zkart ASSETS OUT | zkart --credits ASSETS FILE.cpp | "
+                 "zkart --icons ASSETS OUT\n");
     return 2;
   }
   ArtSet a = BuildArt(argv[1]);

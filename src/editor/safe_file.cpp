@@ -8,6 +8,7 @@
 
 #include "machine/hardware.h"
 #include "machine/runtime.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ File Scratch;
 std::string Target;
 
 void DropScratch() {
-  std::remove(Scratch.Name.c_str());
+  std::remove(pc::DosWritePath(Scratch.Name).c_str());
 }
 
 }  // namespace
@@ -68,7 +69,9 @@ uint16_t FinishSafeWrite() {
     DropScratch();
     RunError(result);
   }
-  if (std::rename(Scratch.Name.c_str(), Target.c_str()) != 0) {
+  // Both names as the DOS files service places them: the game folder's files are written
+  // in the folder it writes to.
+  if (std::rename(pc::DosWritePath(Scratch.Name).c_str(), pc::DosWritePath(Target).c_str()) != 0) {
     DropScratch();
     return DosAccessDenied;
   }

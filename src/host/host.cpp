@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "host/gamedir.h"
 #include "host/headless.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/window.h"
+#include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -21,11 +23,11 @@ namespace host {
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--help] [--version]\n",
+               "[--integer-scale] [--gamedir DIR] [--help] [--version]\n",
                info.Name);
 }
 
-static void Help(const ProgramInfo& info) {
+static void Help(const ProgramInfo& info, const char* gamedir) {
   Usage(stdout, info);
   std::printf(
       "\n"
@@ -34,10 +36,24 @@ static void Help(const ProgramInfo& info) {
       "  --record FILE      write the session's keys to FILE as a script\n"
       "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
       "  --integer-scale    scale the screen by whole multiples only\n"
+      "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
       "\n"
-      "In the window, Print Screen writes a numbered PNG into the current directory.\n");
+      "In the window, Print Screen writes a numbered PNG into the game folder (the player's\n"
+      "folder when there are two).\n");
+  try {
+    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+  } catch (const HostError& e) {
+    std::printf("\n%s\n", e.Message.c_str());
+  }
+}
+
+// --gamedir's value wherever it stands on the command line, for --help.
+static const char* GameDirArgument(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i++)
+    if (std::strcmp(argv[i], "--gamedir") == 0) return argv[i + 1];
+  return nullptr;
 }
 
 static void PrintTextScreen() {
@@ -52,6 +68,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* headless = nullptr;
   const char* replay = nullptr;
   const char* record = nullptr;
+  const char* gamedir = nullptr;
   WindowOptions window;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
@@ -62,7 +79,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     };
     bool ok = true;
     if (arg == "--help") {
-      Help(info);
+      Help(info, GameDirArgument(argc, argv));
       return 0;
     } else if (arg == "--version") {
       std::printf("%s %s\n", info.Name, info.Version);
@@ -73,6 +90,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       ok = value(replay);
     } else if (arg == "--record") {
       ok = value(record);
+    } else if (arg == "--gamedir") {
+      ok = value(gamedir);
     } else if (arg == "--fullscreen") {
       window.Fullscreen = true;
     } else if (arg == "--integer-scale") {
@@ -84,6 +103,15 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       Usage(stderr, info);
       return 2;
     }
+  }
+
+  // The game folder, before any window opens.
+  try {
+    GameFolders folders = FindGameFolders(gamedir, true);
+    pc::SetDosFolders(folders.Player, folders.Installed);
+  } catch (const HostError& e) {
+    std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    return 1;
   }
 
   std::optional<Script> script;

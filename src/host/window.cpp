@@ -21,6 +21,7 @@
 #include "host/keys.h"
 #include "host/screen.h"
 #include "host/window.h"
+#include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -527,7 +528,8 @@ void WindowHost::DrawToSurface() {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
-// Print Screen: the screen as the window shows it, 4:3, into the first free numbered file.
+// Print Screen: the screen as the window shows it, 4:3, into the first free numbered file in
+// the folder the program's own files are written to.
 void WindowHost::Screenshot() {
   Picture p = ScalePicture(RenderScreen(), 1280, 960);
   for (int n = 1; n < 10000; n++) {
@@ -535,9 +537,9 @@ void WindowHost::Screenshot() {
     std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
     std::string error;
     bool existed = false;
-    if (WritePngNew(name, p, error, existed)) {
-      std::printf("%s\n", name);
-      std::fflush(stdout);
+    std::string path = pc::DosWritePath(name);  // the game folder the program writes
+    if (WritePngNew(path, p, error, existed)) {
+      std::fprintf(stderr, "%s: screenshot %s\n", info_.Name, path.c_str());
       return;
     }
     if (!existed) {

@@ -1,6 +1,7 @@
 // The DOS files device on top of the host's files. Handles are small numbers like DOS's
 // (5 upwards), each naming a host descriptor; host errors become the DOS codes a program of
-// the time would have seen.
+// the time would have seen. The game folder may be the player's folder laid over the
+// installed one: reads fall through to the installed file, writes never reach it.
 #include "pc/dos.h"
 
 #include <cerrno>
@@ -14,6 +15,27 @@ namespace {
 
 constexpr int kFirstHandle = 5;
 int g_hostFd[kDosMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+// A handle opened as on a write-protected disk: it reads, and every write through it fails.
+bool g_writeProtected[kDosMaxOpenFiles] = {};
+
+// The folder that is written, with a trailing "/" ("" for the current folder), and the
+// installed folder read beneath it ("" when there is only the one folder).
+std::string g_playerFolder;
+std::string g_installedFolder;
+
+std::string Folder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Where a name is read: the player's file when the player's folder has one (whatever it
+// is), else the installed one.
+std::string ReadPath(std::string_view name, bool& installed) {
+  std::string player = g_playerFolder + std::string(name);
+  struct stat st;
+  installed = !g_installedFolder.empty() && lstat(player.c_str(), &st) != 0;
+  return installed ? g_installedFolder + std::string(name) : player;
+}
 
 uint16_t CodeOf(int err) {
   switch (err) {
@@ -23,7 +45,8 @@ uint16_t CodeOf(int err) {
     case ELOOP: return kDosPathNotFound;
     case EMFILE:
     case ENFILE: return kDosTooManyOpenFiles;
-    default: return kDosAccessDenied;  // EACCES, EPERM, EROFS, EISDIR and the rest
+    case EROFS: return kDosWriteProtected;
+    default: return kDosAccessDenied;  // EACCES, EPERM, EISDIR and the rest
   }
 }
 
@@ -63,13 +86,23 @@ uint16_t CheckWritable(const std::string& path) {
 uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle) {
   handle = -1;
   if (uint16_t code = CheckName(name)) return code;
-  std::string path = (flags & O_CREAT) ? DosWritePath(name) : DosReadPath(name);
-  if (uint16_t code = CheckWritable(path)) {
-    if (!(mayCreate && code == kDosFileNotFound)) return code;
+  bool create = (flags & O_CREAT) != 0;
+  // An installed file is only read, whoever runs the program (root could write it).
+  bool writeProtected = false;
+  std::string path = create ? DosWritePath(name) : ReadPath(name, writeProtected);
+  if (!writeProtected) {
+    if (uint16_t code = CheckWritable(path)) {
+      if (!(mayCreate && code == kDosFileNotFound)) return code;
+    }
   }
   int slot = FreeSlot();
   if (slot < 0) return kDosTooManyOpenFiles;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), (writeProtected ? O_RDONLY : flags) | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EROFS && !create) {
+    // A folder on a read-only mount reads like a write-protected disk.
+    writeProtected = true;
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) return CodeOf(errno);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a device or pipe is no DOS file
@@ -77,15 +110,24 @@ uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle)
     return kDosAccessDenied;
   }
   g_hostFd[slot] = fd;
+  g_writeProtected[slot] = writeProtected;
   handle = slot + kFirstHandle;
   return kDosOk;
 }
 
 }  // namespace
 
-std::string DosReadPath(std::string_view name) { return std::string(name); }
+std::string DosReadPath(std::string_view name) {
+  bool installed = false;
+  return ReadPath(name, installed);
+}
 
-std::string DosWritePath(std::string_view name) { return std::string(name); }
+std::string DosWritePath(std::string_view name) { return g_playerFolder + std::string(name); }
+
+void SetDosFolders(std::string player, std::string installed) {
+  g_playerFolder = Folder(std::move(player));
+  g_installedFolder = Folder(std::move(installed));
+}
 
 uint16_t DosOpen(std::string_view name, int& handle) {
   return OpenWith(name, O_RDWR, false, handle);
@@ -114,6 +156,7 @@ uint16_t DosWrite(int handle, const void* buffer, uint16_t count, uint16_t& done
   done = 0;
   int fd = HostFd(handle);
   if (fd < 0) return kDosInvalidHandle;
+  if (g_writeProtected[handle - kFirstHandle]) return kDosWriteProtected;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (done < count) {
     ssize_t n = write(fd, bytes + done, count - done);

@@ -1,7 +1,8 @@
-// The DOS files device: handles on plain names in the current directory, with DOS result
-// codes. The runtime's untyped files stand on it; nothing above the runtime calls it.
-// A name is a bare file name: anything with a path separator or a drive is refused with
-// "path not found", so a program can never reach outside its own folder.
+// The DOS files device: handles on plain names in the game folder, with DOS result codes.
+// The runtime's untyped files stand on it; nothing above the runtime calls it. A name is a
+// bare file name: anything with a path separator or a drive is refused with "path not found",
+// so a program can never reach outside its own folder. The host may lay the player's folder
+// over a read-only installed one; the program sees one folder either way.
 #pragma once
 
 #include <cstdint>
@@ -17,18 +18,23 @@ constexpr uint16_t kDosPathNotFound = 3;
 constexpr uint16_t kDosTooManyOpenFiles = 4;
 constexpr uint16_t kDosAccessDenied = 5;
 constexpr uint16_t kDosInvalidHandle = 6;
+// A write through a handle on a write-protected disk: an installed file, or a game folder on a
+// read-only mount. DOS's extended error for a write-protected disk.
+constexpr uint16_t kDosWriteProtected = 19;
 
 // Like a DOS machine with FILES=20: five handles go to the standard devices.
 constexpr int kDosMaxOpenFiles = 15;
 
 // Opens an existing file for reading and writing. A file whose owner may not write it is
-// read-only to DOS and fails with 5, whoever runs the program.
+// read-only to DOS and fails with 5, whoever runs the program. An installed file, or one on a
+// read-only mount, opens as on a write-protected disk: it reads, and writes fail with 19.
 uint16_t DosOpen(std::string_view name, int& handle);
 // Creates a file, or truncates an existing one (a read-only one fails with 5).
 uint16_t DosCreate(std::string_view name, int& handle);
 // Reads up to `count` bytes at the file position; `done` tells how many came (fewer at the end).
 uint16_t DosRead(int handle, void* buffer, uint16_t count, uint16_t& done);
-// Writes `count` bytes at the file position; `done` tells how many went (fewer: disk full).
+// Writes `count` bytes at the file position; `done` tells how many went (fewer: disk full);
+// 19 on a write-protected file.
 uint16_t DosWrite(int handle, const void* buffer, uint16_t count, uint16_t& done);
 // Moves the file position to an absolute byte offset (past the end is allowed, as on DOS).
 uint16_t DosSeek(int handle, uint32_t position);
@@ -40,6 +46,12 @@ uint16_t DosClose(int handle);
 // (replacing a saved file whole, removing a scratch file) goes through these, never the bare name.
 std::string DosReadPath(std::string_view name);
 std::string DosWritePath(std::string_view name);
+// The folders behind the names, set by the host before the program runs. With one folder
+// (`installed` empty) every name is read and written there; "" is the current folder (the
+// default). With two, a name is read from `player` when that folder has it and from
+// `installed` otherwise; whatever is written, created or truncated lands in `player`, and no
+// installed file is ever written or removed.
+void SetDosFolders(std::string player, std::string installed = "");
 // Closes every handle still open (a new machine, or the end of a program).
 void ResetDosFiles();
 int DosOpenFileCount();

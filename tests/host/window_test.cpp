@@ -89,7 +89,9 @@ TEST_F(Window, ReplayShowsTheProgramAndWritesItsShots) {
 
   if (xdotool) {
     EXPECT_EQ(ReadText(window / "zk_host_demo-0001.png"), "keep");
-    EXPECT_NE(out.find("zk_host_demo-0002.png\n"), std::string::npos) << out;
+    std::string err = ReadText(window / "err.txt");
+    EXPECT_NE(err.find("zk_host_demo: screenshot zk_host_demo-0002.png\n"), std::string::npos)
+        << err;
     hosttest::Png p = ReadPng(window / "zk_host_demo-0002.png");
     ASSERT_EQ(p.Width, 1280);  // 4:3
     ASSERT_EQ(p.Height, 960);

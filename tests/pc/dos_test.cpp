@@ -22,6 +22,7 @@ class DosFiles : public testing::Test {
   }
   void TearDown() override {
     pc::ResetDosFiles();
+    pc::SetDosFolders("");
     EXPECT_TRUE(folder_.Leave());
   }
   testsupport::WorkFolder folder_{"zk_dos"};
@@ -93,6 +94,71 @@ TEST_F(DosFiles, TooManyOpenFilesAndReset) {
   pc::ResetDosFiles();
   EXPECT_EQ(pc::DosOpenFileCount(), 0);
   EXPECT_EQ(pc::DosOpen("one", h), 0);
+}
+
+// The player's folder over the installed one: reads fall through, writes land on top, and the
+// installed files are never changed, whatever their mode bits say.
+TEST_F(DosFiles, PlayersFolderOverInstalledOne) {
+  mkdir("player", 0755);
+  mkdir("installed", 0755);
+  MakeFile("installed/zklevel.1", "shipped1", 0644);  // writable bits, still never written
+  MakeFile("installed/zklevel.2", "shipped2", 0444);
+  MakeFile("installed/zklevel.3", "shipped3", 0444);
+  MakeFile("player/zklevel.3", "mine3", 0644);
+  MakeFile("player/zklevel.4", "locked", 0444);  // made read-only by the player
+  pc::SetDosFolders("player", "installed");
+  EXPECT_EQ(pc::DosReadPath("zklevel.1"), "installed/zklevel.1");
+  EXPECT_EQ(pc::DosReadPath("zklevel.3"), "player/zklevel.3");
+  EXPECT_EQ(pc::DosReadPath("missing"), "installed/missing");
+  EXPECT_EQ(pc::DosWritePath("zklevel.1"), "player/zklevel.1");
+
+  struct Case {
+    const char* name;
+    uint16_t open;
+    const char* content;  // what the open handle reads
+    uint16_t write;       // a write through that handle
+  } cases[] = {
+      {"zklevel.1", 0, "shipped1", pc::kDosWriteProtected},
+      {"zklevel.2", 0, "shipped2", pc::kDosWriteProtected},
+      {"zklevel.3", 0, "mine3", 0},
+      {"zklevel.4", pc::kDosAccessDenied, "", 0},
+      {"missing", pc::kDosFileNotFound, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int h = -1;
+    ASSERT_EQ(pc::DosOpen(c.name, h), c.open);
+    if (c.open != 0) continue;
+    char buffer[16] = {};
+    uint16_t done = 0;
+    EXPECT_EQ(pc::DosRead(h, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(std::string(buffer, done), c.content);
+    EXPECT_EQ(pc::DosWrite(h, "x", 1, done), c.write);
+    EXPECT_EQ(done, c.write ? 0 : 1);
+    pc::DosClose(h);
+  }
+  EXPECT_EQ(testsupport::FileContent("installed/zklevel.1"), "shipped1");
+
+  // Saving over a shipped file writes the player's copy; removing it brings the shipped one back.
+  int h = -1;
+  ASSERT_EQ(pc::DosCreate("zklevel.1", h), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(pc::DosWrite(h, "new", 3, done), 0);
+  pc::DosClose(h);
+  EXPECT_EQ(pc::DosCreate("zklevel.4", h), pc::kDosAccessDenied);
+  EXPECT_EQ(testsupport::FileContent("player/zklevel.1"), "new");
+  EXPECT_EQ(testsupport::FileContent("player/zklevel.4"), "locked");
+  EXPECT_EQ(testsupport::FileContent("installed/zklevel.1"), "shipped1");
+  EXPECT_EQ(pc::DosReadPath("zklevel.1"), "player/zklevel.1");
+  unlink("player/zklevel.1");
+  EXPECT_EQ(pc::DosReadPath("zklevel.1"), "installed/zklevel.1");
+
+  // One folder given by the host: reads and writes both there.
+  pc::SetDosFolders("player");
+  EXPECT_EQ(pc::DosReadPath("zklevel.1"), "player/zklevel.1");
+  EXPECT_EQ(pc::DosOpen("zklevel.1", h), pc::kDosFileNotFound);
+  EXPECT_EQ(pc::DosOpen("zklevel.3", h), 0);
+  pc::DosClose(h);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+# Installing both programs as a desktop game: the programs, their pictures and shipped levels,
+# the desktop entries, icons, AppStream data, manual pages and documentation, in the places
+# GNUInstallDirs names; and the Debian package CPack builds from the same rules.
+# The programs find their data at <prefix>/share/zarvo-krenith from their own folder, so any
+# prefix works (src/host/gamedir.cpp).
+set(ZK_PACKAGE zarvo-krenith)
+set(ZK_APP_ID org.zarvo_krenith)  # desktop ids, icon names and the AppStream component
+set(ZK_HOMEPAGE "https://zarvo-krenith.org/")
+set(ZK_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${ZK_PACKAGE})
+set(ZK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${ZK_PACKAGE})
+set(zk_out ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${zk_out})
+
+install(TARGETS zkgame zkedit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The pictures and levels the build made (zk_assets), without the contact sheet.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${ZK_DATA_DIR}
+        FILES_MATCHING PATTERN "*.pcx" PATTERN "zklevel.*")
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkgame.desktop
+              ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkedit.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkgame.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icons, drawn by zkart from the game's art.
+if(TARGET zkart)
+  add_custom_command(OUTPUT ${zk_out}/icons/.stamp
+                     COMMAND zkart --icons ${CMAKE_SOURCE_DIR}/assets ${zk_out}/icons
+                     COMMAND ${CMAKE_COMMAND} -E touch ${zk_out}/icons/.stamp
+                     DEPENDS zkart ${CMAKE_SOURCE_DIR}/assets/enemy.txt
+                             ${CMAKE_SOURCE_DIR}/assets/palette.txt
+                     COMMENT "Drawing the desktop icons")
+  add_custom_target(zk_icons ALL DEPENDS ${zk_out}/icons/.stamp)
+  install(DIRECTORY ${zk_out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+          FILES_MATCHING PATTERN "*.png")
+endif()
+
+# Manual pages and the Debian changelog go compressed, as Debian keeps them (gzip -n: the
+# same bytes on every build).
+find_program(ZK_GZIP gzip REQUIRED)
+set(zk_compressed)
+foreach(source man/zkgame.6 man/zkedit.6 changelog)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${zk_out}/${name}.gz
+                     COMMAND ${ZK_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/${source}
+                             > ${zk_out}/${name}.gz
+                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source}
+                     COMMENT "Compressing ${name}")
+  list(APPEND zk_compressed ${zk_out}/${name}.gz)
+endforeach()
+add_custom_target(zk_compressed_docs ALL DEPENDS ${zk_compressed})
+install(FILES ${zk_out}/zkgame.6.gz ${zk_out}/zkedit.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+              ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${zk_out}/changelog.gz
+        DESTINATION ${ZK_DOC_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${ZK_DOC_DIR})
+
+# make package: a .deb in the build folder (where CPack runs).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${ZK_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Zarvo Krenith developers")
+set(CPACK_PACKAGE_CONTACT "The Zarvo Krenith developers <maintainers@zarvo-krenith.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade shooter from 1999 with its level editor")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The ship moves along the bottom of a 320x200, 256-colour screen and shoots
+at a formation of enemies that drifts across, turns back at the edges and
+fires back. Clear every enemy and the ship climbs out to the next level.
+
+The package holds the game (zkgame), its level editor (zkedit) and the
+shipped levels. The player's own levels, settings and screenshots are kept
+in ~/.local/share/zarvo-krenith, over the shipped ones.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZK_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Debian keeps games' programs in /usr/games; the data stays at ../share/zarvo-krenith from
+# there, as from bin/.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb_games.cmake)
+include(CPack)

@@ -1,0 +1,100 @@
+// The desktop icons of both programs, drawn from the game's own enemy on a 16 x 16 design and
+// enlarged by whole multiples (nearest neighbour), so every size stays as sharp as the game's
+// pixels: the game's on a patch of night sky, the editor's with the corner marks of a selection.
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "art.h"
+
+namespace art {
+namespace {
+
+struct Rgba {
+  uint8_t R = 0, G = 0, B = 0, A = 0;
+};
+
+constexpr int kDesign = 16;
+constexpr Rgba kSky{10, 10, 30, 255}, kStar{200, 200, 220, 255}, kMark{255, 255, 255, 255};
+
+void WriteRgbaPng(const std::string& path, int side, const std::vector<Rgba>& pixels) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) throw SourceError(path + ": cannot write");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) throw SourceError("libpng: out of memory");
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw SourceError(path + ": libpng failed");
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < side; ++y)
+    png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[static_cast<size_t>(y) * side]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0) throw SourceError(path + ": cannot write");
+}
+
+// The 16 x 16 design: the enemy in rows 2..13 over the background of its program.
+std::vector<Rgba> Design(const ArtSet& a, bool editor) {
+  std::vector<Rgba> d(kDesign * kDesign);
+  auto set = [&](int x, int y, Rgba c) { d[static_cast<size_t>(y) * kDesign + x] = c; };
+  if (!editor) {
+    for (Rgba& p : d) p = kSky;
+    for (auto [x, y] : {std::pair{2, 0}, {11, 1}, {6, 14}, {14, 15}, {0, 15}}) set(x, y, kStar);
+  } else {
+    for (int i = 0; i < 3; ++i) {  // an L at each corner, as around the selected enemy
+      for (int x : {i, kDesign - 1 - i}) {
+        set(x, 0, kMark);
+        set(x, kDesign - 1, kMark);
+      }
+    }
+    for (int x : {0, kDesign - 1}) {
+      set(x, 1, kMark);
+      set(x, kDesign - 2, kMark);
+    }
+  }
+  const Picture& e = a.Enemy;
+  int left = (kDesign - e.Width) / 2, top = (kDesign - e.Height) / 2;
+  for (int y = 0; y < e.Height; ++y) {
+    for (int x = 0; x < e.Width; ++x) {
+      uint8_t c = e.At(x, y);
+      if (c == 0) continue;  // index 0 is transparent in every sprite
+      auto up = [](uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
+      const Rgb& rgb = a.Colours[c];
+      set(left + x, top + y, Rgba{up(rgb.R), up(rgb.G), up(rgb.B), 255});
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+extern const int IconSizes[8];
+const int IconSizes[8] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+void WriteIcons(const std::string& out, const ArtSet& a) {
+  if (a.Enemy.Width > kDesign || a.Enemy.Height > kDesign - 4)
+    throw SourceError("enemy.pcx: too large for the 16 x 16 icon");
+  for (bool editor : {false, true}) {
+    std::vector<Rgba> design = Design(a, editor);
+    for (int side : IconSizes) {
+      int k = side / kDesign, offset = (side - kDesign * k) / 2;
+      std::vector<Rgba> icon(static_cast<size_t>(side) * side);
+      for (int y = 0; y < kDesign * k; ++y)
+        for (int x = 0; x < kDesign * k; ++x)
+          icon[static_cast<size_t>(offset + y) * side + offset + x] =
+              design[static_cast<size_t>(y / k) * kDesign + x / k];
+      std::string folder = out + "/" + std::to_string(side) + "x" + std::to_string(side) + "/apps";
+      std::filesystem::create_directories(folder);
+      WriteRgbaPng(folder + "/" + (editor ? IconEditorName : IconGameName) + ".png", side, icon);
+    }
+  }
+}
+
+}  // namespace art
