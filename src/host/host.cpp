@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/headless.h"
+#include "host/pad_map.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/window.h"
@@ -21,7 +22,7 @@ namespace host {
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--help] [--version]\n",
+               "[--integer-scale] [--no-pad] [--help] [--version]\n",
                info.Name);
 }
 
@@ -34,10 +35,13 @@ static void Help(const ProgramInfo& info) {
       "  --record FILE      write the session's keys to FILE as a script\n"
       "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
       "  --integer-scale    scale the screen by whole multiples only\n"
+      "  --no-pad           leave gamepads and joysticks alone\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
       "\n"
-      "In the window, Print Screen writes a numbered PNG into the current directory.\n");
+      "In the window, Print Screen writes a numbered PNG into the current directory.\n"
+      "%s",
+      PadHelp(PadLayoutFor(info.Name)));
 }
 
 static void PrintTextScreen() {
@@ -77,6 +81,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       window.Fullscreen = true;
     } else if (arg == "--integer-scale") {
       window.IntegerScale = true;
+    } else if (arg == "--no-pad") {
+      window.NoPad = true;
     } else {
       ok = false;
     }
