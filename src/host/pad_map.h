@@ -46,6 +46,7 @@ uint16_t PadUsage(PadLayout layout, const GameKeys& keys, PadControl control, in
 struct PadKey {
   uint16_t Usage;
   bool Down;
+  bool operator==(const PadKey&) const = default;
 };
 
 // Which key each control of each pad holds, and how many controls hold each key: a key goes

@@ -1,9 +1,9 @@
 // A test program that drives the real window host with SDL's virtual joysticks. It plugs in
 // pads and moves their buttons, axes and hats as a pad file says, and runs either a probe
 // that logs every byte reaching the keyboard controller (port 60h) after each mark, or the
-// game itself, with the pad file played alongside it in wall-clock time.
+// game or the editor itself, with the pad file played alongside it in wall-clock time.
 //
-//   zk_pad_probe [--name NAME] [--game] [--plugged] PADFILE [host options...]
+//   zk_pad_probe [--name NAME] [--game | --editor] [--plugged] PADFILE [host options...]
 //
 // Pad file lines: `attach controller` | `attach joystick` (pads are numbered from 0 in
 // attach order), `button PAD N 0|1`, `axis PAD N VALUE`, `hat PAD VALUE`, `detach PAD`,
@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/editor.h"
 #include "game/game.h"
 #include "host/host.h"
 #include "host/window.h"
@@ -126,7 +127,7 @@ int Probe() {
   }
 }
 
-// The game, with the pad file played meanwhile in wall-clock time by a thread of its own
+// The game or the editor, with the pad file played meanwhile in wall-clock time by a thread of its own
 // (SDL's joystick calls may come from any thread). It stops when the game ends.
 std::mutex g_mutex;
 std::condition_variable g_stop;
@@ -143,9 +144,11 @@ void PlayPads() {
   }
 }
 
-int Game() {
+void (*g_program)() = nullptr;
+
+int Program() {
   std::thread pads(PlayPads);
-  int code = RunProgram(ZkGameMain);
+  int code = RunProgram(g_program);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_stopped = true;
@@ -159,14 +162,17 @@ int Game() {
 
 int main(int argc, char** argv) {
   host::ProgramInfo info{"zkgame", "probe", host::CloseAction::Quit};
-  bool game = false, plugged = false;
+  bool plugged = false;
   std::vector<char*> rest{argv[0]};
   int i = 1;
   for (; i < argc; i++) {
     if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
       info.Name = argv[++i];
     } else if (std::strcmp(argv[i], "--game") == 0) {
-      game = true;
+      g_program = ZkGameMain;
+    } else if (std::strcmp(argv[i], "--editor") == 0) {
+      g_program = RunEditor;
+      info = {"zkedit", "probe", host::CloseAction::Escape};
     } else if (std::strcmp(argv[i], "--plugged") == 0) {
       plugged = true;
     } else {
@@ -174,7 +180,7 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: zk_pad_probe [--name NAME] [--game] [--plugged] PADFILE ...\n");
+    std::fprintf(stderr, "usage: zk_pad_probe [--name NAME] [--game | --editor] [--plugged] PADFILE ...\n");
     return 2;
   }
   std::ifstream in(argv[i++]);
@@ -188,5 +194,5 @@ int main(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     Attach(true);
   }
-  return host::HostMain(int(rest.size()), rest.data(), info, game ? Game : Probe);
+  return host::HostMain(int(rest.size()), rest.data(), info, g_program ? Program : Probe);
 }
