@@ -51,17 +51,20 @@ bool JoystickButtonControl(int button, PadControl& control) {
 Gamepads::Gamepads(const ProgramInfo& info)
     : layout_(PadLayoutFor(info.Name)),
       keys_(ReadGameKeys()) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;  // no pads, keys still work
+  // Without the subsystem there are no pads; the keyboard works all the same.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
+  started_ = true;
   std::string db = pc::DosReadPath("gamecontrollerdb.txt");
   std::error_code error;
-  if (std::filesystem::is_regular_file(db, error)) SDL_GameControllerAddMappingsFromFile(db.c_str());
+  if (std::filesystem::is_regular_file(db, error))
+    SDL_GameControllerAddMappingsFromFile(db.c_str());
   for (int i = 0; i < SDL_NumJoysticks(); i++) Open(i);
 }
 
 Gamepads::~Gamepads() {
   for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
   for (auto& [id, j] : joysticks_) SDL_JoystickClose(j);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 int64_t Gamepads::PollInterval() const {

@@ -36,6 +36,7 @@ class Gamepads {
   void Close(SDL_JoystickID id, std::vector<PadKey>& out);
   void Control(SDL_JoystickID id, PadControl control, int direction, std::vector<PadKey>& out);
 
+  bool started_ = false;
   PadLayout layout_;
   GameKeys keys_;
   PadPresses presses_;

@@ -156,6 +156,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
 #ifndef ZK_HAVE_WINDOW
 namespace host {
+void AllowInvisibleDisplay() {}
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo&, const WindowOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }

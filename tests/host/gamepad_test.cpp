@@ -3,6 +3,7 @@
 // the keyboard controller (grey keys with their E0h prefix, Pause's six bytes on press).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "host/pad_map.h"
@@ -41,6 +42,48 @@ TEST(PadSettings, EachScanCodeBecomesTheKeyThatSendsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(host::UsageForScanCode(c.Code), c.Usage);
+  }
+}
+
+// A settings file: the three key codes, then the three speeds (1, 1, 0.1) as the file has them.
+std::string Settings(uint8_t left, uint8_t right, uint8_t fire) {
+  std::string s{char(left), char(right), char(fire)};
+  const uint8_t one[6] = {0x81, 0, 0, 0, 0, 0};
+  const uint8_t tenth[6] = {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C};
+  for (const uint8_t* r : {one, one, tenth}) s.append(reinterpret_cast<const char*>(r), 6);
+  return s;
+}
+
+TEST(PadSettings, TheKeysAreThoseTheProgramReadsFromItsSettingsFile) {
+  const struct {
+    const char* Name;
+    std::string File;  // empty: no file
+    bool ReadOnly;
+    uint16_t Left, Right, Fire;
+  } cases[] = {
+      {"no file: the defaults", "", false, 80, 79, 224},
+      {"fire on Space, left on A", Settings(0x1E, 0x4D, 0x39), false, 4, 79, 44},
+      {"a longer file", Settings(0x4D, 0x4B, 0x1D) + "more", false, 79, 80, 224},
+      {"read-only: the program keeps its defaults", Settings(0x1E, 0x20, 0x39), true, 80, 79, 224},
+      {"20 bytes: the program stops at its start", Settings(0x1E, 0x20, 0x39).substr(0, 20), false,
+       80, 79, 224},
+      {"a code no key sends", Settings(0x1E, 0x20, 0x9D), false, 4, 7, 0},
+  };
+  std::filesystem::path before = std::filesystem::current_path();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempDir dir;
+    if (!c.File.empty()) {
+      WriteText(dir / "zkrent.cfg", c.File);
+      if (c.ReadOnly)
+        std::filesystem::permissions(dir / "zkrent.cfg", std::filesystem::perms::owner_read);
+    }
+    std::filesystem::current_path(dir.Path);
+    host::GameKeys keys = host::ReadGameKeys();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(keys.MoveLeft, c.Left);
+    EXPECT_EQ(keys.MoveRight, c.Right);
+    EXPECT_EQ(keys.Fire, c.Fire);
   }
 }
 
@@ -127,15 +170,6 @@ PadRun Probe(const std::string& pads, const std::string& settings = "",
   run.Result = hosttest::Run(argv, dir.Path.string());
   run.Log = ReadText(dir / "pad.log");
   return run;
-}
-
-// A settings file: the three key codes, then the three speeds (1, 1, 0.1) as the file has them.
-std::string Settings(uint8_t left, uint8_t right, uint8_t fire) {
-  std::string s{char(left), char(right), char(fire)};
-  const uint8_t one[6] = {0x81, 0, 0, 0, 0, 0};
-  const uint8_t tenth[6] = {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C};
-  for (const uint8_t* r : {one, one, tenth}) s.append(reinterpret_cast<const char*>(r), 6);
-  return s;
 }
 
 class PadWindow : public testing::Test {

@@ -127,8 +127,8 @@ int Probe() {
   }
 }
 
-// The game or the editor, with the pad file played meanwhile in wall-clock time by a thread of its own
-// (SDL's joystick calls may come from any thread). It stops when the game ends.
+// The game or the editor, with the pad file played meanwhile in wall-clock time by a thread
+// of its own (SDL's joystick calls may come from any thread). It stops when the program ends.
 std::mutex g_mutex;
 std::condition_variable g_stop;
 bool g_stopped = false;
@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: zk_pad_probe [--name NAME] [--game | --editor] [--plugged] PADFILE ...\n");
+    std::fprintf(stderr,
+                 "usage: zk_pad_probe [--name NAME] [--game | --editor] [--plugged] PADFILE ...\n");
     return 2;
   }
   std::ifstream in(argv[i++]);
