@@ -157,9 +157,10 @@ struct PadRun {
 // `settings` (none when empty); returns what reached the keyboard controller.
 PadRun Probe(const std::string& pads, const std::string& settings = "",
              std::vector<std::string> probeOptions = {},
-             std::vector<std::string> hostOptions = {}) {
+             std::vector<std::string> hostOptions = {}, const std::string& mappings = "") {
   TempDir dir;
   WriteText(dir / "pads.txt", pads);
+  if (!mappings.empty()) WriteText(dir / "gamecontrollerdb.txt", mappings);
   if (!settings.empty()) WriteText(dir / "zkrent.cfg", settings);
   std::vector<std::string> argv{"env", "ASAN_OPTIONS=detect_leaks=0", "SDL_VIDEODRIVER=dummy",
                                 kProbe};
@@ -242,6 +243,19 @@ TEST_F(PadWindow, APlainJoystickPlaysWithItsFirstAxesHatAndButtons) {
             "axis: E0 4B E0 CB\n"
             "hat: E0 4B E0 48 E0 C8 E0 CB\n"
             "buttons: 1D 9D 1C 9C 01 81\n");
+}
+
+TEST_F(PadWindow, AMappingFileInTheGameFolderMakesAJoystickAController) {
+  PadRun first = Probe("attach joystick\nmark\nguid 0\n");
+  ASSERT_EQ(first.Result.Status, 0) << first.Result.Err;
+  std::string guid = first.Log.substr(first.Log.find("guid ") + 5, 32);
+  guid.replace(4, 4, "0000");  // mapping files leave out the checksum of the pad's name
+  // South on the joystick's button 5, Start on button 2; button 0 is no longer south. SDL
+  // takes a line of a mapping file only for its own platform.
+  PadRun mapped = Probe("attach joystick\nwait 50\nmark buttons\n" + Tap(5) + Tap(2) + Tap(0),
+                        "", {}, {}, guid + ",Probe Stick,a:b5,start:b2,platform:Linux,\n");
+  ASSERT_EQ(mapped.Result.Status, 0) << mapped.Result.Err;
+  EXPECT_EQ(mapped.Log, "buttons: 1D 9D 1C 9C\n");
 }
 
 TEST_F(PadWindow, TwoPadsPlayAsOneAndAnUnpluggedPadLetsGo) {
