@@ -258,20 +258,27 @@ TEST_F(PadWindow, AMappingFileInTheGameFolderMakesAJoystickAController) {
   EXPECT_EQ(mapped.Log, "buttons: 1D 9D 1C 9C\n");
 }
 
-TEST_F(PadWindow, TwoPadsPlayAsOneAndAnUnpluggedPadLetsGo) {
+TEST_F(PadWindow, TwoPadsPlayAsOneAndUnpluggingOrLosingTheFocusLetsGo) {
   PadRun run = Probe("attach controller\nattach controller\nwait 50\n"
                      "mark both hold right\n" + Press(0, Right) + Press(1, Right) +
                      "mark first lets go\n" + Let(0, Right) +
                      "mark second lets go\n" + Let(1, Right) +
                      "mark unplugged holding right\n" + Press(0, Right) + "detach 0\n" +
-                     "mark the other still plays\n" + Tap(0) + Press(1, A) + Let(1, A));
+                     "mark the other still plays\n" + Tap(0) + Press(1, A) + Let(1, A) +
+                     "mark focus lost holding right twice\n" + Press(1, Right) +
+                     Axis(1, LeftX, 30000) + "unfocus\n" +
+                     "mark pressed again\n" + Let(1, Right) + Press(1, Right) +
+                     "mark both let go\n" + Axis(1, LeftX, 0) + Let(1, Right));
   ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
   EXPECT_EQ(run.Log,
             "both hold right: E0 4D\n"
             "first lets go:\n"
             "second lets go: E0 CD\n"
             "unplugged holding right: E0 4D E0 CD\n"
-            "the other still plays: 1D 9D\n");
+            "the other still plays: 1D 9D\n"
+            "focus lost holding right twice: E0 4D E0 CD\n"
+            "pressed again: E0 4D\n"
+            "both let go: E0 CD\n");
 }
 
 TEST_F(PadWindow, APadPluggedInBeforeTheWindowOpensIsOpenedAndNoPadLeavesItAlone) {

@@ -7,7 +7,7 @@
 //
 // Pad file lines: `attach controller` | `attach joystick` (pads are numbered from 0 in
 // attach order), `button PAD N 0|1`, `axis PAD N VALUE`, `hat PAD VALUE`, `detach PAD`,
-// `guid PAD` (logs the pad's GUID), `wait MS`, `mark TEXT`. --plugged attaches the first pad before the window opens.
+// `guid PAD` (logs the pad's GUID), `unfocus`, `wait MS`, `mark TEXT`. --plugged attaches the first pad before the window opens.
 // The probe writes pad.log: one line per mark, "TEXT:" and the bytes in hex.
 #include <SDL.h>
 
@@ -78,6 +78,12 @@ bool PadLine(const std::string& line, int* waitMs, std::string* mark) {
     SDL_JoystickClose(g_pads.at(pad));
     for (int k = 0; k < SDL_NumJoysticks(); k++)
       if (SDL_JoystickGetDeviceInstanceID(k) == g_ids.at(pad)) SDL_JoystickDetachVirtual(k);
+  } else if (what == "unfocus") {  // the window loses the focus, as a window manager says
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
   } else if (what == "guid" && in >> pad) {  // the pad's GUID, for a mapping file
     char guid[33];
     SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(g_pads.at(pad)), guid, sizeof guid);
