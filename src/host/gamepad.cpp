@@ -13,9 +13,10 @@ namespace host {
 
 namespace {
 constexpr int64_t kMs = 1'000'000;
-// With a pad open its input is looked at this often while the program sleeps; without one
-// a pad plugged in is noticed within this.
-constexpr int64_t kPadPoll = 4 * kMs;
+// With a pad open its input is looked at at least this often while the program sleeps (the
+// game's and the editor's timer wakes the window every 7.9 ms anyway, a program on the
+// standard timer every 55 ms); without one a pad plugged in is noticed within this.
+constexpr int64_t kPadPoll = 8 * kMs;
 constexpr int64_t kPlugPoll = 250 * kMs;
 
 bool ButtonControl(int button, PadControl& control) {

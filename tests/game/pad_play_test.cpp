@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -37,15 +38,23 @@ TEST(PadPlay, ARecordedPadSessionReplaysHeadlessToTheSameEnd) {
                      "axis 0 0 30000\nwait 300\naxis 0 0 -30000\nwait 300\naxis 0 0 0\n"
                      "axis 0 5 0\nwait 300\naxis 0 5 -32768\nwait 100\n"  // fire held
                      "button 0 0" + tap + "0 0\nwait 300\n"
+                     "button 0 3" + tap + "3 0\nwait 800\n"        // Y: the help page
+                     "button 0 0" + tap + "0 0\nwait 300\n"        // A: a key closes it
                      "button 0 4" + tap + "4 0\nwait 800\n"        // Back: to the menu
                      "button 0 12" + tap + "12 0\nwait 200\n"
                      "button 0 12" + tap + "12 0\nwait 200\n"
                      "button 0 6" + tap + "6 0\nwait 3000\n";      // Start on "quit"
   folder.WriteFile("pads.txt", std::vector<uint8_t>(pads.begin(), pads.end()));
-  // On SDL's dummy video driver; the display libraries keep allocations of their own.
+  // Under Xvfb where it is installed, so the window sleeps on a real display connection, which
+  // pad input does not wake; else on SDL's dummy driver. The display libraries keep
+  // allocations of their own: no leak check.
+  std::string display = "SDL_VIDEODRIVER=dummy";
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0)
+    display = "xvfb-run -a -n " + std::to_string(200 + getpid() % 700) +
+              " -s '-screen 0 1024x768x24'";
   std::string command = "cd '" + folder.Path().string() +
-                        "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=dummy timeout 60 '" +
-                        kProbe + "' --game pads.txt --record rec.txt > out.txt 2> err.txt";
+                        "' && ASAN_OPTIONS=detect_leaks=0 timeout 60 " + display + " '" + kProbe +
+                        "' --game pads.txt --record rec.txt > out.txt 2> err.txt";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   int windowStatus = WEXITSTATUS(status);
@@ -60,6 +69,7 @@ TEST(PadPlay, ARecordedPadSessionReplaysHeadlessToTheSameEnd) {
   EXPECT_EQ(keys,
             "press Return|release Return|press Right|release Right|press Left|release Left|"
             "press Left Ctrl|release Left Ctrl|press Left Ctrl|release Left Ctrl|"
+            "press F1|release F1|press Left Ctrl|release Left Ctrl|"
             "press Escape|release Escape|press Down|release Down|press Down|release Down|"
             "press Return|")
       << rec;
