@@ -11,6 +11,7 @@
 
 #include "host/gamedir.h"
 #include "host/headless.h"
+#include "host/pad_map.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/window.h"
@@ -23,7 +24,7 @@ namespace host {
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--gamedir DIR] [--help] [--version]\n",
+               "[--integer-scale] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
                info.Name);
 }
 
@@ -37,11 +38,14 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
       "  --integer-scale    scale the screen by whole multiples only\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
+      "  --no-pad           leave gamepads and joysticks alone\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
       "\n"
       "In the window, Print Screen writes a numbered PNG into the game folder (the player's\n"
-      "folder when there are two).\n");
+      "folder when there are two).\n"
+      "%s",
+      PadHelp(PadLayoutFor(info.Name)));
   try {
     std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
   } catch (const HostError& e) {
@@ -96,6 +100,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       window.Fullscreen = true;
     } else if (arg == "--integer-scale") {
       window.IntegerScale = true;
+    } else if (arg == "--no-pad") {
+      window.NoPad = true;
     } else {
       ok = false;
     }
@@ -178,6 +184,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
 #ifndef ZK_HAVE_WINDOW
 namespace host {
+void AllowInvisibleDisplay() {}
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo&, const WindowOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/gamepad.h"
 #include "host/keys.h"
 #include "host/screen.h"
 #include "host/window.h"
@@ -27,6 +28,8 @@
 
 namespace host {
 namespace {
+
+bool g_invisibleDisplayAllowed = false;  // AllowInvisibleDisplay: test programs only
 
 int64_t WallNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -117,6 +120,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
   void PumpEvents();
   void OnKey(const SDL_KeyboardEvent& key);
+  void OnPadKey(PadKey key);
   void Queue(Input::Kind kind, uint16_t usage, bool down);
   void ReleaseHeld();
   bool ScreenChanged();
@@ -149,6 +153,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   LiveInput input_;
   std::set<uint16_t> held_;        // keys the program has been told are down
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
+  std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
   std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
@@ -183,7 +188,8 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     throw HostError{std::string("no display can be opened (") + SDL_GetError() +
                     "); run with --headless SCRIPT to play without a window"};
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
+  if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) &&
+                  !g_invisibleDisplayAllowed)) {
     SDL_Quit();
     throw HostError{std::string("no display can be opened (SDL video driver \"") +
                     (driver ? driver : "none") +
@@ -249,6 +255,8 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
 #endif
 
+  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
+
   wallBase_ = WallNow();
   pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
@@ -256,6 +264,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
+  pads_.reset();
   if (graphics_) SDL_DestroyTexture(graphics_);
   if (text_) SDL_DestroyTexture(text_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -299,6 +308,12 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   Queue(Input::Key, usage, down);
 }
 
+// A pad's key: held while the keyboard or a pad holds it, let go by whichever lets go first.
+void WindowHost::OnPadKey(PadKey key) {
+  if (key.Down ? held_.insert(key.Usage).second : held_.erase(key.Usage) > 0)
+    Queue(Input::Key, key.Usage, key.Down);
+}
+
 void WindowHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -311,12 +326,17 @@ void WindowHost::PumpEvents() {
         OnKey(e.key);
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          ReleaseHeld();
+          if (pads_) pads_->Forget();
+        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;
         break;
       default:
+        if (pads_)
+          for (PadKey key : pads_->Handle(e)) OnPadKey(key);
         break;
     }
   }
@@ -361,6 +381,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
     if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
     // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
     // taken right after it, within a tick); longer waits wake for events at once.
     int64_t left = wake - WallNow();
@@ -551,6 +572,8 @@ void WindowHost::Screenshot() {
 }
 
 }  // namespace
+
+void AllowInvisibleDisplay() { g_invisibleDisplayAllowed = true; }
 
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
                                           Recorder* recorder) {

@@ -14,6 +14,7 @@ struct WindowOptions {
   bool Fullscreen = false;
   bool IntegerScale = false;
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
+  bool NoPad = false;            // leave pads and joysticks alone
 };
 
 // Opens the window (throws HostError with a clear message when no display can be used),
@@ -24,6 +25,11 @@ class WindowSession {
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
 };
+// For test programs that drive the window with SDL's own virtual devices: the window may then
+// open on a video driver that shows nothing (SDL's dummy). The programs never call it, so for
+// players such a driver stays "no display".
+void AllowInvisibleDisplay();
+
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
                                           Recorder* recorder);
 
