@@ -13,6 +13,12 @@
 #include "machine/hardware.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
+#include "pc/dos.h"
+#include "pc/replace_file.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,28 @@ uint16_t WriteLevel(uint16_t n) {
   }
   return FinishSafeWrite() == 0 ? 0 : 3;
 }
+
+std::string WriteUnsavedLevel() {
+  if (!LevelModified) return std::string();
+  // What the save form would leave: its second write is of the list read back once, so the
+  // records run from the tail to the head.
+  std::vector<uint8_t> bytes(LevelSettingsSize);
+  EncodeLevelSettings(LevelSettings, bytes.data());
+  std::vector<const GameObject*> list;
+  for (const GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) list.push_back(enemy);
+  for (auto enemy = list.rbegin(); enemy != list.rend(); ++enemy) {
+    for (Real value : {(*enemy)->X, (*enemy)->Y}) {
+      const Real48 packed = EncodeReal48(value);
+      bytes.insert(bytes.end(), packed.Bytes, packed.Bytes + sizeof packed.Bytes);
+    }
+  }
+  const std::string path = pc::DosWritePath(UnsavedLevelFileName(LevelNumber));
+  if (int error = pc::ReplaceFileWhole(path, bytes.data(), bytes.size()))
+    return "the modified level could not be kept in " + path + ": " + std::strerror(error);
+  return "the modified level was kept in " + path;
+}
+
+std::string UnsavedLevelFileName(uint16_t n) { return LevelFileName(n) + ".save"; }
 
 void OpenLevelForm() {
   SetVideoMode(3);
