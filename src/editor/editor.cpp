@@ -20,6 +20,7 @@
 #include <vector>
 
 GameObject* SelectedEnemy = nullptr;
+std::vector<GameObject> KeptEnemies;
 bool LevelModified = false;
 bool SettingsModified = false;
 
@@ -168,10 +169,6 @@ void PlayTestFailed(const std::string& message) {
   SetVideoMode(0x13);
   ApplyPalette();
 }
-
-// The enemies from the head to the tail, so that a level the game has played can be put
-// back as it was when its scratch file cannot be read again.
-std::vector<GameObject> KeptEnemies;
 
 void KeepEnemies() {
   KeptEnemies.clear();

@@ -59,8 +59,13 @@ namespace {
 std::vector<uint8_t> SavedLevelBytes() {
   std::vector<uint8_t> bytes(LevelSettingsSize);
   EncodeLevelSettings(LevelSettings, bytes.data());
+  // During a play-test the list is the game's, shot at: the level is the copy kept before.
   std::vector<const GameObject*> list;
-  for (const GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) list.push_back(enemy);
+  if (!KeptEnemies.empty()) {
+    for (const GameObject& enemy : KeptEnemies) list.push_back(&enemy);
+  } else {
+    for (const GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) list.push_back(enemy);
+  }
   for (auto enemy = list.rbegin(); enemy != list.rend(); ++enemy) {
     for (Real value : {(*enemy)->X, (*enemy)->Y}) {
       const Real48 packed = EncodeReal48(value);

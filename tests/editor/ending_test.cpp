@@ -38,6 +38,14 @@ TEST(Ending, ASecondCloseWhileTheFirstIsUnansweredEndsTheEditorKeepingTheLevel) 
       << folder.Errors();
   EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.0.save"});
 
+  // During a play-test the level kept is the one edited, not what the game has shot of it.
+  EditFolder playing;
+  EXPECT_EQ(playing.Run(Script({Edits, Taps({"Return"}), {"press Left Ctrl", "wait 3000"},
+                                {"close", "close", "wait 100"}})),
+            0)
+      << playing.Errors();
+  EXPECT_EQ(playing.ReadFile("zklevel.0.save"), SavedByTheForm());
+
   // A key between two closes answers the first: the second asks again.
   EditFolder again;
   EXPECT_EQ(again.Run(Script({Edits, {"close", "wait 100"}, Taps({"Escape"}),
