@@ -192,7 +192,16 @@ int PutWhole(const std::string& path, const void* data, size_t size, Put how) {
   } else {
     // A second name that fails when the name is taken, then the scratch name goes.
     if (link(scratch.c_str(), target.c_str()) != 0) {
-      const int e = errno;
+      int e = errno;
+      // A filesystem without hard links: the name is looked at once more and taken by rename.
+      if ((e == EPERM || e == EOPNOTSUPP || e == ENOSYS) &&
+          access(target.c_str(), F_OK) != 0 && errno == ENOENT) {
+        if (rename(scratch.c_str(), target.c_str()) == 0) {
+          SyncFolder(folder);
+          return 0;
+        }
+        e = errno;
+      }
       unlink(scratch.c_str());
       return e;
     }
