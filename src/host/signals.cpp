@@ -17,7 +17,7 @@ namespace {
 volatile sig_atomic_t g_signal = 0;
 int g_pipe[2] = {-1, -1};
 const ProgramInfo* g_info = nullptr;
-bool g_kept = false, g_keptWork = false;
+bool g_kept = false, g_keptWork = false;  // the end recorded; the work kept
 Recorder* g_recorder = nullptr;
 
 void OnEndingSignal(int number) {
@@ -57,10 +57,7 @@ void CheckEndingSignal() {
 }
 
 void EndFromOutside() {
-  if (!g_kept) {
-    g_kept = true;
-    if (g_recorder) g_recorder->Close(pc::Now());
-  }
+  // The user's work first: a recording that cannot be written must not cost the level.
   if (g_info && g_info->KeepUnsavedWork && !g_keptWork) {
     g_keptWork = true;
     const std::string line = g_info->KeepUnsavedWork();
@@ -68,6 +65,10 @@ void EndFromOutside() {
       std::fprintf(stderr, "%s: %s\n", g_info->Name, line.c_str());
       std::fflush(stderr);
     }
+  }
+  if (!g_kept) {
+    g_kept = true;
+    if (g_recorder) g_recorder->Close(pc::Now());
   }
   throw pc::CloseRequested{};
 }
