@@ -38,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (c.What == host::ScriptCommand::Press || c.What == host::ScriptCommand::Release)
       ZK_FUZZ_CHECK(c.Usage != 0);
+    if (c.What == host::ScriptCommand::Type) {
+      // A typed line's keystrokes are its own, and each spells out to keys of the table.
+      ZK_FUZZ_CHECK(size_t(c.TypedFirst) + c.TypedCount <= script.Typed.size());
+      for (uint32_t k = 0; k < c.TypedCount; ++k) {
+        for (const host::ScriptCommand& step : host::StrokeCommands(script, c, k))
+          ZK_FUZZ_CHECK(step.What == host::ScriptCommand::Wait || step.Usage != 0);
+      }
+    }
   }
   return 0;
 }

@@ -16,7 +16,11 @@
 #include "machine/pcx.h"
 #include "machine/runtime.h"
 
+#include <string>
+#include <vector>
+
 GameObject* SelectedEnemy = nullptr;
+std::vector<GameObject> KeptEnemies;
 bool LevelModified = false;
 bool SettingsModified = false;
 
@@ -154,21 +158,68 @@ bool AskSaveLevel() {
   return answer != KeyEsc;
 }
 
+namespace {
+
+// A play-test that cannot go on says why in text mode, waits for a key so that the line can
+// be read, and goes back to editing.
+void PlayTestFailed(const std::string& message) {
+  SetVideoMode(3);
+  WriteLn(message);
+  if (ReadKey() == 0) ReadKey();  // a function key is taken whole
+  SetVideoMode(0x13);
+  ApplyPalette();
+}
+
+void KeepEnemies() {
+  KeptEnemies.clear();
+  for (GameObject* node = Enemies; node != nullptr; node = node->Next) KeptEnemies.push_back(*node);
+}
+
+void RestoreEnemies() {
+  ClearEnemyLists();
+  for (auto kept = KeptEnemies.rbegin(); kept != KeptEnemies.rend(); ++kept) {
+    AddObject(Enemies);  // each at the head: the last one added leads, as before
+    Enemies->X = kept->X;
+    Enemies->Y = kept->Y;
+  }
+  KeptEnemies.clear();
+}
+
+}  // namespace
+
 void PlayTest() {
   const uint32_t selected = EnemyIndex(SelectedEnemy);
   Lives = 3;
   ResetPlayer();
   // Level 0 is the scratch file. One write and read-back reverses the list (the writer
   // starts at the head, the reader links each record at the head); the second restores it.
-  WriteLevel(0);
-  LoadLevel(0, false);
-  WriteLevel(0);
-  LoadLevel(0, false);
-  PlayLevel();
-  if (LoadLevel(0, false) != 0) {
+  // A scratch file that cannot be written or read would leave the level to whatever the
+  // file holds, or end the editor with the level lost: the play-test is then not played,
+  // and the level, its selection and MODIFIED stay as they are.
+  const std::string cantLoad = "Can't load zklevel." + IntToText(LevelNumber) + " level!";
+  KeepEnemies();
+  const char* failure = nullptr;
+  if (WriteLevel(0) != 0) {
+    failure = "Error! Can't save level";
+  } else if (LoadLevel(0, false) != 0) {
+    failure = cantLoad.c_str();
+  } else if (WriteLevel(0) != 0) {
+    failure = "Error! Can't save level";
+  } else if (LoadLevel(0, false) != 0) {
+    failure = cantLoad.c_str();
+  } else {
+    PlayLevel();
     // The number shown is the editor's own level, not the scratch file's 0.
-    FatalExit("Can't load zklevel." + IntToText(LevelNumber) + " level!", 1);
+    if (LoadLevel(0, false) != 0) failure = cantLoad.c_str();
   }
+  if (failure != nullptr) {
+    RestoreEnemies();
+    EnsureOneEnemy();
+    SelectedEnemy = EnemyAt(selected);
+    PlayTestFailed(failure);
+    return;
+  }
+  KeptEnemies.clear();
   EnsureOneEnemy();
   SelectedEnemy = EnemyAt(selected);
 }

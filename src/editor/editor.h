@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/lists.h"
 
@@ -13,6 +14,10 @@ extern GameObject* SelectedEnemy;
 extern bool LevelModified;
 // A game setting was entered in this run; never cleared.
 extern bool SettingsModified;
+// While a play-test runs, the level's enemies from the head to the tail as they were before
+// the game began to shoot them; empty otherwise. The play-test puts them back when its scratch
+// file cannot be read again, and a level kept on an end from outside is taken from here.
+extern std::vector<GameObject> KeptEnemies;
 
 // The program's main block; ends only through FatalExit.
 [[noreturn]] void RunEditor();

@@ -1,6 +1,7 @@
 // Opening and saving levels. The reader links every record at the head of the list, so a
-// file written once from the head and read back holds the list reversed; the save form
-// therefore writes and reads back twice, leaving a file that opens to the order it had.
+// file written from the head and read back holds the list reversed; the save form writes the
+// level from the tail, the order a write, a read-back and a second write have always left,
+// so the file opens to the order it had, and it does so in one write.
 #include "editor/levelfile.h"
 
 #include "core/level.h"
@@ -13,6 +14,13 @@
 #include "machine/hardware.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
+#include "pc/dos.h"
+#include "pc/replace_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +51,69 @@ uint16_t WriteLevel(uint16_t n) {
   }
   return FinishSafeWrite() == 0 ? 0 : 3;
 }
+
+namespace {
+
+// The level as the save form leaves it in its file: the header, then the enemies from the
+// tail to the head (the form's second write is of the list read back once, reversed).
+std::vector<uint8_t> SavedLevelBytes() {
+  std::vector<uint8_t> bytes(LevelSettingsSize);
+  EncodeLevelSettings(LevelSettings, bytes.data());
+  // During a play-test the list is the game's, shot at: the level is the copy kept before.
+  std::vector<const GameObject*> list;
+  if (!KeptEnemies.empty()) {
+    for (const GameObject& enemy : KeptEnemies) list.push_back(&enemy);
+  } else {
+    for (const GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) list.push_back(enemy);
+  }
+  for (auto enemy = list.rbegin(); enemy != list.rend(); ++enemy) {
+    for (Real value : {(*enemy)->X, (*enemy)->Y}) {
+      const Real48 packed = EncodeReal48(value);
+      bytes.insert(bytes.end(), packed.Bytes, packed.Bytes + sizeof packed.Bytes);
+    }
+  }
+  return bytes;
+}
+
+// The save form's file in one write: the file holds the old level or the new one, never
+// the list in its first order on the way, and never what another editor saved meanwhile
+// read back into this one. 0 written, 3 not.
+uint16_t WriteSavedLevel(uint16_t n) {
+  if (BeginSafeWrite(LevelFileName(n)) != 0) return 3;
+  const std::vector<uint8_t> bytes = SavedLevelBytes();
+  for (size_t at = 0; at < bytes.size(); at += 0x8000)
+    SafeWrite(bytes.data() + at, uint16_t(std::min<size_t>(0x8000, bytes.size() - at)));
+  return FinishSafeWrite() == 0 ? 0 : 3;
+}
+
+// What reading the saved file back twice made of the level in memory, without reading it:
+// the same enemies in the same order, each position as the file holds it, and the shots,
+// explosions, ship and formation started afresh.
+void AsIfReadBack() {
+  for (GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) {
+    enemy->X = DecodeReal48(EncodeReal48(enemy->X));
+    enemy->Y = DecodeReal48(EncodeReal48(enemy->Y));
+  }
+  ClearPlayerBullets();
+  ClearExplosions();
+  ResetPlayer();
+  // The formation's start; its enemies are these, and no enemy shot is left while editing.
+  EnemyDirX = 1;
+  EnemyDirY = 1;
+}
+
+}  // namespace
+
+std::string WriteUnsavedLevel() {
+  if (!LevelModified) return std::string();
+  const std::vector<uint8_t> bytes = SavedLevelBytes();
+  const std::string path = pc::DosWritePath(UnsavedLevelFileName(LevelNumber));
+  if (int error = pc::ReplaceFileWhole(path, bytes.data(), bytes.size()))
+    return "the modified level could not be kept in " + path + ": " + std::strerror(error);
+  return "the modified level was kept in " + path;
+}
+
+std::string UnsavedLevelFileName(uint16_t n) { return LevelFileName(n) + ".save"; }
 
 void OpenLevelForm() {
   SetVideoMode(3);
@@ -86,19 +157,14 @@ void SaveLevelForm() {
         continue;
       }
     }
-    if (WriteLevel(n) != 0) {
+    if (WriteSavedLevel(n) != 0) {
       WriteLn("Error! Can't save level");
       WaitForAnyKey();  // so that the line can be read before the screen changes
       BackToGraphics();
       return;
     }
     LevelModified = false;
-    const uint32_t selected = EnemyIndex(SelectedEnemy);
-    LoadLevel(n, false);
-    WriteLevel(n);
-    LoadLevel(n, false);
-    EnsureOneEnemy();
-    SelectedEnemy = EnemyAt(selected);
+    AsIfReadBack();
     break;
   }
   LevelNumber = n;

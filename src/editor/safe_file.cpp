@@ -1,30 +1,26 @@
-// The scratch-file writer behind WriteLevel and SaveSettings. The scratch file is written
-// through the runtime's untyped files like any other; only the final replace and the removal
-// of a failed scratch file go to the host's files directly, since DOS offers the program no
-// rename over an existing file.
+// The writer behind WriteLevel and SaveSettings. The program's own check stays a DOS one (a
+// read-only file is refused as creating it would have been); the bytes then go to the host's
+// file in one replace, since DOS offers the program no way to replace a file whole.
 #include "editor/safe_file.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <vector>
 
 #include "machine/hardware.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
+#include "pc/replace_file.h"
 
 namespace {
 
 constexpr uint16_t DosAccessDenied = 5;
 constexpr uint16_t DosFileNotFound = 2;
+constexpr uint16_t DiskWriteError = 101;
 
-File Scratch;
 std::string Target;
-
-void DropScratch() {
-  std::remove(pc::DosWritePath(Scratch.Name).c_str());
-}
+std::vector<uint8_t> Contents;
 
 }  // namespace
-
-std::string ScratchName(const std::string& name) { return name + ".tmp"; }
 
 uint16_t BeginSafeWrite(const std::string& name) {
   // An existing file that cannot be opened for writing (read-only) must not be replaced:
@@ -37,43 +33,19 @@ uint16_t BeginSafeWrite(const std::string& name) {
     return open;
   }
   Target = name;
-  IoCheckOff unchecked;
-  Assign(Scratch, ScratchName(name));
-  Rewrite(Scratch);
-  return IOResult();
+  Contents.clear();
+  return 0;
 }
 
 void SafeWrite(const void* bytes, uint16_t count) {
-  uint16_t result;
-  {
-    IoCheckOff unchecked;
-    BlockWrite(Scratch, bytes, count);
-    result = IOResult();
-    if (result != 0) {
-      Close(Scratch);
-      IOResult();
-      DropScratch();
-    }
-  }
-  if (result != 0) RunError(result);
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  Contents.insert(Contents.end(), first, first + count);
 }
 
 uint16_t FinishSafeWrite() {
-  uint16_t result;
-  {
-    IoCheckOff unchecked;
-    Close(Scratch);
-    result = IOResult();
-  }
-  if (result != 0) {
-    DropScratch();
-    RunError(result);
-  }
-  // Both names as the DOS files service places them: the game folder's files are written
-  // in the folder it writes to.
-  if (std::rename(pc::DosWritePath(Scratch.Name).c_str(), pc::DosWritePath(Target).c_str()) != 0) {
-    DropScratch();
-    return DosAccessDenied;
-  }
-  return 0;
+  const int error = pc::ReplaceFileWhole(pc::DosWritePath(Target), Contents.data(), Contents.size());
+  Contents.clear();
+  if (error == 0) return 0;
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO) return DiskWriteError;
+  return DosAccessDenied;
 }

@@ -27,6 +27,8 @@ void NextLevel() {
              uint16_t(uint16_t(199 - FontSize) >> 1), banner, VisibleScreen);
     BiosWait(1000);
   } else if (result == 2) {
+    // Kept as it always was: a movement key still held as the last level ends repeats, and
+    // its first repeat answers this key wait, so the banner flashes by.
     ShowMessage("CONGRATULATIONS!");
     PlayState = PlayAllDone;
     LevelNumber = 0;
@@ -45,6 +47,9 @@ void PlayGame() {
   do {
     NextLevel();
     if (PlayState != PlayAllDone) PlayLevel();
+    // As with "CONGRATULATIONS!": a movement key still held answers it with its repeat. The
+    // fire key released meanwhile (here, during a banner or at the menu) is not seen, since
+    // the game's own keyboard handler is not in place: it stays held into the next level.
     if (PlayState == PlayGameOver) ShowMessage("GAME OVER");
   } while (PlayState < PlayQuit || PlayState > PlayAllDone);
 }

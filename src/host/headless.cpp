@@ -3,15 +3,23 @@
 
 #include <algorithm>
 
+#include "host/signals.h"
+
 namespace host {
 
 std::optional<pc::KeyEvent> HeadlessHost::Wait(int64_t now, int64_t until) {
+  CheckEndingSignal();
   if (queue_.empty()) {
     if (std::optional<Input> in = player_.Next(now, until)) {
-      if (in->What == Input::Close)
+      if (in->What == Input::Close) {
+        // A second close with no key in between: the first is still unanswered.
+        if (closeUnanswered_) EndFromOutside();
         QueueClose(close_, in->Event.time, queue_, recorder_);
-      else
+        closeUnanswered_ = true;
+      } else {
+        closeUnanswered_ = false;
         queue_.push_back(in->Event);
+      }
     }
   }
   if (!queue_.empty()) {

@@ -23,6 +23,7 @@ class HeadlessHost : public pc::HostLink {
   CloseAction close_;
   Recorder* recorder_;
   std::deque<pc::KeyEvent> queue_;  // the Escape press and release a close stands for
+  bool closeUnanswered_ = false;    // a close became Escape and no key came since
 };
 
 }  // namespace host

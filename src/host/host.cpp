@@ -14,6 +14,7 @@
 #include "host/pad_map.h"
 #include "host/screen.h"
 #include "host/session.h"
+#include "host/signals.h"
 #include "host/window.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -133,6 +134,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
+  CatchEndingSignals(info);
   Recorder recorder;
   std::unique_ptr<HeadlessHost> headlessHost;
   std::unique_ptr<WindowSession> windowSession;
@@ -154,6 +156,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     return 1;
   }
   if (record) {
+    RecordEndingIn(&recorder);
     std::string error;
     if (!recorder.Open(record, start, error)) {
       std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
@@ -165,18 +168,26 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   int status;
   try {
     status = run();
-    recorder.End(pc::Now());
     PrintTextScreen();
   } catch (const ScriptEnded&) {
-    recorder.End(pc::Now());
     std::fprintf(stderr, "script ended\n");
     status = 124;
   } catch (const HostError& e) {
-    recorder.End(pc::Now());
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     status = 1;
   }
+  if (record) {
+    // A recording that could not be written whole is a failed run, whatever the program did.
+    std::string error;
+    if (!recorder.End(pc::Now(), error) && status != 1) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+      status = 1;
+    }
+  }
+  RecordEndingIn(nullptr);
   pc::AttachHost(nullptr);
+  // Ended from outside: the status says by which signal, as a shell's would.
+  if (EndingSignal() != 0) status = 128 + EndingSignal();
   return status;
 }
 

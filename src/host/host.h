@@ -3,6 +3,8 @@
 // and turns its end into the process's output and exit status.
 #pragma once
 
+#include <string>
+
 namespace host {
 
 // What closing the window means to the program.
@@ -15,11 +17,16 @@ struct ProgramInfo {
   const char* Name;     // "zkgame" or "zkedit": usage line and window title
   const char* Version;  // printed by --version
   CloseAction Close;
+  // Called once when the program is ended from outside (a signal, or a second close while
+  // the first is still unanswered) before it unwinds: keeps what the user would lose and
+  // returns a line saying where it went, empty when there was nothing to keep.
+  std::string (*KeepUnsavedWork)() = nullptr;
 };
 
 // `run` starts the program on the attached machine and returns its exit code (the machine
 // services' RunProgram). Returns the process exit status: the program's, 124 when a headless
-// script ended first, 2 for a bad command line, non-zero when no display could be opened.
+// script ended first, 2 for a bad command line, non-zero when no display could be opened,
+// 128 + the signal number when SIGINT, SIGTERM or SIGHUP ended it.
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)());
 
 }  // namespace host

@@ -8,9 +8,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/replace_file.h"
 #include "pc/video.h"
 
 namespace host {
@@ -192,46 +194,54 @@ static bool WritePngTo(FILE* f, const Picture& p) {
   return true;
 }
 
-static bool Finish(FILE* f, bool ok, const std::string& path, std::string& error) {
+// The PNG in memory, so that it reaches its file whole or not at all.
+static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (!f) return false;
+  bool ok = WritePngTo(f, p);
   if (std::fclose(f) != 0) ok = false;
-  if (!ok) error = "cannot write " + path;
+  if (ok) out.assign(buffer, buffer + size);
+  std::free(buffer);
   return ok;
 }
 
+static std::string Why(const std::string& path, int error) {
+  if (error == EINVAL) return path + " is not a regular file";
+  return "cannot write " + path + ": " + std::strerror(error);
+}
+
 bool WritePng(const std::string& path, const Picture& p, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  std::vector<uint8_t> png;
+  if (!EncodePng(p, png)) {
+    error = "cannot write " + path + ": the picture could not be encoded";
     return false;
   }
-  return Finish(f, WritePngTo(f, p), path, error);
+  return WriteFile(path, png.data(), png.size(), error);
 }
 
 bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed) {
   existed = false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) {
-    existed = errno == EEXIST;
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  std::vector<uint8_t> png;
+  if (!EncodePng(p, png)) {
+    error = "cannot write " + path + ": the picture could not be encoded";
     return false;
   }
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    error = "cannot write " + path;
+  if (int e = pc::CreateFileWhole(path, png.data(), png.size())) {
+    existed = e == EEXIST;
+    error = Why(path, e);
     return false;
   }
-  return Finish(f, WritePngTo(f, p), path, error);
+  return true;
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  if (int e = pc::ReplaceFileWhole(path, data, size)) {
+    error = Why(path, e);
     return false;
   }
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return Finish(f, ok, path, error);
+  return true;
 }
 
 }  // namespace host

@@ -54,7 +54,9 @@ std::string TextScreenFile();
 // 64000 bytes of VGA memory and the 768 DAC bytes.
 std::vector<uint8_t> ScreenDump();
 
-// The writers return false and set `error` when the file cannot be written.
+// The writers return false and set `error` when the file cannot be written. Each file is
+// replaced whole (pc/replace_file.h): never left empty or half written, removed on failure,
+// and something that is not a regular file (a pipe, a device, a folder) is refused.
 bool WritePng(const std::string& path, const Picture& p, std::string& error);
 // Creates `path` only when no file of that name exists (never overwrites).
 bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed);

@@ -2,8 +2,13 @@
 // session can stamp its keys to the nanosecond of machine time they reached the keyboard.
 #include "host/script.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "host/keys.h"
 
@@ -80,8 +85,55 @@ std::string FormatMilliseconds(int64_t ns) {
   return text;
 }
 
+// The whole UTF-8 character that starts (or continues) at text[i], for messages: never half
+// of one.
+static std::string WholeCharacter(std::string_view text, size_t i) {
+  while (i > 0 && (uint8_t(text[i]) & 0xC0) == 0x80) --i;
+  const uint8_t lead = uint8_t(text[i]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  length = std::min(length, text.size() - i);
+  return std::string(text.substr(i, length));
+}
+
+static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// The files the programs read in their folder: the pictures, the levels (and what the editor
+// keeps beside them) and the settings file. Case is ignored: a case-insensitive folder would
+// make them one.
+static bool IsProgramFile(std::string_view path) {
+  std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+  for (char& c : name) c = Lower(c);
+  auto ends = [&](std::string_view tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return ends(".pcx") || name.rfind("zklevel.", 0) == 0 || name == "zkrent.cfg";
+}
+
+std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptCommand& type,
+                                          uint32_t stroke) {
+  const TypedStroke& k = script.Typed[type.TypedFirst + stroke];
+  auto command = [&](ScriptCommand::Kind what, int64_t ns, uint16_t usage) {
+    ScriptCommand c;
+    c.What = what;
+    c.Nanoseconds = ns;
+    c.Usage = usage;
+    c.Line = type.Line;
+    return c;
+  };
+  std::vector<ScriptCommand> out;
+  if (k.Shift) out.push_back(command(ScriptCommand::Press, 0, kUsageLeftShift));
+  out.push_back(command(ScriptCommand::Press, 0, k.Usage));
+  out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
+  out.push_back(command(ScriptCommand::Release, 0, k.Usage));
+  out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
+  if (k.Shift) out.push_back(command(ScriptCommand::Release, 0, kUsageLeftShift));
+  return out;
+}
+
 Script ParseScript(std::string_view text) {
   Script script;
+  // A byte-order mark some editors put at the start is no part of the first command.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   bool waited = false;
   int line = 0;
   auto make = [](ScriptCommand::Kind what, int64_t ns = 0, uint16_t usage = 0) {
@@ -143,15 +195,22 @@ Script ParseScript(std::string_view text) {
       std::string_view typed = raw.substr(raw.find("type") + 4);
       if (!typed.empty()) typed.remove_prefix(1);
       while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-      for (char c : typed) {
-        std::optional<TypedKey> k = KeyForChar(c);
-        if (!k) throw ScriptError(line, std::string("no key types the character \"") + c + "\"");
-        if (k->Shift) add(make(ScriptCommand::Press, 0, kUsageLeftShift));
-        tap(k->Usage);
-        if (k->Shift) add(make(ScriptCommand::Release, 0, kUsageLeftShift));
+      ScriptCommand c = make(ScriptCommand::Type);
+      c.TypedFirst = uint32_t(script.Typed.size());
+      for (size_t i = 0; i < typed.size(); ++i) {
+        std::optional<TypedKey> k = KeyForChar(typed[i]);
+        if (!k)
+          throw ScriptError(line, "no key types the character \"" + WholeCharacter(typed, i) + "\"");
+        script.Typed.push_back({k->Usage, k->Shift});
       }
+      c.TypedCount = uint32_t(script.Typed.size() - c.TypedFirst);
+      add(std::move(c));
     } else if (word == "shot" || word == "screen" || word == "dump") {
       if (arg.empty()) throw ScriptError(line, std::string(word) + " needs a file name");
+      // A script writes pictures and dumps of its own, never the files the programs read.
+      if (IsProgramFile(arg))
+        throw ScriptError(line, std::string(word) + " may not write the game's own file \"" +
+                                    std::string(arg) + "\"");
       ScriptCommand c = make(word == "shot"     ? ScriptCommand::Shot
                              : word == "screen" ? ScriptCommand::Screen
                                                 : ScriptCommand::Dump);
@@ -178,11 +237,36 @@ Script ParseScript(std::string_view text) {
 }
 
 Script LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(0, "cannot read the script " + path);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return ParseScript(buf.str());
+  const std::string cannot = "cannot read the script " + path;
+  // A regular file or a pipe, looked at before it is opened: a device or a folder is no
+  // script, and opening some devices does things of its own.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw ScriptError(0, cannot + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+    throw ScriptError(0, cannot + ": not a regular file or a pipe");
+  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxScriptBytes)
+    throw ScriptError(0, cannot + ": larger than 64 MiB");
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ScriptError(0, cannot + ": " + std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      throw ScriptError(0, cannot + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    text.append(buffer, size_t(n));
+    if (text.size() > kMaxScriptBytes) {
+      close(fd);
+      throw ScriptError(0, cannot + ": larger than 64 MiB");
+    }
+  }
+  close(fd);
+  return ParseScript(text);
 }
 
 }  // namespace host

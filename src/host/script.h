@@ -13,17 +13,27 @@
 namespace host {
 
 struct ScriptCommand {
-  enum Kind { Wait, Press, Release, Shot, Screen, Dump, Clock, Close };
+  enum Kind { Wait, Press, Release, Shot, Screen, Dump, Clock, Close, Type };
   Kind What;
   int64_t Nanoseconds = 0;  // Wait
   uint16_t Usage = 0;       // Press, Release
   std::string File;         // Shot, Screen, Dump
   uint32_t Hundredths = 0;  // Clock: time of day
   int Line = 0;             // where it came from, for messages
+  // Type: the keystrokes Script::Typed[TypedFirst ...] it stands for, spelt out into presses,
+  // releases and waits only as it is played, so a long line costs a few bytes a character.
+  uint32_t TypedFirst = 0, TypedCount = 0;
+};
+
+// One character of a `type` line: the key, and whether Left Shift is held around its tap.
+struct TypedStroke {
+  uint16_t Usage;
+  bool Shift;
 };
 
 struct Script {
   std::vector<ScriptCommand> Commands;
+  std::vector<TypedStroke> Typed;
   // The time of day at machine time 0: a `clock` before the first wait, else midnight.
   uint32_t StartTimeOfDay = 0;
 };
@@ -37,8 +47,15 @@ class ScriptError : public std::runtime_error {
 
 // Throws ScriptError for the first bad line.
 Script ParseScript(std::string_view text);
-// Reads and parses a file; a file that cannot be read is a ScriptError on line 0.
+// Reads and parses a file; a file that cannot be read, or is not a regular file or a pipe,
+// or is larger than kMaxScriptBytes, is a ScriptError on line 0.
+constexpr size_t kMaxScriptBytes = size_t(64) << 20;
 Script LoadScript(const std::string& path);
+// The presses, releases and waits stroke `stroke` of a Type command stands for: a tap
+// (press, wait 40, release, wait 40), with Left Shift pressed before and released after it
+// when the character needs it.
+std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptCommand& type,
+                                          uint32_t stroke);
 
 // "HH:MM:SS.CC" to hundredths since midnight, and back.
 std::optional<uint32_t> ParseClock(std::string_view text);

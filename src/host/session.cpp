@@ -2,9 +2,12 @@
 #include "host/session.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "host/keys.h"
 #include "host/screen.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -15,18 +18,38 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error) {
+  path_ = path;
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) {
-    error = "cannot write the recording " + path;
+    error = "cannot write the recording " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::fprintf(file_, "clock %s\n", FormatClock(startTimeOfDay).c_str());
-  std::fflush(file_);
+  if (!Put("clock " + FormatClock(startTimeOfDay) + "\n")) {
+    error = failure_;
+    return false;
+  }
   return true;
 }
 
+// Every line is flushed at once, so a session that crashes still leaves its input behind,
+// and checked, so a recording that cannot be written (a full disk) ends the run loudly.
+bool Recorder::Put(const std::string& line) {
+  if (!file_) return false;
+  if (std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0) {
+    failure_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void Recorder::PutOrEnd(const std::string& line) {
+  if (!Put(line)) throw HostError{failure_};
+}
+
 void Recorder::WaitTo(int64_t time) {
-  if (time > last_) std::fprintf(file_, "wait %s\n", FormatMilliseconds(time - last_).c_str());
+  if (time > last_) PutOrEnd("wait " + FormatMilliseconds(time - last_) + "\n");
   last_ = std::max(last_, time);
 }
 
@@ -35,22 +58,32 @@ void Recorder::Key(const pc::KeyEvent& event) {
   WaitTo(event.time);
   const char* name = KeyNameOf(event.usage);
   if (name)  // the hosts hand on only keys of the table
-    std::fprintf(file_, "%s %s\n", event.down ? "press" : "release", name);
-  std::fflush(file_);  // a session that crashes still leaves its input behind
+    PutOrEnd(std::string(event.down ? "press " : "release ") + name + "\n");
 }
 
 void Recorder::Close(int64_t time) {
   if (!file_) return;
   WaitTo(time);
-  std::fprintf(file_, "close\n");
-  std::fflush(file_);
+  PutOrEnd("close\n");
 }
 
-void Recorder::End(int64_t time) {
-  if (!file_) return;
-  WaitTo(time);
-  std::fclose(file_);
+bool Recorder::End(int64_t time, std::string& error) {
+  if (!file_) {
+    error = failure_;
+    return failure_.empty();
+  }
+  if (time > last_ && !Put("wait " + FormatMilliseconds(time - last_) + "\n")) {
+    error = failure_;
+    return false;
+  }
+  last_ = std::max(last_, time);
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  if (!closed) {
+    failure_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    error = failure_;
+  }
+  return closed;
 }
 
 static void Write(const ScriptCommand& c) {
@@ -68,9 +101,31 @@ static void Write(const ScriptCommand& c) {
   if (!ok) throw HostError{"line " + std::to_string(c.Line) + ": " + error};
 }
 
+std::optional<ScriptCommand> ScriptPlayer::Take() {
+  while (spelt_.empty() && next_ < script_.Commands.size()) {
+    const ScriptCommand& c = script_.Commands[next_];
+    if (c.What != ScriptCommand::Type) {
+      ++next_;
+      return c;
+    }
+    if (stroke_ < c.TypedCount) {
+      for (ScriptCommand& step : StrokeCommands(script_, c, stroke_++)) spelt_.push_back(step);
+    } else {
+      stroke_ = 0;
+      ++next_;
+    }
+  }
+  if (spelt_.empty()) return std::nullopt;
+  ScriptCommand c = spelt_.front();
+  spelt_.pop_front();
+  return c;
+}
+
 std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
-  while (next_ < script_.Commands.size() && time_ <= until) {
-    const ScriptCommand& c = script_.Commands[next_++];
+  while (!Done() && time_ <= until) {
+    std::optional<ScriptCommand> taken = Take();
+    if (!taken) break;
+    const ScriptCommand& c = *taken;
     int64_t at = std::max(time_, now);
     switch (c.What) {
       case ScriptCommand::Wait:
@@ -122,10 +177,13 @@ std::optional<pc::KeyEvent> LiveInput::Take(int64_t now, int64_t until, bool clo
         if (recorder_) recorder_->Close(t);
         throw pc::CloseRequested{};
       }
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t});
-      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t});
+      if (closeUnanswered_) EndFromOutside();
+      closeUnanswered_ = true;
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, false}}, t, true});
+      queue_.push_front({Input{Input::Key, {0, kUsageEscape, true}}, t, true});
       continue;
     }
+    if (!p.FromClose) closeUnanswered_ = false;
     pc::KeyEvent event = p.In.Event;
     event.time = t;
     if (recorder_) recorder_->Key(event);

@@ -35,14 +35,20 @@ class Recorder {
   ~Recorder();
   bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error);
   bool IsOpen() const { return file_ != nullptr; }
+  // Each throws HostError when the recording cannot be written or flushed.
   void Key(const pc::KeyEvent& event);
   void Close(int64_t time);
-  // The program ended at machine time `time`: the last wait takes the replay there.
-  void End(int64_t time);
+  // The program ended at machine time `time`: the last wait takes the replay there, and the
+  // file is closed. False with the reason when the recording (then or before) failed.
+  bool End(int64_t time, std::string& error);
 
  private:
+  bool Put(const std::string& line);
+  void PutOrEnd(const std::string& line);
   void WaitTo(int64_t time);
   FILE* file_ = nullptr;
+  std::string path_;
+  std::string failure_;  // why the recording could not be written, once it failed
   int64_t last_ = 0;
 };
 
@@ -62,14 +68,18 @@ class ScriptPlayer {
   std::optional<Input> Next(int64_t now, int64_t until);
   // The time of the next command, or of the end when all are done.
   int64_t Time() const { return time_; }
-  bool Done() const { return next_ >= script_.Commands.size(); }
+  bool Done() const { return next_ >= script_.Commands.size() && spelt_.empty(); }
   // True when the script is used up and the machine asks for time beyond its end.
   bool EndedBefore(int64_t until) const { return Done() && until > time_; }
 
  private:
+  // The next command to carry out, spelling out a `type` one keystroke at a time.
+  std::optional<ScriptCommand> Take();
   Script script_;
   size_t next_ = 0;
   int64_t time_ = 0;
+  uint32_t stroke_ = 0;               // the next keystroke of the Type command at next_
+  std::deque<ScriptCommand> spelt_;   // what is left of the keystroke being played
 };
 
 // The machine time at which a host that takes keys as they come (the window) hands on a key
@@ -90,7 +100,8 @@ class LiveInput {
   }
   // The first queued input that may be handed on in the wait from `now` to `until`, stamped
   // and recorded. A close that quits (always, with `closeQuits`) throws pc::CloseRequested;
-  // one close is enough, a second is dropped.
+  // one close is enough, a second is dropped. A close that became Escape followed by another
+  // with no key in between ends the program from outside (the first is still unanswered).
   std::optional<pc::KeyEvent> Take(int64_t now, int64_t until, bool closeQuits = false);
   // The wait up to `until` handed nothing on.
   void NothingUntil(int64_t until) { lastEmptyUntil_ = std::max(lastEmptyUntil_, until); }
@@ -99,6 +110,7 @@ class LiveInput {
   struct Pending {
     Input In;
     int64_t Raw;  // machine time the input arrived at, before it is stamped
+    bool FromClose = false;  // the Escape a close became
   };
   CloseAction close_;
   Recorder* recorder_;
@@ -107,6 +119,7 @@ class LiveInput {
   int64_t lastEmptyUntil_ = -1;
   std::deque<Pending> queue_;
   bool closed_ = false;
+  bool closeUnanswered_ = false;  // a close became Escape and no key came since
 };
 
 // Turns a close request into what it means to the program: CloseRequested thrown (Quit) or

@@ -21,6 +21,7 @@
 #include "host/gamepad.h"
 #include "host/keys.h"
 #include "host/screen.h"
+#include "host/signals.h"
 #include "host/window.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -183,7 +184,8 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
         uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
   }
 
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGTERM and SIGINT close the window
+  // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw HostError{std::string("no display can be opened (") + SDL_GetError() +
                     "); run with --headless SCRIPT to play without a window"};
@@ -318,7 +320,7 @@ void WindowHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:  // the last window's close, or SIGTERM / SIGINT
+      case SDL_QUIT:  // the last window's close
         Queue(Input::Close, 0, false);
         break;
       case SDL_KEYDOWN:
@@ -351,6 +353,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   justPresented_ = false;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
+    CheckEndingSignal();
     PumpEvents();
     // In a replay a close always quits: the keyboard is not the program's.
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
@@ -387,9 +390,9 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     int64_t left = wake - WallNow();
     if (left > 0 && displayFd_ >= 0) {
       // One exact sleep that still ends the moment the X server sends an event.
-      pollfd fd{displayFd_, POLLIN, 0};
+      pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
       timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-      ppoll(&fd, 1, &t, nullptr);
+      ppoll(fds, EndingSignalFd() >= 0 ? 2 : 1, &t, nullptr);
     } else if (left > kShortSleep)
       SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
     else if (left > 0)

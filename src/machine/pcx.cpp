@@ -13,6 +13,11 @@ void ClearExplosions();
 
 uint8_t* PaletteBuffer = nullptr;
 uint8_t* BackgroundImage = nullptr;
+// The size the background's block was allocated with: a picture of another size is read
+// before its size is checked, and a short one ends the program while it is read, so the
+// block is freed with the size it was given. A background set up as a whole frame by other
+// means keeps the frame's size.
+uint32_t BackgroundBlockSize = FrameSize;
 Sprite FontSprite, EnemySprite, EnemyBulletSprite, PlayerSprite, PlayerBulletSprite,
     ExplosionSprite;
 
@@ -88,7 +93,7 @@ void DecodePcxPixels(File& f, uint16_t width, uint16_t height, uint8_t* pixels,
 }
 
 void LoadPcxImage(const std::string& name, uint16_t& width, uint16_t& height, uint8_t* palette,
-                  uint8_t*& pixels) {
+                  uint8_t*& pixels, uint32_t* allocated) {
   File f;
   if (OpenForReading(f, name) != 0) FatalExit(CantLoad(name), 5);
   ReadPcxSize(f, width, height);
@@ -100,6 +105,7 @@ void LoadPcxImage(const std::string& name, uint16_t& width, uint16_t& height, ui
   }
   if (size > MaxAvail()) FatalExit("Error! Not enough memory", 5);
   pixels = static_cast<uint8_t*>(GetMem(size));
+  if (allocated) *allocated = size;
   ReadPcxPalette(f, palette);
   uint16_t bytesPerLine = ReadPcxBytesPerLine(f);
   DecodePcxPixels(f, width, height, pixels, bytesPerLine);
@@ -111,12 +117,12 @@ void LoadFont() {
 }
 
 void LoadBackground() {
-  uint16_t width, height;
-  LoadPcxImage("backgrnd.pcx", width, height, PaletteBuffer, BackgroundImage);
-  // The background is copied and freed as a whole frame: any other size would be read and
-  // released past its block.
+  uint16_t width = 0, height = 0;
+  LoadPcxImage("backgrnd.pcx", width, height, PaletteBuffer, BackgroundImage, &BackgroundBlockSize);
+  // The background is copied as a whole frame: any other size would be read past its block.
   if (width != FrameWidth || height != FrameHeight) {
-    FreeBlock(BackgroundImage, uint32_t(width) * height);
+    FreeBlock(BackgroundImage, BackgroundBlockSize);
+    BackgroundBlockSize = FrameSize;
     FatalExit(CantLoad("backgrnd.pcx"), 5);
   }
 }
@@ -143,7 +149,8 @@ void ApplyPalette() {
 
 void FreeAllImages() {
   FreeBlock(ScreenBuffer, FrameSize);
-  FreeBlock(BackgroundImage, FrameSize);
+  FreeBlock(BackgroundImage, BackgroundBlockSize);
+  BackgroundBlockSize = FrameSize;
   FreeSprite(FontSprite);
   FreeSprite(ExplosionSprite);
   FreeSprite(PlayerSprite);

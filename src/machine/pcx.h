@@ -29,9 +29,10 @@ void ReadPcxPalette(File& f, uint8_t* palette);
 void DecodePcxPixels(File& f, uint16_t width, uint16_t height, uint8_t* pixels,
                      uint16_t bytesPerLine = 0);
 // Opens, sizes, allocates and fills; a file that cannot be opened or sized, or a lack of
-// memory, ends the program through FatalExit with code 5.
+// memory, ends the program through FatalExit with code 5. `allocated` gets the size of the
+// pixel block as soon as it is allocated (before the pixels are read).
 void LoadPcxImage(const std::string& name, uint16_t& width, uint16_t& height, uint8_t* palette,
-                  uint8_t*& pixels);
+                  uint8_t*& pixels, uint32_t* allocated = nullptr);
 void LoadFont();        // font.pcx -> FontSprite
 void LoadBackground();  // backgrnd.pcx -> BackgroundImage
 void LoadGameSprites(); // enemy, ebullet, player, pbullet, explode

@@ -163,6 +163,10 @@ void EndWithHalt(uint16_t code) {
   ErrorAddr = ErrorAddress{};
 }
 
+// True while RunProgram runs the exit procedures: a run-time error raised then ends the
+// procedure it happened in but never replaces the error (or halt code) that ended the program.
+bool g_exiting = false;
+
 }  // namespace
 
 // ---- reals ----
@@ -434,6 +438,14 @@ void Halt(uint16_t code) {
 }
 
 void RunError(uint16_t code, const char* file, int line) {
+  if (g_exiting) {
+    // The first end is the one reported; the later fault is still said, on standard error,
+    // so that it does not go unseen.
+    std::fprintf(stderr, "Run-time error %u at %u:%u while the program was ending\n",
+                 unsigned(code), unsigned(FileNumber(file)), unsigned(line));
+    std::fflush(stderr);
+    throw HaltSignal{};
+  }
   ExitCode = code;
   ErrorAddr.Set = true;
   ErrorAddr.Segment = FileNumber(file);
@@ -452,6 +464,7 @@ int RunProgram(void (*program)()) {
   } catch (const pc::CloseRequested&) {
     EndWithHalt(0);
   }
+  g_exiting = true;
   while (ExitProc) {
     ExitProcedure procedure = ExitProc;
     ExitProc = nullptr;
@@ -459,9 +472,13 @@ int RunProgram(void (*program)()) {
       procedure();
     } catch (const HaltSignal&) {
     } catch (const pc::CloseRequested&) {
-      EndWithHalt(0);
+      // A close while ending changes nothing: the program is ending already.
+    } catch (...) {
+      g_exiting = false;
+      throw;
     }
   }
+  g_exiting = false;
   // No exit procedure reported the error: the runtime does, in the same form.
   if (ErrorAddr.Set) {
     std::fprintf(stderr, "Run-time error %u at %u:%u\n", unsigned(ExitCode),

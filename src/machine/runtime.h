@@ -111,5 +111,7 @@ uint16_t SourceFileNumber(const char* path);
 // Runs `program` as a main block: catches the halt (and pc::CloseRequested, a Halt(0)), runs
 // the exit chain, reports a run-time error no exit procedure reported ("Run-time error N at
 // S:O" on standard error) and returns the exit code the process should end with (the low
-// byte of ExitCode). Other exceptions pass through.
+// byte of ExitCode). Other exceptions pass through. A run-time error inside an exit procedure
+// ends that procedure but never replaces the end that brought the program there (it is only
+// said on standard error); a Halt there sets the code it gives.
 int RunProgram(void (*program)());

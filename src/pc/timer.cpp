@@ -35,9 +35,12 @@ static void Program(uint16_t divisor) {
   g_timer.NextTick = 1;
 }
 
+// Whole seconds and the rest apart: nanoseconds times the clock rate would leave 64 bits
+// after about 2.15 hours, and machine time may run for days.
 static uint16_t CurrentCount() {
-  const int64_t elapsed = (Now() - g_timer.Epoch) * kTimerClockHz / 1000000000;
-  return uint16_t(g_timer.Divisor - elapsed % g_timer.Divisor);
+  const int64_t ns = Now() - g_timer.Epoch;
+  const int64_t counts = ns / 1000000000 * kTimerClockHz + ns % 1000000000 * kTimerClockHz / 1000000000;
+  return uint16_t(g_timer.Divisor - counts % g_timer.Divisor);
 }
 
 void TimerOutPort(uint16_t port, uint8_t value) {

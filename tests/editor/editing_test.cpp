@@ -3,6 +3,8 @@
 // play-test's round trip through zklevel.0.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "edit_run.h"
 
 namespace edittest {
@@ -173,21 +175,35 @@ TEST(PlayTest, ShowsTheEditorsLevelNumber) {
   EXPECT_EQ(ReadText(folder.ReadDump("play.bin"), 192), "LIFES:3 LEVEL:6");
 }
 
-TEST(PlayTest, AScratchLevelThatCannotBeReadBackEndsTheProgram) {
+TEST(PlayTest, AScratchLevelThatCannotBeWrittenGoesBackToEditing) {
   EditFolder folder;
   Level level;
-  level.Enemies = {{40, 20}};
+  level.Enemies = {{40, 20}, {60, 20}};
   folder.WriteLevel(5, level);
   folder.WriteLevel(0, level);
   folder.MakeReadOnly("zklevel.0");
-  // Neither written nor read, the scratch file leaves the game to play the level in memory;
-  // the read-back afterwards fails and names the editor's own level number.
-  Lines script = Script({OpenNumber("5"), Taps({"Return"}), {"wait 300"}, Taps({"Escape"}),
-                         {"wait 200"}});
-  EXPECT_EQ(folder.Run(script), 255) << folder.Errors();
-  EXPECT_NE(folder.Output().find("Can't load zklevel.5 level!"), std::string::npos)
-      << folder.Output();
+  // The play-test says why it cannot start, waits for a key, and the level is still the
+  // editor's: the selection (the second enemy) and MODIFIED as they were.
+  Lines script = Script({OpenNumber("5"), {"type +"}, Taps({"Right", "Return"}),
+                         {"wait 300", "screen e.txt"}, Taps({"Space"}),
+                         {"wait 200", "dump back.bin"}, SaveAs("6"), Taps({"Escape"})});
+  EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
+  EXPECT_EQ(folder.ReadScreen("e.txt")[0], "Error! Can't save level");
+  EXPECT_EQ(StatusLine(folder.ReadDump("back.bin")), "X:41 Y:20       LEVEL:5         MODIFIED");
   EXPECT_EQ(folder.ReadFile("zklevel.0"), LevelBytes(level));
+  EXPECT_EQ(folder.ReadFile("zklevel.6"), LevelBytes(SavedList({{60, 20}, {41, 20}})));
+}
+
+TEST(PlayTest, LinksAtTheScratchNamesLeaveTheirTargetsAlone) {
+  EditFolder folder;
+  folder.WriteFile("victim", {'k', 'e', 'e', 'p'});
+  for (const char* name : {"zklevel.0.tmp", "zklevel.0.~1.tmp", "zklevel.0.~2.tmp"})
+    std::filesystem::create_symlink("victim", folder.Path() / name);
+  Lines script = Script({Taps({"Right", "Return"}), {"wait 300"}, Taps({"Escape"}),
+                         {"wait 200"}, Taps({"Escape", "N"})});
+  EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
+  EXPECT_EQ(folder.ReadFile("victim"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(folder.ReadFile("zklevel.0"), LevelBytes(SavedList({{1, 0}})));
 }
 
 TEST(Screen, MarkerFramesTheSelectedEnemyInOneColourPerFrame) {

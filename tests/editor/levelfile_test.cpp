@@ -2,6 +2,12 @@
 // a saved level opens to, the overwrite question, level numbers that are not numbers, files
 // that do not open or cannot be written, and a level file without enemies.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "edit_run.h"
 
@@ -115,17 +121,83 @@ TEST(SaveLevel, AFileThatCannotBeWrittenKeepsItsBytesAndTheLevelStaysModified) {
   EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.5"});
 }
 
-TEST(SaveLevel, AWriteThatFailsHalfWayEndsTheProgramAndKeepsTheOldFile) {
+TEST(SaveLevel, ADiskWithoutRoomForTheLevelKeepsTheOldFileAndTheLevelModified) {
   EditFolder folder;
   Level old;
-  for (int k = 0; k < 50; ++k) old.Enemies.push_back({double(k), double(k)});
+  for (int k = 0; k < 5500; ++k) old.Enemies.push_back({double(k % 300), double(k % 180)});
   folder.WriteLevel(5, old);
-  // Files may grow to 512 bytes only: the 614 bytes of the level cannot all be written.
-  Lines script = Script({OpenNumber("5"), Taps({"Right"}), SaveAs("5"), Taps({"Y"}), {"wait 200"}});
-  EXPECT_EQ(folder.Run(script, "trap '' XFSZ; ulimit -f 1; "), 255) << folder.Errors();
-  EXPECT_NE(folder.Output().find("Run-time error 101 at "), std::string::npos) << folder.Output();
+  // Files may grow to 64 KiB only: a dump fits, the 66 014 bytes of the level do not.
+  Lines script = Script({OpenNumber("5"), Taps({"Right"}), SaveAs("5"), Taps({"Y"}),
+                         {"wait 100", "screen e.txt"}, Taps({"Space"}), {"wait 100", "dump back.bin"},
+                         Taps({"Escape"}), {"wait 100", "dump q.bin"}, Taps({"N"})});
+  EXPECT_EQ(folder.Run(script, "trap '' XFSZ; ulimit -f 128; "), 0) << folder.Errors();
+  EXPECT_EQ(folder.ReadScreen("e.txt")[2], "Level exists! Overwrite?Error! Can't save level");
+  const std::string status = StatusLine(folder.ReadDump("back.bin"));
+  EXPECT_EQ(status.substr(status.size() - 8), "MODIFIED") << status;
+  EXPECT_EQ(CentreText(folder.ReadDump("q.bin")), "SAVE LEVEL?");
   EXPECT_EQ(folder.ReadFile("zklevel.5"), LevelBytes(old));
-  EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.5"});
+  EXPECT_EQ(folder.WrittenFiles(), Lines{"zklevel.5"});  // no scratch file left behind
+}
+
+TEST(SaveLevel, ASavedLevelStaysWhatItWasPrivateOrALink) {
+  EditFolder folder;
+  Level old;
+  old.Enemies = {{50, 50}};
+  folder.WriteLevel(5, old);
+  chmod((folder.Path() / "zklevel.5").c_str(), 0600);
+  std::filesystem::create_directory(folder.Path() / "shared");
+  folder.WriteLevel(6, old);
+  std::filesystem::rename(folder.Path() / "zklevel.6", folder.Path() / "shared" / "zklevel.6");
+  std::filesystem::create_symlink("shared/zklevel.6", folder.Path() / "zklevel.6");
+  Lines script = Script({Taps({"Right"}), SaveAs("5"), Taps({"Y"}), SaveAs("6"), Taps({"Y"}),
+                         Taps({"Escape"})});
+  EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
+  const auto saved = LevelBytes(SavedList({{1, 0}}));
+  EXPECT_EQ(folder.ReadFile("zklevel.5"), saved);
+  EXPECT_EQ(std::filesystem::status(folder.Path() / "zklevel.5").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "zklevel.6"));
+  EXPECT_EQ(folder.ReadFile("shared/zklevel.6"), saved);
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(SaveLevel, TwoEditorsSavingOneLevelLeaveOneOfTheirLevelsWhole) {
+  EditFolder folder;
+  // Two levels of different lengths, each saved 200 times as level 5 by its own editor.
+  Lines many = {"tap Down"};
+  for (int k = 0; k < 120; ++k) many.insert(many.end(), {"tap Insert", "tap Right"});
+  auto saves = [](const Lines& level) {
+    Lines script = level;
+    for (int k = 0; k < 200; ++k) {
+      for (const std::string& line : SaveAs("5")) script.push_back(line);
+      script.push_back("tap Y");  // the overwrite question (a stray Y on the first save)
+    }
+    script.insert(script.end(), {"tap Escape", "wait 500"});
+    return script;
+  };
+  for (const auto& [name, level] : {std::pair<const char*, Lines>{"a.txt", ThreeEnemies},
+                                    std::pair<const char*, Lines>{"b.txt", many}}) {
+    std::ofstream out(folder.Path() / name);
+    for (const std::string& line : saves(level)) out << line << '\n';
+  }
+  // Each writes alone the level it leaves behind; then both run at once, again and again.
+  const std::string editor = std::string("'") + ZKEDIT_PATH + "' --headless ";
+  const std::string cd = "cd '" + folder.Path().string() + "' || exit 9; ";
+  ASSERT_EQ(std::system((cd + editor + "a.txt >/dev/null && mv zklevel.5 a.level && " + editor +
+                         "b.txt >/dev/null && mv zklevel.5 b.level")
+                            .c_str()),
+            0);
+  EXPECT_EQ(std::system((cd + editor + "a.txt >/dev/null 2>a.err & a=$!; " + editor +
+                         "b.txt >/dev/null 2>b.err & b=$!; wait $a && wait $b")
+                            .c_str()),
+            0)
+      << Text(folder.ReadFile("a.err")) << Text(folder.ReadFile("b.err"));
+  EXPECT_EQ(folder.ReadFile("a.err").size() + folder.ReadFile("b.err").size(), 0u);
+  const auto result = folder.ReadFile("zklevel.5");
+  EXPECT_TRUE(result == folder.ReadFile("a.level") || result == folder.ReadFile("b.level"));
+  EXPECT_NE(folder.ReadFile("a.level"), folder.ReadFile("b.level"));
+  EXPECT_EQ(folder.WrittenFiles(), (Lines{"a.err", "a.level", "b.err", "b.level", "zklevel.5"}));
 }
 
 TEST(OpenLevel, AMissingNumberOffersTheCurrentNumberAgain) {

@@ -4,6 +4,11 @@
 
 #include "host_test_util.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using hosttest::ReadPng;
@@ -134,6 +139,88 @@ TEST(Headless, UnwritableFileEndsTheRun) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("line 2"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("no/such/folder.png"), std::string::npos) << r.Err;
+}
+
+TEST(Headless, ScriptsThatAreNoFileOrTooLargeCannotBeRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path / "folder");
+  {
+    std::ofstream huge(dir / "huge.txt");
+    huge.seekp((64 << 20) + 1);
+    huge << '\n';
+  }
+  for (const char* script : {"folder", "/dev/zero", "huge.txt"}) {
+    SCOPED_TRACE(script);
+    hosttest::Result r = hosttest::Run({hosttest::DemoPath(), "--headless", script}, dir.Path.string());
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(std::string("cannot read the script ") + script), std::string::npos) << r.Err;
+  }
+  // A pipe is a script like a file.
+  hosttest::Result piped = hosttest::Run(
+      {"sh", "-c", "printf 'wait 100\\ntype xx\\ntap Escape\\nwait 50\\ntype ok\\ntap Return\\nwait 100\\n' | \"$0\" --headless /dev/stdin",
+       hosttest::DemoPath()},
+      dir.Path.string());
+  EXPECT_EQ(piped.Status, 42) << piped.Err;
+}
+
+TEST(Headless, OutputsAreNeverTheGamesFilesNorAnythingButRegularFiles) {
+  struct Case {
+    const char* Script;
+    int Status;
+    const char* Words;
+  } cases[] = {
+      {"wait 10\ndump zklevel.1\n", 2, "s.txt:2: dump may not write the game's own file \"zklevel.1\""},
+      {"shot sub/FONT.PCX\n", 2, "s.txt:1: shot"},
+      {"wait 5\n\nscreen zkrent.cfg\n", 2, "s.txt:3: screen"},
+      {"wait 10\nshot fifo\nwait 10\n", 1, "line 2: fifo is not a regular file"},
+      {"wait 10\ndump folder\nwait 10\n", 1, "line 2: cannot write folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir.Path / "folder");
+    WriteText(dir / "zklevel.1", "level");
+    hosttest::Result r = RunScript(dir, c.Script);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_NE(r.Err.find(c.Words), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadText(dir / "zklevel.1"), "level");
+  }
+}
+
+TEST(Headless, AByteOrderMarkIsSkippedAndMessagesQuoteWholeCharacters) {
+  TempDir dir;
+  hosttest::Result r = RunScript(dir, "\xEF\xBB\xBFwait 100\ntype xx\ntap Escape\nwait 50\n"
+                                      "type ok\ntap Return\nwait 100\n");
+  EXPECT_EQ(r.Status, 42) << r.Err;
+  hosttest::Result accent = RunScript(dir, "wait 100\ntype caf\xC3\xA9\n");
+  EXPECT_EQ(accent.Status, 2);
+  EXPECT_NE(accent.Err.find("character \"\xC3\xA9\""), std::string::npos) << accent.Err;
+}
+
+TEST(Headless, OutputsThatCannotBeWrittenWholeLeaveNothing) {
+  // Files may grow to 512 bytes: enough for the message, not for the picture or the dump.
+  for (const char* script : {"wait 10\nshot a.png\nwait 10\n", "wait 10\ndump a.png\nwait 10\n"}) {
+    SCOPED_TRACE(script);
+    TempDir dir;
+    WriteText(dir / "s.txt", script);
+    hosttest::Result r = hosttest::Run(
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" --headless s.txt", hosttest::DemoPath()},
+        dir.Path.string());
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("line 2: cannot write a.png"), std::string::npos) << r.Err;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"s.txt"});
+  }
+}
+
+TEST(Headless, ARecordingThatCannotBeWrittenEndsTheRun) {
+  TempDir dir;
+  hosttest::Result full = RunScript(dir, kSession, {"--record", "/dev/full"});
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_NE(full.Err.find("cannot write the recording /dev/full"), std::string::npos) << full.Err;
 }
 
 TEST(Headless, CloseAsQuitOrEscape) {

@@ -142,7 +142,7 @@ TEST_P(Recording, ReplaysThroughTheSameWaits) {
     pc::AttachHost(&window);
     g_keys = 0;
     Program();
-    recorder.End(pc::Now());
+    EXPECT_TRUE(recorder.End(pc::Now(), error)) << error;
     pc::AttachHost(nullptr);
   }
   int windowKeys = g_keys;

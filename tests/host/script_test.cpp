@@ -20,7 +20,16 @@ std::string Describe(const host::Script& s) {
     out += value;
     out += ' ';
   };
+  std::vector<ScriptCommand> all;
   for (const ScriptCommand& c : s.Commands) {
+    if (c.What != ScriptCommand::Type) {
+      all.push_back(c);
+      continue;
+    }
+    for (uint32_t k = 0; k < c.TypedCount; ++k)
+      for (const ScriptCommand& step : host::StrokeCommands(s, c, k)) all.push_back(step);
+  }
+  for (const ScriptCommand& c : all) {
     switch (c.What) {
       case ScriptCommand::Wait: add("w", std::to_string(c.Nanoseconds / 1000) + "us"); break;
       case ScriptCommand::Press: add("+", std::to_string(c.Usage)); break;
@@ -30,6 +39,7 @@ std::string Describe(const host::Script& s) {
       case ScriptCommand::Dump: add("dump:", c.File); break;
       case ScriptCommand::Clock: add("clock:", std::to_string(c.Hundredths)); break;
       case ScriptCommand::Close: add("close", ""); break;
+      case ScriptCommand::Type: break;  // spelt out above
     }
   }
   return out;

@@ -103,16 +103,16 @@ TEST_F(Window, ReplayShowsTheProgramAndWritesItsShots) {
 
 TEST_F(Window, CloseRequestEndsTheProgram) {
   TempDir dir;
-  // SIGTERM reaches the window as the same quit event a window manager's close button sends.
+  // SIGTERM ends the program through its halt, with the status a shell gives a signal's end.
   UnderXvfb(dir, "\"$1\" --record rec.txt > out.txt 2> err.txt &\npid=$!\n"
                  "timeout 20 xdotool search --sync --name '^zk_host_demo' > /dev/null 2>&1 || "
                  "sleep 2\nsleep 0.5\nkill -TERM $pid\nwait $pid\necho $? > status.txt\n");
-  EXPECT_EQ(Status(dir), 0) << ReadText(dir / "err.txt");
+  EXPECT_EQ(Status(dir), 128 + 15) << ReadText(dir / "err.txt");
   std::string rec = ReadText(dir / "rec.txt");
   EXPECT_EQ(rec.substr(0, 6), "clock ");
   EXPECT_NE(rec.find("\nclose\n"), std::string::npos) << rec;
 
-  // The recorded close replays headless to the same end.
+  // The end is recorded as a close, which replays headless to the same end of the program.
   hosttest::Result r =
       hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
   EXPECT_EQ(r.Status, 0) << r.Err;

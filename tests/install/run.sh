@@ -355,7 +355,7 @@ DRIVE
     PATH="$root/usr/bin:$PATH" timeout 60 xvfb-run -a -n $((200 + $$ % 700)) \
     -s "-screen 0 1024x768x24" sh drive.sh "$exec_line") ||
     fail "xvfb-run: $(cat "$work/run/desktop/err.txt" 2>/dev/null)"
-  status_is desktop 0
+  status_is desktop 143  # SIGTERM ends the game through its exit handling
   shot="$work/xdg/zarvo-krenith/zkgame-0001.png"
   [ -f "$shot" ] || fail "no screenshot in the player's folder: $(cat "$work/run/desktop/err.txt")"
   grep -qxF "zkgame: screenshot $shot" "$work/run/desktop/err.txt" ||

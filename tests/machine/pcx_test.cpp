@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,14 @@ TEST_F(MachineTest, BackgroundOfAnotherSizeIsRefused) {
   fixture::WritePcx("backgrnd.pcx", 32, 20, Bytes(640, 1));
   EXPECT_EQ(RunProgram(LoadSmallBackground), 255);
   EXPECT_EQ(TextLine(0), "Error! Can't load \"backgrnd.pcx\"");
+  EXPECT_EQ(MemAvail(), kHeapBudget);
+}
+
+TEST_F(MachineTest, AShortBackgroundOfAnotherSizeIsRunTimeError100) {
+  // 128 bytes of zeros: a 1 x 1 picture whose palette cannot be read.
+  std::ofstream("backgrnd.pcx", std::ios::binary) << std::string(128, '\0');
+  EXPECT_EQ(RunProgram(LoadSmallBackground), 255);
+  EXPECT_EQ(TextLine(0).substr(0, 22), "Run-time error 100 at ");
   EXPECT_EQ(MemAvail(), kHeapBudget);
 }
 

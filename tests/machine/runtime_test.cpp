@@ -616,6 +616,44 @@ TEST(RuntimeProgramEnd, TheExitChainGoesOnAfterAHaltInAnExitProcedure) {
   }
 }
 
+// An exit procedure that itself runs into an error (a block freed with the wrong size, a close
+// of the window) must not hide the end that brought the program there.
+void FaultyExit() {
+  g_calls.push_back("faulty " + std::to_string(ExitCode));
+  RunError(204);
+}
+
+void ClosedExit() { throw pc::CloseRequested{}; }
+
+TEST(RuntimeProgramEnd, TheFirstEndIsTheOneReported) {
+  struct Case {
+    std::function<void()> body;
+    ExitProcedure exit;
+    int result;
+    const char* reported;  // the first words on standard error
+  } cases[] = {
+      {[] { RunError(100); }, FaultyExit, 100, "Run-time error 204 at "},  // said, not taken
+      {[] { Halt(7); }, FaultyExit, 7, "Run-time error 204 at "},
+      {[] { RunError(100); }, ClosedExit, 100, "Run-time error 100 at "},
+      {[] { Halt(3); }, ClosedExit, 3, ""},
+  };
+  for (auto& c : cases) {
+    g_calls.clear();
+    testing::internal::CaptureStderr();
+    const ExitProcedure exit = c.exit;
+    int result = RunBody([&c, exit] {
+      ExitProc = exit;
+      c.body();
+    });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result) << err;
+    EXPECT_EQ(err.substr(0, std::string(c.reported).size()), c.reported) << err;
+    if (c.result == 100) {
+      EXPECT_NE(err.find("Run-time error 100 at "), std::string::npos) << err;
+    }
+  }
+}
+
 TEST(RuntimeProgramEnd, OtherExceptionsPassThrough) {
   EXPECT_THROW(RunBody([] { throw std::runtime_error("script ended"); }), std::runtime_error);
 }

@@ -3,6 +3,7 @@
 #include "pc/timer.h"
 
 #include "fake_host.h"
+#include "pc/clock.h"
 
 namespace {
 
@@ -68,6 +69,35 @@ TEST_F(TimerTest, TimeOfDaySetsTheTickCountAndRunsOn) {
   pc::Delay(1500 * kMs);
   EXPECT_EQ(pc::TimeOfDayHundredths(), 12u * 360000 + 150);
   pc::SetStartTimeOfDay(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The count read back through a latch (command 00h on port 43h), for any machine time since
+// the timer was programmed: hours and days of play must not overflow its arithmetic.
+TEST_F(TimerTest, LatchedCountAfterHoursAndDays) {
+  struct Case {
+    const char* Name;
+    int64_t Elapsed;
+  } cases[] = {
+      {"a millisecond", 1 * kMs},
+      {"three hours", int64_t(3) * 3600 * 1000 * kMs},
+      {"thirty days and a little", int64_t(30) * 86400 * 1000 * kMs + 123456789},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    Program(0x00, 0x00);  // divisor 65536
+    pc::g_clock.Now += c.Elapsed;
+    pc::OutPort(0x43, 0x00);
+    const uint16_t low = pc::InPort(0x40);
+    const uint16_t count = uint16_t(low | pc::InPort(0x40) << 8);
+    // Counts of the 1193180 Hz clock since programming, worked out in 128-bit arithmetic.
+    const unsigned __int128 counts = (unsigned __int128)c.Elapsed * 1193180 / 1000000000;
+    EXPECT_EQ(count, uint16_t(65536 - uint32_t(counts % 65536)));
+  }
 }
 
 }  // namespace

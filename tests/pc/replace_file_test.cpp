@@ -1,0 +1,253 @@
+// Replacing a file whole: what the file is afterwards (mode, links, the file a link names),
+// links planted at the scratch names, a failure or a kill at every step, two programs saving
+// at once, a size limit, and the removal of what interrupted saves left.
+#include "pc/replace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../support/work_folder.h"
+
+namespace {
+
+using testsupport::FileContent;
+using testsupport::MakeFile;
+
+class ReplaceFile : public testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(folder_.Leave()); }
+  static int Replace(const std::string& path, const std::string& bytes) {
+    return pc::ReplaceFileWhole(path, bytes.data(), bytes.size());
+  }
+  // Names in the folder other than the ones expected: litter.
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  }
+  // Runs `body` in a child process and returns how it ended: its exit code, or 128 + signal.
+  template <typename F>
+  static int InChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  testsupport::WorkFolder folder_{"zk_replace"};
+};
+
+TEST_F(ReplaceFile, WhatTheFileIsStaysWhatItWas) {
+  // A new file gets the umask's mode; an existing one keeps its own, also a private one.
+  const mode_t mask = umask(022);
+  ASSERT_EQ(Replace("zklevel.1", "new"), 0);
+  EXPECT_EQ(Mode("zklevel.1") & 07777, 0644u);
+  MakeFile("zklevel.2", "old", 0600);
+  ASSERT_EQ(Replace("zklevel.2", "new"), 0);
+  EXPECT_EQ(Mode("zklevel.2") & 07777, 0600u);
+  EXPECT_EQ(FileContent("zklevel.2"), "new");
+  umask(mask);
+
+  // A symbolic link stays a link, and the file it names, in its own folder, is replaced.
+  std::filesystem::create_directory("shared");
+  MakeFile("shared/zklevel.3", "old level", 0640);
+  std::filesystem::create_symlink("shared/zklevel.3", "zklevel.3");
+  ASSERT_EQ(Replace("zklevel.3", "new"), 0);
+  EXPECT_TRUE(S_ISLNK(Mode("zklevel.3")));
+  EXPECT_EQ(FileContent("shared/zklevel.3"), "new");
+  EXPECT_EQ(Mode("shared/zklevel.3") & 07777, 0640u);
+  EXPECT_EQ(std::vector<std::string>{"zklevel.3"}, [] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator("shared"))
+      n.push_back(e.path().filename().string());
+    return n;
+  }());
+
+  // A file with two names keeps both, both showing the new bytes.
+  MakeFile("zklevel.4", "old");
+  ASSERT_EQ(link("zklevel.4", "zklevel.4.link"), 0);
+  ASSERT_EQ(Replace("zklevel.4", "longer new bytes"), 0);
+  EXPECT_EQ(FileContent("zklevel.4.link"), "longer new bytes");
+  ASSERT_EQ(Replace("zklevel.4", "short"), 0);
+  EXPECT_EQ(FileContent("zklevel.4.link"), "short");
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{"shared", "zklevel.1", "zklevel.2", "zklevel.3",
+                                               "zklevel.4", "zklevel.4.link"}));
+}
+
+TEST_F(ReplaceFile, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace) {
+  std::filesystem::create_directory("locked");
+  MakeFile("locked/zkrent.cfg", "old settings");
+  // Root writes in any folder: the save then runs as an ordinary user who owns the files.
+  const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+  ASSERT_EQ(chown("locked", user, user == 65534 ? 65534 : getegid()), 0);
+  ASSERT_EQ(chown("locked/zkrent.cfg", user, user == 65534 ? 65534 : getegid()), 0);
+  chmod("locked", 0555);
+  chmod(folder_.Path().c_str(), 0711);  // the user must reach the folder
+  const int end = InChild([user] {
+    if (geteuid() != user && (setgid(65534) != 0 || setuid(user) != 0)) return 10;
+    if (pc::ReplaceFileWhole("locked/zkrent.cfg", "new", 3) != 0) return 11;
+    // No file to rewrite: the save fails.
+    if (pc::ReplaceFileWhole("locked/zklevel.1", "new", 3) == 0) return 12;
+    return 0;
+  });
+  chmod("locked", 0755);
+  EXPECT_EQ(end, 0);
+  EXPECT_EQ(FileContent("locked/zkrent.cfg"), "new");
+  EXPECT_FALSE(std::filesystem::exists("locked/zklevel.1"));
+}
+
+TEST_F(ReplaceFile, LinksAtTheScratchNamesAreNeverFollowed) {
+  MakeFile("victim", "precious");
+  MakeFile("zklevel.0", "old");
+  // Every name a save of zklevel.0 could use, and the fixed one of earlier versions.
+  std::filesystem::create_symlink("victim", "zklevel.0.tmp");
+  for (int k = 1; k <= pc::kScratchAttempts; ++k)
+    std::filesystem::create_symlink("victim", pc::ScratchFileName("zklevel.0", k));
+  EXPECT_EQ(Replace("zklevel.0", "level bytes"), EEXIST);
+  EXPECT_EQ(FileContent("victim"), "precious");
+  EXPECT_EQ(FileContent("zklevel.0"), "old");
+  // With one name left free, the save takes it and the links stay as they were.
+  std::filesystem::remove(pc::ScratchFileName("zklevel.0", pc::kScratchAttempts));
+  EXPECT_EQ(Replace("zklevel.0", "level bytes"), 0);
+  EXPECT_EQ(FileContent("zklevel.0"), "level bytes");
+  EXPECT_EQ(FileContent("victim"), "precious");
+  EXPECT_TRUE(S_ISLNK(Mode(pc::ScratchFileName("zklevel.0", 1))));
+}
+
+TEST_F(ReplaceFile, AFailureOrAKillAtEveryStepLeavesTheOldFileOrTheNew) {
+  struct Case {
+    const char* Name;
+    pc::SaveStep Step;
+    bool NewAfterFailure;  // a failure at this step still leaves the new file
+    bool NewAfterKill;
+  } cases[] = {
+      {"create", pc::SaveStep::CreateScratch, true, false},  // rewritten in place
+      {"write", pc::SaveStep::Write, false, false},
+      {"sync", pc::SaveStep::Sync, false, false},
+      {"rename", pc::SaveStep::Rename, false, false},
+      {"sync folder", pc::SaveStep::SyncFolder, true, true},
+  };
+  const std::string oldBytes(5000, 'o'), newBytes(7000, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeFile("zklevel.5", oldBytes, 0640);
+    pc::ArmSaveFault(c.Step, pc::SaveFault::Fail);
+    const int result = Replace("zklevel.5", newBytes);
+    EXPECT_EQ(result == 0, c.NewAfterFailure);
+    EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterFailure ? newBytes : oldBytes);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.5"});  // a failed save cleans up
+
+    MakeFile("zklevel.5", oldBytes, 0640);
+    const int end = InChild([&] {
+      pc::ArmSaveFault(c.Step, pc::SaveFault::Kill);
+      return Replace("zklevel.5", newBytes);
+    });
+    EXPECT_EQ(end, 128 + SIGKILL);
+    EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterKill ? newBytes : oldBytes);
+    EXPECT_EQ(Mode("zklevel.5") & 07777, 0640u);
+    for (const std::string& name : Names()) {
+      if (name != "zklevel.5") {
+        EXPECT_TRUE(pc::IsScratchFileName(name)) << name;
+      }
+      std::filesystem::remove(name);
+    }
+  }
+  pc::ArmSaveFault(pc::SaveStep::Write, pc::SaveFault::None);
+}
+
+TEST_F(ReplaceFile, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
+  // Large enough that a write takes several calls, so a shared scratch file would mix them.
+  const std::string a(300000, 'a'), b(200000, 'b');
+  MakeFile("zklevel.7", a);
+  auto saver = [](const std::string& bytes) {
+    return [&bytes] {
+      for (int i = 0; i < 200; ++i) {
+        if (pc::ReplaceFileWhole("zklevel.7", bytes.data(), bytes.size()) != 0) return 1;
+      }
+      return 0;
+    };
+  };
+  pid_t first = fork();
+  if (first == 0) _exit(saver(a)());
+  pid_t second = fork();
+  if (second == 0) _exit(saver(b)());
+  // Whatever moment the file is read at, it is one program's whole file.
+  int torn = 0, reads = 0;
+  for (int alive = 2; alive > 0;) {
+    const std::string now = FileContent("zklevel.7");
+    ++reads;
+    if (now != a && now != b) ++torn;
+    for (pid_t* pid : {&first, &second}) {
+      int status = 0;
+      if (*pid > 0 && waitpid(*pid, &status, WNOHANG) == *pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        *pid = 0;
+        --alive;
+      }
+    }
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::string last = FileContent("zklevel.7");
+  EXPECT_TRUE(last == a || last == b);
+  EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.7"});
+}
+
+TEST_F(ReplaceFile, ASizeLimitOrATakenNameLeavesNothingBehind) {
+  MakeFile("zklevel.1", "old");
+  const int end = InChild([] {
+    rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string big(4096, 'x');
+    const int replaced = pc::ReplaceFileWhole("zklevel.1", big.data(), big.size());
+    const int created = pc::CreateFileWhole("zkgame-0001.png", big.data(), big.size());
+    return replaced == EFBIG && created == EFBIG ? 0 : 1;
+  });
+  EXPECT_EQ(end, 0);  // not ended by the limit's signal, and both saves said why
+  EXPECT_EQ(FileContent("zklevel.1"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.1"});
+
+  // A file that is to be new never replaces one that exists.
+  EXPECT_EQ(pc::CreateFileWhole("zklevel.1", "new", 3), EEXIST);
+  EXPECT_EQ(FileContent("zklevel.1"), "old");
+  EXPECT_EQ(pc::CreateFileWhole("zkgame-0001.png", "png", 3), 0);
+  EXPECT_EQ(FileContent("zkgame-0001.png"), "png");
+}
+
+TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
+  const std::vector<std::string> ours = {pc::ScratchFileName("zklevel.5", 1),
+                                         pc::ScratchFileName("zkrent.cfg", 12), "zklevel.5.tmp",
+                                         "zkrent.cfg.tmp"};
+  for (const std::string& name : ours) MakeFile(name, "half a level");
+  MakeFile("notes.~1.tmp", "someone else's");
+  MakeFile("zklevel.5", "the level");
+  std::filesystem::create_symlink("zklevel.5", pc::ScratchFileName("zklevel.6", 1));
+  // All of them from before this process started ...
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    utimensat(AT_FDCWD, entry.path().c_str(), past, AT_SYMLINK_NOFOLLOW);
+  // ... but one made just now, as by a save under way in another editor.
+  MakeFile(pc::ScratchFileName("zklevel.8", 1), "being written");
+  EXPECT_EQ(pc::RemoveStaleScratchFiles("."), int(ours.size()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"notes.~1.tmp", "zklevel.5",
+                                               pc::ScratchFileName("zklevel.6", 1),
+                                               pc::ScratchFileName("zklevel.8", 1)}));
+}
+
+}  // namespace
