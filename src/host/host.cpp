@@ -9,7 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "host/file_log.h"
 #include "host/headless.h"
+#include "host/host_settings.h"
+#include "host/hotkeys.h"
+#include "host/messages.h"
+#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/window.h"
@@ -20,8 +25,9 @@ namespace host {
 
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
-               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--help] [--version]\n",
+               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] "
+               "[--fullscreen | --windowed] [--scale nearest|sharp|integer] "
+               "[--no-focus-pause | --focus-pause] [--help] [--version]\n",
                info.Name);
 }
 
@@ -32,12 +38,31 @@ static void Help(const ProgramInfo& info) {
       "  --headless SCRIPT  run without a window, keys and screenshots from SCRIPT\n"
       "  --replay SCRIPT    play SCRIPT in the window (the keyboard only closes it)\n"
       "  --record FILE      write the session's keys to FILE as a script\n"
-      "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
-      "  --integer-scale    scale the screen by whole multiples only\n"
+      "  --fullscreen       start in fullscreen (Alt+Enter toggles it); --windowed: not\n"
+      "  --scale MODE       sharp (the default): every row and column as big as the next,\n"
+      "                     edges crisp; integer: rows whole multiples; nearest: plain\n"
+      "  --integer-scale    the same as --scale integer\n"
+      "  --no-focus-pause   keep running while the window is in the background\n"
+      "                     (--focus-pause: stand still there, the default)\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
-      "\n"
-      "In the window, Print Screen writes a numbered PNG into the current directory.\n");
+      "\n");
+  if (info.Keys) std::printf("%s\n", info.Keys);
+  std::printf("%s\n", HotkeyHelp());
+  std::printf(
+      "The program runs in its game folder, the current folder: the pictures (*.pcx), the\n"
+      "levels zklevel.1, zklevel.2, ... and zkrent.cfg, the game settings (the keys and\n"
+      "speeds, changed in the editor with F3; delete it to get the defaults back).\n"
+      "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
+      "%s.\n",
+      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
+}
+
+// The window's settings as the player left them, for the next run.
+static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+  std::string error;
+  if (!WriteHostSettings(HostSettingsPath(), window.Settings(), error))
+    std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
 }
 
 static void PrintTextScreen() {
@@ -53,10 +78,21 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* replay = nullptr;
   const char* record = nullptr;
   WindowOptions window;
+  // Window options of the command line, laid over the remembered ones once they are read.
+  std::optional<bool> fullscreen, focusPause;
+  std::optional<ScaleMode> scale;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
+    std::string problem;
     auto value = [&](const char*& into) {
-      if (i + 1 >= argc || into) return false;
+      if (into) {
+        problem = arg + " is given twice";
+        return false;
+      }
+      if (i + 1 >= argc) {
+        problem = arg + " needs a file name";
+        return false;
+      }
       into = argv[++i];
       return true;
     };
@@ -73,18 +109,42 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       ok = value(replay);
     } else if (arg == "--record") {
       ok = value(record);
-    } else if (arg == "--fullscreen") {
-      window.Fullscreen = true;
+    } else if (arg == "--fullscreen" || arg == "--windowed") {
+      fullscreen = arg == "--fullscreen";
     } else if (arg == "--integer-scale") {
-      window.IntegerScale = true;
+      scale = ScaleMode::Integer;
+    } else if (arg == "--scale") {
+      scale = i + 1 < argc ? ParseScaleMode(argv[i + 1]) : std::nullopt;
+      if (!scale) {
+        problem = "--scale needs nearest, sharp or integer";
+        ok = false;
+      }
+      i++;
+    } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
+      focusPause = arg == "--focus-pause";
     } else {
+      problem = "unknown option \"" + arg + "\"";
       ok = false;
     }
-    if (!ok || (headless && replay)) {
+    if (ok && headless && replay) problem = "--headless and --replay cannot go together";
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, problem.c_str());
       Usage(stderr, info);
       return 2;
     }
   }
+  // A window run starts from the remembered settings; a headless run neither reads nor
+  // writes them.
+  if (!headless) {
+    std::string problem;
+    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
+    if (!problem.empty())
+      std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
+                   problem.c_str());
+  }
+  if (fullscreen) window.Settings.Fullscreen = *fullscreen;
+  if (scale) window.Settings.Scale = *scale;
+  if (focusPause) window.Settings.FocusPause = *focusPause;
 
   std::optional<Script> script;
   if (const char* path = headless ? headless : replay) {
@@ -100,6 +160,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   Recorder recorder;
+  std::vector<FileHash> expected;
+  if (script) expected = script->FileHashes;
   std::unique_ptr<HeadlessHost> headlessHost;
   std::unique_ptr<WindowSession> windowSession;
   uint32_t start = 0;
@@ -128,11 +190,16 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
+  FileLog files(info.Name, record ? &recorder : nullptr, std::move(expected));
   int status;
   try {
     status = run();
     recorder.End(pc::Now());
     PrintTextScreen();
+    if (status != 0 && pc::VideoMode() != 0x13) {
+      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
+    }
   } catch (const ScriptEnded&) {
     recorder.End(pc::Now());
     std::fprintf(stderr, "script ended\n");
@@ -142,6 +209,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     status = 1;
   }
+  if (windowSession) RememberSettings(info, *windowSession);
   pc::AttachHost(nullptr);
   return status;
 }

@@ -12,9 +12,11 @@ enum class CloseAction {
 };
 
 struct ProgramInfo {
-  const char* Name;     // "zkgame" or "zkedit": usage line and window title
+  const char* Name;     // "zkgame" or "zkedit": usage line, messages, screenshot names
   const char* Version;  // printed by --version
   CloseAction Close;
+  const char* Title = nullptr;  // the window's title; the name where none is given
+  const char* Keys = nullptr;   // the program's keys, lines for --help
 };
 
 // `run` starts the program on the attached machine and returns its exit code (the machine

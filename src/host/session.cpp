@@ -46,6 +46,12 @@ void Recorder::Close(int64_t time) {
   std::fflush(file_);
 }
 
+void Recorder::FileRead(const std::string& name, const std::string& hash) {
+  if (!file_) return;
+  std::fprintf(file_, "# file %s %s\n", name.c_str(), hash.empty() ? "unreadable" : hash.c_str());
+  std::fflush(file_);
+}
+
 void Recorder::End(int64_t time) {
   if (!file_) return;
   WaitTo(time);

@@ -37,6 +37,8 @@ class Recorder {
   bool IsOpen() const { return file_ != nullptr; }
   void Key(const pc::KeyEvent& event);
   void Close(int64_t time);
+  // The program opened `name` holding what `hash` says: a note a replay checks the file against.
+  void FileRead(const std::string& name, const std::string& hash);
   // The program ended at machine time `time`: the last wait takes the replay there.
   void End(int64_t time);
 

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/host_settings.h"
 #include "host/session.h"
 
 namespace host {
 
 struct WindowOptions {
-  bool Fullscreen = false;
-  bool IntegerScale = false;
+  HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
 };
 
@@ -23,6 +23,8 @@ class WindowSession {
   virtual ~WindowSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
+  // The settings as the window stands now, to be remembered for the next run.
+  virtual HostSettings Settings() const = 0;
 };
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
                                           Recorder* recorder);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kFirstHandle = 5;
 int g_hostFd[kDosMaxOpenFiles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+DosFileWatch* g_watch = nullptr;
 
 uint16_t CodeOf(int err) {
   switch (err) {
@@ -87,8 +88,12 @@ std::string DosReadPath(std::string_view name) { return std::string(name); }
 
 std::string DosWritePath(std::string_view name) { return std::string(name); }
 
+void WatchDosFiles(DosFileWatch* watch) { g_watch = watch; }
+
 uint16_t DosOpen(std::string_view name, int& handle) {
-  return OpenWith(name, O_RDWR, false, handle);
+  uint16_t code = OpenWith(name, O_RDWR, false, handle);
+  if (code == kDosOk && g_watch) g_watch->Opened(handle, name, DosReadPath(name));
+  return code;
 }
 
 uint16_t DosCreate(std::string_view name, int& handle) {
@@ -107,6 +112,7 @@ uint16_t DosRead(int handle, void* buffer, uint16_t count, uint16_t& done) {
     if (n == 0) break;
     done = static_cast<uint16_t>(done + n);
   }
+  if (done < count && g_watch) g_watch->ReadShort(handle);
   return kDosOk;
 }
 

@@ -40,6 +40,14 @@ uint16_t DosClose(int handle);
 // (replacing a saved file whole, removing a scratch file) goes through these, never the bare name.
 std::string DosReadPath(std::string_view name);
 std::string DosWritePath(std::string_view name);
+// Told of every existing file a program opens, and of each read that found fewer bytes than
+// it asked for: the host notes what a session read, and which file ran out before its end.
+struct DosFileWatch {
+  virtual ~DosFileWatch() = default;
+  virtual void Opened(int handle, std::string_view name, const std::string& path) = 0;
+  virtual void ReadShort(int handle) = 0;
+};
+void WatchDosFiles(DosFileWatch* watch);  // nullptr: none
 // Closes every handle still open (a new machine, or the end of a program).
 void ResetDosFiles();
 int DosOpenFileCount();
