@@ -23,7 +23,9 @@ hosttest::Result UnderXvfb(const TempDir& dir, const std::string& drive) {
   // loads (D-Bus, GL drivers it loads and unloads again) keep allocations of their own.
   // Tests run in parallel: each starts looking for a free display at a number of its own.
   std::string first = std::to_string(200 + getpid() % 700);
-  return hosttest::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "timeout", "60", "xvfb-run", "-a",
+  // The window's remembered settings stay in the test's folder.
+  return hosttest::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "XDG_CONFIG_HOME=" + dir / "config",
+                        "timeout", "60", "xvfb-run", "-a",
                         "-n", first, "-s", "-screen 0 1024x768x24", "sh", "drive.sh",
                         hosttest::DemoPath()},
                        dir.Path.string());
