@@ -60,8 +60,9 @@ static void Help(const ProgramInfo& info) {
 
 // The window's settings as the player left them, for the next run.
 static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+  std::optional<HostSettings> settings = window.Settings();
   std::string error;
-  if (!WriteHostSettings(HostSettingsPath(), window.Settings(), error))
+  if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
     std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
 }
 

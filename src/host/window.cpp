@@ -110,7 +110,8 @@ class WindowHost : public pc::HostLink, public WindowSession {
     justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
-  HostSettings Settings() const override;
+  std::optional<HostSettings> Settings() const override { return Current(); }
+  HostSettings Current() const;
 
  private:
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
@@ -282,7 +283,7 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
-HostSettings WindowHost::Settings() const {
+HostSettings WindowHost::Current() const {
   HostSettings s = windowed_;
   s.Fullscreen = fullscreen_.On();
   if (!s.Fullscreen) {
@@ -295,7 +296,7 @@ HostSettings WindowHost::Settings() const {
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (!fullscreen_.On()) windowed_ = Settings();
+  if (!fullscreen_.On()) windowed_ = Current();
   fullscreen_.Set(window_, !fullscreen_.On());
   forceDraw_ = true;
 }

@@ -23,8 +23,9 @@ class WindowSession {
   virtual ~WindowSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
-  // The settings as the window stands now, to be remembered for the next run.
-  virtual HostSettings Settings() const = 0;
+  // The settings as the window stands now, to be remembered for the next run; none where the
+  // host keeps no settings file (the page).
+  virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
 };
 std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
                                           Recorder* recorder);
