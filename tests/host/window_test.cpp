@@ -193,6 +193,16 @@ std::vector<int> Runs(const hosttest::Png& p, int x0, int y0, int dx, int dy, in
   return runs;
 }
 
+// How many pixels along the line are blends, neither the red nor the blue of the stripes.
+int Blends(const hosttest::Png& p, int x0, int y0, int dx, int dy, int count) {
+  int n = 0;
+  for (int i = 0; i < count; i++) {
+    uint32_t v = p.At(x0 + i * dx, y0 + i * dy);
+    n += v != 0xFF0000u && v != 0x0000AAu;
+  }
+  return n;
+}
+
 class WindowTools : public Window {
  protected:
   void SetUp() override {
@@ -211,7 +221,8 @@ TEST_F(WindowTools, ScaledRowsAndColumnsMeasuredInTheWindow) {
   struct Case {
     const char* Mode;
     int W, H;
-    Measured Expected;  // where the picture is
+    Measured Expected;    // where the picture is
+    bool Renderer = false;  // through SDL's renderer, as with a GPU, not the window surface
   };
   const Case cases[] = {
       {"sharp", 960, 720, {0, 0, 960, 720}},        {"sharp", 1280, 1024, {0, 32, 1280, 992}},
@@ -219,18 +230,24 @@ TEST_F(WindowTools, ScaledRowsAndColumnsMeasuredInTheWindow) {
       {"nearest", 1280, 1024, {0, 32, 1280, 992}},  {"nearest", 1920, 1080, {240, 0, 1680, 1080}},
       {"integer", 960, 720, {80, 60, 880, 660}},    {"integer", 1280, 1024, {106, 112, 1173, 912}},
       {"integer", 1920, 1080, {293, 40, 1626, 1040}},
+      {"sharp", 960, 720, {0, 0, 960, 720}, true},
+      {"integer", 1920, 1080, {293, 40, 1626, 1040}, true},
+  };
+  auto nameOf = [](const Case& c) {
+    return std::string(c.Mode) + "-" + std::to_string(c.W) + (c.Renderer ? "-renderer" : "");
   };
   std::string drive = "mkdir -p config/zarvo-krenith\n";
   for (const Case& c : cases) {
-    std::string name = std::string(c.Mode) + "-" + std::to_string(c.W);
+    std::string name = nameOf(c);
     drive += "printf 'width = " + std::to_string(c.W) + "\\nheight = " + std::to_string(c.H) +
              "\\nx = 0\\ny = 0\\nscale = " + c.Mode + "\\n' > config/zarvo-krenith/host.cfg\n" +
+             (c.Renderer ? "export SDL_RENDER_DRIVER=software\n" : "unset SDL_RENDER_DRIVER\n") +
              StartDemo("--pattern") + "import -window \"$wid\" " + name + ".png\n" + kEndDemo +
              "cp config/zarvo-krenith/host.cfg " + name + ".cfg\n";
   }
   UnderXvfb(dir, drive, "1920x1080x24");
   for (const Case& c : cases) {
-    std::string name = std::string(c.Mode) + "-" + std::to_string(c.W);
+    std::string name = nameOf(c);
     SCOPED_TRACE(name);
     hosttest::Png p = ReadPng(dir / (name + ".png"));
     ASSERT_EQ(p.Width, c.W);
@@ -255,6 +272,12 @@ TEST_F(WindowTools, ScaledRowsAndColumnsMeasuredInTheWindow) {
       EXPECT_EQ(*rhi, *rlo);
       EXPECT_EQ(*rlo * 200, h);
     }
+    // Filtered where the size is no whole multiple, crisp where it is, never with nearest.
+    bool nearest = std::string(c.Mode) == "nearest";
+    int rowBlends = Blends(p, m.X0 + w / 2, m.Y0, 0, 1, h * 9 / 20);
+    int columnBlends = Blends(p, m.X0, m.Y0 + h * 3 / 4, 1, 0, w);
+    EXPECT_EQ(rowBlends > 0, !nearest && h % 200 != 0) << rowBlends;
+    EXPECT_EQ(columnBlends > 0, !nearest && w % 320 != 0) << columnBlends;
     // The window's settings came back as they went in.
     std::string cfg = ReadText(dir / (name + ".cfg"));
     EXPECT_NE(cfg.find("width = " + std::to_string(c.W) + "\nheight = " + std::to_string(c.H) +
@@ -318,6 +341,33 @@ TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
   hosttest::Result replay =
       hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
   EXPECT_EQ(replay.Status, 0) << replay.Err;
+}
+
+// Without a window manager, Alt+Enter covers the screen with the window and the whole picture,
+// and a second one puts the window back as it was.
+TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
+  TempDir dir;
+  UnderXvfb(dir, StartDemo("") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.2\n" +
+                     "xdotool key alt+Return\nsleep 0.6\nxwininfo -id \"$wid\" > full.txt\n" +
+                     "import -window root full.png\nxdotool key alt+Return\nsleep 0.6\n" +
+                     "xwininfo -id \"$wid\" > back.txt\nimport -window \"$wid\" back.png\n" +
+                     kEndDemo);
+  EXPECT_EQ(Status(dir), 0) << ReadText(dir / "err.txt");
+  std::string full = ReadText(dir / "full.txt"), back = ReadText(dir / "back.txt");
+  EXPECT_NE(full.find("Width: 1024\n"), std::string::npos) << full;
+  EXPECT_NE(full.find("Height: 768\n"), std::string::npos) << full;
+  hosttest::Png f = ReadPng(dir / "full.png");
+  ASSERT_EQ(f.Width, 1024);
+  // The demo's red top half and blue bottom half, over the whole screen: no cropped corner.
+  EXPECT_EQ(f.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(f.At(1023, 370), 0xFF0000u);
+  EXPECT_EQ(f.At(0, 400), 0x0000AAu);
+  EXPECT_EQ(f.At(1023, 760), 0x0000AAu);
+  EXPECT_NE(back.find("Width: 640\n"), std::string::npos) << back;
+  hosttest::Png b = ReadPng(dir / "back.png");
+  ASSERT_EQ(b.Width, 640);
+  EXPECT_EQ(b.At(639, 0), 0xFF0000u);
+  EXPECT_EQ(b.At(0, 470), 0x0000AAu);
 }
 
 // A broken host.cfg is reported in one line, the window opens as on a first run, and the file
