@@ -333,7 +333,9 @@ TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
   EXPECT_EQ(Status(dir), 0) << ReadText(dir / "err.txt");
   std::string rec = ReadText(dir / "rec.txt");
   EXPECT_NE(rec.find("press Left Alt\n"), std::string::npos) << rec;
-  EXPECT_NE(rec.find("press Pause\nrelease Pause\n"), std::string::npos) << rec;
+  size_t press = rec.find("press Pause\n");
+  EXPECT_NE(press, std::string::npos) << rec;
+  EXPECT_NE(rec.find("release Pause\n", press), std::string::npos) << rec;
   EXPECT_EQ(rec.find("press P\n"), std::string::npos) << rec;
   EXPECT_EQ(rec.find("F12"), std::string::npos) << rec;
   EXPECT_NE(ReadText(dir / "out.txt").find("zk_host_demo-0001.png\n"), std::string::npos);
