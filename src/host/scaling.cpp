@@ -192,4 +192,22 @@ void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSp
   }
 }
 
+Picture ScalePictureAs(ScaleMode mode, const Picture& p, int width, int height) {
+  std::vector<uint32_t> in(size_t(p.Width) * size_t(p.Height)), out(size_t(width) * size_t(height));
+  for (size_t i = 0; i < in.size(); i++)
+    in[i] = uint32_t(p.Rgb[i * 3]) << 16 | uint32_t(p.Rgb[i * 3 + 1]) << 8 | p.Rgb[i * 3 + 2];
+  FrameScaler scaler;
+  std::vector<Area> rects;
+  if (mode == ScaleMode::Integer) mode = ScaleMode::Sharp;
+  scaler.Draw(in.data(), p.Width, p.Height, nullptr, true, mode,
+              reinterpret_cast<uint8_t*>(out.data()), width * 4, Area{0, 0, width, height}, rects);
+  Picture scaled{width, height, std::vector<uint8_t>(out.size() * 3)};
+  for (size_t i = 0; i < out.size(); i++) {
+    scaled.Rgb[i * 3] = uint8_t(out[i] >> 16);
+    scaled.Rgb[i * 3 + 1] = uint8_t(out[i] >> 8);
+    scaled.Rgb[i * 3 + 2] = uint8_t(out[i]);
+  }
+  return scaled;
+}
+
 }  // namespace host

@@ -34,6 +34,10 @@ struct AxisMap {
 };
 AxisMap MapAxis(bool nearest, int source, int target);
 
+// A picture scaled to width x height whole (no bars): sharp, or nearest neighbour with
+// ScaleMode::Nearest; integer counts as sharp here, the size being the caller's.
+Picture ScalePictureAs(ScaleMode mode, const Picture& p, int width, int height);
+
 // Draws frames into a surface of 0x00RRGGBB pixels, only the window rows and columns that
 // the changed source columns reach. Keeps the axis maps between frames.
 class FrameScaler {

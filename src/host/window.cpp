@@ -558,9 +558,9 @@ void WindowHost::DrawToSurface() {
     lastArea_ = area;
   }
   uint8_t* base = static_cast<uint8_t*>(surface->pixels);
+  host::Area into{area.x, area.y, area.w, area.h};
   scaler_.Draw(frame_.data(), frameWidth_, frameHeight_, dirty_.data(), whole,
-               options_.Settings.Scale, base, surface->pitch, host::Area{area.x, area.y, area.w, area.h},
-               rects_);
+               options_.Settings.Scale, base, surface->pitch, into, rects_);
   std::vector<SDL_Rect> rects;
   for (const host::Area& r : rects_) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
   drawnWidth_ = frameWidth_;
@@ -571,9 +571,10 @@ void WindowHost::DrawToSurface() {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
-// Print Screen: the screen as the window shows it, 4:3, into the first free numbered file.
+// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
+// first free numbered file.
 void WindowHost::Screenshot() {
-  Picture p = ScalePicture(RenderScreen(), 1280, 960);
+  Picture p = ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
   for (int n = 1; n < 10000; n++) {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
