@@ -125,8 +125,8 @@ HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
   if (path.empty() || !std::filesystem::exists(path, error)) return s;
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
+  if (in && std::filesystem::is_regular_file(path, error)) text << in.rdbuf();
+  if (!in || in.bad() || !std::filesystem::is_regular_file(path, error)) {
     problem = path + " cannot be read";
     return s;
   }

@@ -73,6 +73,22 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | g;
 }
 
+// Two rows blended, two pixels a step: each channel gets 16 bits of a 64-bit word to itself.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, uint32_t* out) {
+  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
+  int x = x0;
+  for (; x + 2 <= x1; x += 2) {
+    uint64_t pa, pb;
+    std::memcpy(&pa, a + x, 8);
+    std::memcpy(&pb, b + x, 8);
+    uint64_t even = ((pa & low) * v + (pb & low) * w) >> 8 & low;
+    uint64_t odd = ((pa >> 8 & low) * v + (pb >> 8 & low) * w) & ~low;
+    uint64_t mixed = (even | odd) & 0x00FFFFFF00FFFFFFull;
+    std::memcpy(out + x, &mixed, 8);
+  }
+  for (; x < x1; x++) out[x] = Blend(a[x], b[x], w);
+}
+
 template <int K>
 void WidenBy(const uint32_t* src, int count, uint32_t* out) {
   for (int sx = 0; sx < count; sx++)
@@ -175,9 +191,11 @@ void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSp
         Widen(frame + size_t(ra) * size_t(width), x0, x1, out);
       previousRow = ra, previousX0 = x0, previousX1 = x1, previousOut = out;
     } else {
-      const uint32_t* a = widened(ra, x0, x1, nullptr);
-      const uint32_t* b = widened(rb, x0, x1, a);
-      for (int x = x0; x < x1; x++) out[x] = Blend(a[x], b[x], uint32_t(w));
+      // The upper source row is usually the window row just drawn above.
+      bool above = ra == previousRow && previousX0 <= x0 && previousX1 >= x1;
+      const uint32_t* a = above ? previousOut : widened(ra, x0, x1, nullptr);
+      const uint32_t* b = widened(rb, x0, x1, above ? nullptr : a);
+      BlendRow(a, b, uint32_t(w), x0, x1, out);
       previousRow = -1;
     }
     // Rows that follow each other go as one block, as wide as all of them together.

@@ -96,6 +96,35 @@ TEST(Scaling, SharpKeepsEdgesCrisp) {
   EXPECT_GE(*std::min_element(pure.begin(), pure.end()), 2);
 }
 
+// A blended window row holds each channel of the two source rows in proportion to its weight.
+TEST(Scaling, BlendsMixEachChannelByItsWeight) {
+  const uint32_t top = 0x102030, bottom = 0xF0E0D0;
+  const int width = 5;  // odd: two pixels a step and one alone
+  std::vector<uint32_t> frame(width * 2);
+  for (int x = 0; x < width; x++) frame[size_t(x)] = top, frame[size_t(width + x)] = bottom;
+  const int height = 7;
+  std::vector<uint32_t> out(size_t(width) * height);
+  std::vector<Area> rects;
+  FrameScaler scaler;
+  scaler.Draw(frame.data(), width, 2, nullptr, true, ScaleMode::Sharp,
+              reinterpret_cast<uint8_t*>(out.data()), width * 4, Area{0, 0, width, height}, rects);
+  AxisMap rows = MapAxis(false, 2, height);
+  int blended = 0;
+  for (int y = 0; y < height; y++) {
+    uint32_t w = rows.Weight[size_t(y)], a = rows.From[size_t(y)] ? bottom : top;
+    uint32_t expected = a;
+    if (w) {
+      expected = 0;
+      for (int shift : {0, 8, 16})
+        expected |= (((top >> shift & 255) * (256 - w) + (bottom >> shift & 255) * w) >> 8) << shift;
+      blended++;
+    }
+    for (int x = 0; x < width; x++)
+      EXPECT_EQ(out[size_t(y) * width + x], expected) << "row " << y << " column " << x;
+  }
+  EXPECT_GT(blended, 0);
+}
+
 // Drawing only what changed, frame after frame, gives the pixels a whole drawing gives.
 TEST(Scaling, ChangedRowsDrawTheSameAsTheWholeFrame) {
   std::mt19937 random(7);
