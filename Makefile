@@ -6,14 +6,14 @@ BUILD  := build/$(PRESET)
 GAMEDIR ?= gamedir
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build gamedir play edit test bench clean
+.PHONY: all setup configure build programs gamedir play edit test bench clean
 
 all: build
 
-# The tests and the web pages also need the browser tools, fuzzing needs clang; playing
-# needs neither.
+# Playing needs only the compiler and the libraries; the tests and benchmarks also their
+# tools, the web pages the browser tools, fuzzing clang.
 setup:
-	@scripts/setup.sh $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser,$(if $(filter fuzz,$(MAKECMDGOALS)),--fuzz))
+	@scripts/setup.sh $(if $(filter test bench all build web-test package,$(or $(MAKECMDGOALS),all)),--tests) $(if $(filter test web web-test,$(MAKECMDGOALS)),--browser) $(if $(filter fuzz,$(MAKECMDGOALS)),--fuzz)
 
 # The tests build with warnings as errors; the other targets keep whatever the build tree has,
 # so switching between them rebuilds nothing.
@@ -23,7 +23,11 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-gamedir: build
+# Playing builds only the two programs and the pictures, not the tests and benchmarks.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zkgame zkedit zk_assets
+
+gamedir: programs
 	@scripts/prepare-gamedir.sh $(BUILD) $(GAMEDIR)
 
 play: gamedir
@@ -36,7 +40,7 @@ edit: gamedir
 # + UBSan, leak check on), so CI's one command runs both. The browser pages are not native code:
 # the asan build leaves their test to the normal one.
 test: build
-	@ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(filter asan,$(PRESET)),-E '^(WebPages|Install)\.')
+	@ASAN_OPTIONS=$${ASAN_OPTIONS:-detect_leaks=1} ctest --test-dir $(BUILD) --no-tests=error --output-on-failure -j $(JOBS) $(if $(filter asan,$(PRESET)),-E '^(WebPages|Install)\.')
 ifeq ($(PRESET),release)
 	@$(MAKE) --no-print-directory PRESET=asan test
 endif

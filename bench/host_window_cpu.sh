@@ -13,6 +13,11 @@ load="$(realpath "$build/src/host/zk_host_load")"
 game="$(realpath "$build/src/game/zkgame" 2>/dev/null || true)"
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
 
+# The windows open as a first run's do, whatever the player's own host.cfg remembers.
+XDG_CONFIG_HOME="$(mktemp -d)"
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 for screen in 1024x768x24 1920x1080x24; do
@@ -50,7 +55,7 @@ if [ -n "$gamedir" ] && [ -x "$game" ] && command -v xdotool >/dev/null; then
   a=$(ticks "$gpid"); sleep "$seconds"; b=$(ticks "$gpid")
   awk -v t=$((b - a)) -v s="$seconds" -v hz="$hz" \
     'BEGIN { printf "zkgame title menu: %.2f %% of one core\n", 100 * t / hz / s }'
-  DISPLAY="$display" xdotool search --name '^zkgame' windowfocus --sync key Return
+  DISPLAY="$display" xdotool search --name '^Zarvo Krenith$' windowfocus --sync key Return
   sleep 2
   a=$(ticks "$gpid"); sleep "$seconds"; b=$(ticks "$gpid")
   awk -v t=$((b - a)) -v s="$seconds" -v hz="$hz" \

@@ -58,6 +58,8 @@ if [ -n "${window_part:-}" ]; then
   out="$docs"
   dir="$(make_gamedir)"
   cd "$dir" || exit 1
+  # The window opens as a first run's does, whatever the player's own host.cfg remembers.
+  export XDG_CONFIG_HOME="$dir/config"
   samples=()
   for _ in 1 2 3 4 5; do
     rm -f first.png
@@ -88,7 +90,7 @@ if [ -n "${window_part:-}" ]; then
   "$game" --record "$dir/keys.txt" >/dev/null 2>&1 &
   gpid=$!
   sleep 2
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^zkgame' 2>/dev/null | head -1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zarvo Krenith$' 2>/dev/null | head -1)
   read -r menu xmenu < <(share "$gpid")
   echo "window_menu_pct=$menu" >> "$out"
   echo "xserver_menu_pct=$xmenu" >> "$out"

@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, and nothing when they
-# are all present already. Uses apt-get as root, sudo otherwise.
-#   scripts/setup.sh [--browser | --fuzz]
+# Installs the Debian packages the project builds and plays with, and nothing when they are
+# all present already. Uses apt-get as root, sudo otherwise.
+#   scripts/setup.sh [--tests] [--browser] [--fuzz]
 set -euo pipefail
 
+# Building and playing.
 PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev
+)
+# With --tests, what the test suite and the benchmarks need besides (make test).
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils imagemagick
+  desktop-file-utils appstream lintian dpkg-dev man-db groff-base file
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not
 # install beside them. Playing needs none of it.
 # With --fuzz, clang and its fuzzing and sanitizer runtime.
-if [ "${1:-}" = --fuzz ]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
-fi
-if [ "${1:-}" = --browser ]; then
-  # The install tests: desktop entries, AppStream data, manual pages and the .deb.
-  PACKAGES+=(desktop-file-utils appstream lintian dpkg-dev man-db groff-base file)
-  command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
-  command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
-  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+    --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
+    --browser)
+      command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
+      command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
+      command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+      ;;
+    *) echo "setup: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

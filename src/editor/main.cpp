@@ -46,7 +46,18 @@ int RunZkedit() {
   return RunProgram(RunEditor);
 }
 
-const host::ProgramInfo info{"zkedit", "1.0", host::CloseAction::Escape, WriteUnsavedLevel};
+const host::ProgramInfo info{
+    "zkedit", "1.0", host::CloseAction::Escape, "Zarvo Krenith level editor",
+    "Keys of the editor:\n"
+    "  + and -            select the next or the previous enemy\n"
+    "  cursor keys        move the selected enemy one pixel\n"
+    "  Home, End          move it to the left or right edge\n"
+    "  PgUp, PgDn         move it to the top or bottom edge\n"
+    "  Ins, Del           copy it, erase it\n"
+    "  Enter              play the level\n"
+    "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
+    "  Esc                quit (offering to save first)\n",
+    WriteUnsavedLevel};
 
 }  // namespace
 

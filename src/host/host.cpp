@@ -9,9 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "host/file_log.h"
 #include "host/gamedir.h"
 #include "host/headless.h"
+#include "host/host_settings.h"
+#include "host/hotkeys.h"
+#include "host/messages.h"
 #include "host/pad_map.h"
+#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/signals.h"
@@ -24,8 +29,9 @@ namespace host {
 
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
-               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
+               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] "
+               "[--fullscreen | --windowed] [--scale nearest|sharp|integer] "
+               "[--no-focus-pause | --focus-pause] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
                info.Name);
 }
 
@@ -36,17 +42,28 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "  --headless SCRIPT  run without a window, keys and screenshots from SCRIPT\n"
       "  --replay SCRIPT    play SCRIPT in the window (the keyboard only closes it)\n"
       "  --record FILE      write the session's keys to FILE as a script\n"
-      "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
-      "  --integer-scale    scale the screen by whole multiples only\n"
+      "  --fullscreen       start in fullscreen (Alt+Enter toggles it); --windowed: not\n"
+      "  --scale MODE       sharp (the default): every row and column as big as the next,\n"
+      "                     edges crisp; integer: rows whole multiples; nearest: plain\n"
+      "  --integer-scale    the same as --scale integer\n"
+      "  --no-focus-pause   keep running while the window is in the background\n"
+      "                     (--focus-pause: stand still there, the default)\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --no-pad           leave gamepads and joysticks alone\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
-      "\n"
-      "In the window, Print Screen writes a numbered PNG into the game folder (the player's\n"
-      "folder when there are two).\n"
-      "%s",
-      PadHelp(PadLayoutFor(info.Name)));
+      "\n");
+  if (info.Keys) std::printf("%s\n", info.Keys);
+  std::printf("%s\n", HotkeyHelp());
+  std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
+  std::printf(
+      "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
+      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
+      "editor with F3; delete it to get the defaults back). Print Screen and F12 write numbered\n"
+      "PNG screenshots there (into the player's folder when there are two).\n"
+      "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
+      "%s.\n",
+      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
   try {
     std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
   } catch (const HostError& e) {
@@ -59,6 +76,14 @@ static const char* GameDirArgument(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i++)
     if (std::strcmp(argv[i], "--gamedir") == 0) return argv[i + 1];
   return nullptr;
+}
+
+// The window's settings as the player left them, for the next run.
+static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+  std::optional<HostSettings> settings = window.Settings();
+  std::string error;
+  if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
+    std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
 }
 
 static void PrintTextScreen() {
@@ -75,10 +100,21 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* record = nullptr;
   const char* gamedir = nullptr;
   WindowOptions window;
+  // Window options of the command line, laid over the remembered ones once they are read.
+  std::optional<bool> fullscreen, focusPause;
+  std::optional<ScaleMode> scale;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
+    std::string problem;
     auto value = [&](const char*& into) {
-      if (i + 1 >= argc || into) return false;
+      if (into) {
+        problem = arg + " is given twice";
+        return false;
+      }
+      if (i + 1 >= argc) {
+        problem = arg + (arg == "--gamedir" ? " needs a folder" : " needs a file name");
+        return false;
+      }
       into = argv[++i];
       return true;
     };
@@ -97,20 +133,44 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       ok = value(record);
     } else if (arg == "--gamedir") {
       ok = value(gamedir);
-    } else if (arg == "--fullscreen") {
-      window.Fullscreen = true;
-    } else if (arg == "--integer-scale") {
-      window.IntegerScale = true;
     } else if (arg == "--no-pad") {
       window.NoPad = true;
+    } else if (arg == "--fullscreen" || arg == "--windowed") {
+      fullscreen = arg == "--fullscreen";
+    } else if (arg == "--integer-scale") {
+      scale = ScaleMode::Integer;
+    } else if (arg == "--scale") {
+      scale = i + 1 < argc ? ParseScaleMode(argv[i + 1]) : std::nullopt;
+      if (!scale) {
+        problem = "--scale needs nearest, sharp or integer";
+        ok = false;
+      }
+      i++;
+    } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
+      focusPause = arg == "--focus-pause";
     } else {
+      problem = "unknown option \"" + arg + "\"";
       ok = false;
     }
-    if (!ok || (headless && replay)) {
+    if (ok && headless && replay) problem = "--headless and --replay cannot go together";
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, problem.c_str());
       Usage(stderr, info);
       return 2;
     }
   }
+  // A window run starts from the remembered settings; a headless run neither reads nor
+  // writes them.
+  if (!headless) {
+    std::string problem;
+    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
+    if (!problem.empty())
+      std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
+                   problem.c_str());
+  }
+  if (fullscreen) window.Settings.Fullscreen = *fullscreen;
+  if (scale) window.Settings.Scale = *scale;
+  if (focusPause) window.Settings.FocusPause = *focusPause;
 
   // The game folder, before any window opens.
   try {
@@ -136,6 +196,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   CatchEndingSignals(info);
   Recorder recorder;
+  std::vector<FileHash> expected;
+  if (script) expected = script->FileHashes;
   std::unique_ptr<HeadlessHost> headlessHost;
   std::unique_ptr<WindowSession> windowSession;
   uint32_t start = 0;
@@ -165,10 +227,15 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
+  FileLog files(info.Name, record ? &recorder : nullptr, std::move(expected));
   int status;
   try {
     status = run();
     PrintTextScreen();
+    if (status != 0 && pc::VideoMode() != 0x13) {
+      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
+    }
   } catch (const ScriptEnded&) {
     std::fprintf(stderr, "script ended\n");
     status = 124;
@@ -176,6 +243,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     status = 1;
   }
+  if (windowSession) RememberSettings(info, *windowSession);
   if (record) {
     // A recording that could not be written whole is a failed run, whatever the program did.
     std::string error;

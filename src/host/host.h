@@ -14,9 +14,11 @@ enum class CloseAction {
 };
 
 struct ProgramInfo {
-  const char* Name;     // "zkgame" or "zkedit": usage line and window title
+  const char* Name;     // "zkgame" or "zkedit": usage line, messages, screenshot names
   const char* Version;  // printed by --version
   CloseAction Close;
+  const char* Title = nullptr;  // the window's title; the name where none is given
+  const char* Keys = nullptr;   // the program's keys, lines for --help
   // Called once when the program is ended from outside (a signal, or a second close while
   // the first is still unanswered) before it unwinds: keeps what the user would lose and
   // returns a line saying where it went, empty when there was nothing to keep.

@@ -130,6 +130,20 @@ std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptComm
   return out;
 }
 
+// A recording's note of a file the program read: "# file NAME fnv1a64:HEX", a comment to
+// readers that do not know it. Anything else after a # stays a comment.
+static std::optional<FileHash> FileNote(std::string_view line) {
+  if (line.substr(0, 7) != "# file ") return std::nullopt;
+  line.remove_prefix(7);
+  size_t space = line.find(' ');
+  if (space == std::string_view::npos || space == 0) return std::nullopt;
+  std::string_view name = line.substr(0, space), hash = Trim(line.substr(space + 1));
+  if (hash.size() != 24 || hash.substr(0, 8) != "fnv1a64:") return std::nullopt;
+  for (char c : hash.substr(8))
+    if (!IsDigit(c) && (c < 'a' || c > 'f')) return std::nullopt;
+  return FileHash{std::string(name), std::string(hash)};
+}
+
 Script ParseScript(std::string_view text) {
   Script script;
   // A byte-order mark some editors put at the start is no part of the first command.
@@ -169,6 +183,7 @@ Script ParseScript(std::string_view text) {
     std::string_view s = raw;
     // A comment runs to the end of the line, but `type` types a # like any other character.
     std::string_view head = Trim(s);
+    if (std::optional<FileHash> note = FileNote(head)) script.FileHashes.push_back(*note);
     if (head.substr(0, 5) != "type " && head != "type") {
       size_t hash = s.find('#');
       if (hash != std::string_view::npos) s = s.substr(0, hash);

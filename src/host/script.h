@@ -31,9 +31,16 @@ struct TypedStroke {
   bool Shift;
 };
 
+// A file the recorded run read, and a hash of what it held then.
+struct FileHash {
+  std::string Name, Hash;
+};
+
 struct Script {
   std::vector<ScriptCommand> Commands;
   std::vector<TypedStroke> Typed;
+  // From the notes "# file NAME HASH" a recording makes; comments to anything else.
+  std::vector<FileHash> FileHashes;
   // The time of day at machine time 0: a `clock` before the first wait, else midnight.
   uint32_t StartTimeOfDay = 0;
 };

@@ -67,6 +67,11 @@ void Recorder::Close(int64_t time) {
   PutOrEnd("close\n");
 }
 
+void Recorder::FileRead(const std::string& name, const std::string& hash) {
+  if (!file_) return;
+  PutOrEnd("# file " + name + " " + (hash.empty() ? std::string("unreadable") : hash) + "\n");
+}
+
 bool Recorder::End(int64_t time, std::string& error) {
   if (!file_) {
     error = failure_;

@@ -38,6 +38,8 @@ class Recorder {
   // Each throws HostError when the recording cannot be written or flushed.
   void Key(const pc::KeyEvent& event);
   void Close(int64_t time);
+  // The program opened `name` holding what `hash` says: a note a replay checks the file against.
+  void FileRead(const std::string& name, const std::string& hash);
   // The program ended at machine time `time`: the last wait takes the replay there, and the
   // file is closed. False with the reason when the recording (then or before) failed.
   bool End(int64_t time, std::string& error);

@@ -19,11 +19,16 @@
 #include <vector>
 
 #include "host/gamepad.h"
+#include "host/hotkeys.h"
 #include "host/keys.h"
+#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/signals.h"
 #include "host/window.h"
 #include "pc/dos.h"
+#include "host/window_focus.h"
+#include "host/window_fullscreen.h"
+#include "host/window_icon.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -85,21 +90,16 @@ bool MayHaveGpu() {
 #endif
 }
 
-// One source row widened into the window by nearest neighbour; `runs[sx]` is where source
-// column sx starts. The common whole multiples get a loop the compiler can unroll.
-template <int K>
-void WidenBy(const uint32_t* src, int width, uint32_t* out) {
-  for (int sx = 0; sx < width; sx++)
-    for (int i = 0; i < K; i++) *out++ = src[sx];
-}
-
-// Only source columns first..end-1 are widened, into their place in the window row `out`.
-void WidenRow(const uint32_t* src, int first, int end, int width, uint32_t* out, int outWidth,
-              const int* runs) {
-  if (outWidth == width * 2) return WidenBy<2>(src + first, end - first, out + first * 2);
-  if (outWidth == width * 3) return WidenBy<3>(src + first, end - first, out + first * 3);
-  if (outWidth == width * 4) return WidenBy<4>(src + first, end - first, out + first * 4);
-  for (int sx = first; sx < end; sx++) std::fill(out + runs[sx], out + runs[sx + 1], src[sx]);
+// True when a window at (x, y) of w x h would show at least a corner on some display (a
+// remembered position on a screen that is gone is not used).
+bool OnSomeDisplay(int x, int y, int w, int h) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+    SDL_Rect d;
+    if (SDL_GetDisplayBounds(i, &d) != 0) continue;
+    if (x + w > d.x + 32 && x < d.x + d.w - 32 && y + h > d.y + 32 && y < d.y + d.h - 32)
+      return true;
+  }
+  return false;
 }
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
@@ -115,6 +115,8 @@ class WindowHost : public pc::HostLink, public WindowSession {
     justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
+  std::optional<HostSettings> Settings() const override { return Current(); }
+  HostSettings Current() const;
 
  private:
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
@@ -130,7 +132,9 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void BuildFrame();
   void DrawToSurface();
   void Screenshot();
+  void ToggleFullscreen();
   SDL_Rect Area(int w, int h) const;
+  void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
   ProgramInfo info_;
   WindowOptions options_;
@@ -148,6 +152,13 @@ class WindowHost : public pc::HostLink, public WindowSession {
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
   SDL_Rect lastArea_{0, 0, 0, 0};
+  FrameScaler scaler_;               // the window surface's scaling
+  std::vector<host::Area> rects_;    // what the scaler wrote, for the window's update
+  SDL_Texture* sharp_ = nullptr;     // the screen widened by whole factors, for sharp scaling
+  int sharpW_ = 0, sharpH_ = 0;
+  HostSettings windowed_;            // size and position while not fullscreen
+  FocusPause focus_;                 // machine time stands still while the window is away
+  FullscreenSwitch fullscreen_;
 
   // Machine time `machineBase_` fell on wall time `wallBase_`.
   int64_t wallBase_ = 0, machineBase_ = 0;
@@ -211,19 +222,28 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     refresh_ = 1'000'000'000 / mode.refresh_rate;
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Three times 320x240 where the desktop has room for it, else twice.
+  const HostSettings& settings = options_.Settings;
+  // The remembered size, else three times 320x240 where the desktop has room for it, else twice.
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   int scale = usable.w >= 1280 && usable.h >= 900 ? 3 : 2;
-  window_ = SDL_CreateWindow(info_.Name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * scale, 240 * scale, flags);
+  int width = settings.Width.value_or(320 * scale), height = settings.Height.value_or(240 * scale);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (settings.X && settings.Y && OnSomeDisplay(*settings.X, *settings.Y, width, height))
+    x = *settings.X, y = *settings.Y;
+  const char* title = info_.Title ? info_.Title : info_.Name;
+  window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window_) {
     std::string error = SDL_GetError();
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SetWindowIcon(window_);
+  windowed_ = settings;
+  windowed_.Width = width, windowed_.Height = height;
+  focus_.Enabled = settings.FocusPause;
+  if (settings.Fullscreen) fullscreen_.Set(window_, true);
   SDL_StopTextInput();  // keys by position only: no input method in the way
   if (software) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -248,7 +268,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
       throw HostError{"no renderer for the window (" + error + ")"};
     }
   }
-  if (replay_) SDL_SetWindowTitle(window_, (std::string(info_.Name) + " (replay)").c_str());
+  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
 
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
@@ -267,11 +287,30 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
   pads_.reset();
+  if (sharp_) SDL_DestroyTexture(sharp_);
   if (graphics_) SDL_DestroyTexture(graphics_);
   if (text_) SDL_DestroyTexture(text_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
+}
+
+HostSettings WindowHost::Current() const {
+  HostSettings s = windowed_;
+  s.Fullscreen = fullscreen_.On();
+  if (!s.Fullscreen) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    s.X = x, s.Y = y, s.Width = w, s.Height = h;
+  }
+  return s;
+}
+
+void WindowHost::ToggleFullscreen() {
+  if (!fullscreen_.On()) windowed_ = Current();
+  fullscreen_.Set(window_, !fullscreen_.On());
+  forceDraw_ = true;
 }
 
 void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
@@ -289,15 +328,22 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   uint16_t usage = uint16_t(key.keysym.scancode);
   bool down = key.type == SDL_KEYDOWN;
   if (down && usage == kUsageReturn && (key.keysym.mod & KMOD_ALT)) {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ToggleFullscreen();
     swallowed_.insert(usage);
-    forceDraw_ = true;
     return;
   }
-  if (down && usage == kUsagePrintScreen) {
+  if (down && (usage == kUsagePrintScreen || usage == kUsageScreenshotKey)) {
     Screenshot();
     swallowed_.insert(usage);
+    return;
+  }
+  // Alt+P presses Pause for keyboards without one: its make codes, as the key itself sends.
+  if (down && usage == kUsagePauseHotkey && (key.keysym.mod & KMOD_ALT)) {
+    swallowed_.insert(usage);
+    if (!replay_) {
+      Queue(Input::Key, kUsagePause, true);
+      Queue(Input::Key, kUsagePause, false);
+    }
     return;
   }
   if (!down && swallowed_.erase(usage)) return;
@@ -335,6 +381,13 @@ void WindowHost::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;
+        if (!fullscreen_.On()) {
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            windowed_.Width = e.window.data1, windowed_.Height = e.window.data2;
+          if (e.window.event == SDL_WINDOWEVENT_MOVED)
+            windowed_.X = e.window.data1, windowed_.Y = e.window.data2;
+        }
+        focus_.OnWindowEvent(e.window.event, WallNow());
         break;
       default:
         if (pads_)
@@ -358,6 +411,13 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     // In a replay a close always quits: the keyboard is not the program's.
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
       return event;
+    if (focus_.Paused()) {
+      // Away from the window the machine's time stands still: the host does not come back.
+      if (MaybePresent()) continue;
+      SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
+      continue;
+    }
+    if (int64_t away = focus_.TakeAway()) wallBase_ += away;  // time goes on where it stood
     int64_t wall = WallNow();
     if (replay_) {
       int64_t horizon = std::min(until, ToMachine(wall));
@@ -402,18 +462,8 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
 
 // Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
 SDL_Rect WindowHost::Area(int w, int h) const {
-  SDL_Rect r;
-  if (options_.IntegerScale) {
-    // Whole multiples of 320 across; the height follows at 4:3.
-    int k = std::max(1, std::min(w / 320, h / 240));
-    r.w = 320 * k, r.h = 240 * k;
-  } else if (int64_t(w) * 3 > int64_t(h) * 4) {
-    r.h = h, r.w = h * 4 / 3;
-  } else {
-    r.w = w, r.h = w * 3 / 4;
-  }
-  r.x = (w - r.w) / 2, r.y = (h - r.h) / 2;
-  return r;
+  host::Area a = ScaledArea(options_.Settings.Scale, w, h);
+  return SDL_Rect{a.X, a.Y, a.W, a.H};
 }
 
 // True when the screen differs from what the window shows. The program only runs between
@@ -492,12 +542,35 @@ void WindowHost::Draw() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Rect area = Area(w, h);
-  SDL_RenderCopy(renderer_, texture, nullptr, &area);
+  if (options_.Settings.Scale == ScaleMode::Nearest)
+    SDL_RenderCopy(renderer_, texture, nullptr, &area);
+  else
+    DrawSharp(texture, area);
   SDL_RenderPresent(renderer_);
 }
 
-// Nearest-neighbour scaling straight into the window surface: each source row is widened
-// once and repeated rows are copied, which is far cheaper than a general scaler.
+// The screen widened by the largest whole factors that fit the area (nearest neighbour) into
+// a texture of its own, and that filtered linearly into the area: crisp edges, even rows.
+void WindowHost::DrawSharp(SDL_Texture* texture, const SDL_Rect& area) {
+  int fx = std::max(1, area.w / frameWidth_), fy = std::max(1, area.h / frameHeight_);
+  int w = frameWidth_ * fx, h = frameHeight_ * fy;
+  if (!sharp_ || w != sharpW_ || h != sharpH_) {
+    if (sharp_) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    sharpW_ = w, sharpH_ = h;
+    if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  }
+  if (!sharp_ || SDL_SetRenderTarget(renderer_, sharp_) != 0) {
+    SDL_RenderCopy(renderer_, texture, nullptr, &area);  // no target textures: nearest
+    return;
+  }
+  SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, sharp_, nullptr, &area);
+}
+
+// Scaling straight into the window surface (FrameScaler): only the changed columns of the
+// changed rows, each source row widened once and repeated rows copied.
 void WindowHost::DrawToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
@@ -509,41 +582,12 @@ void WindowHost::DrawToSurface() {
     SDL_FillRect(surface, nullptr, 0);
     lastArea_ = area;
   }
-  // Where each source column starts in the window: a row is widened run by run.
-  static thread_local std::vector<int> runs;
-  runs.resize(frameWidth_ + 1);
-  for (int sx = 0; sx <= frameWidth_; sx++)
-    runs[sx] = int((int64_t(sx) * area.w + frameWidth_ - 1) / frameWidth_);
-  // Only the columns of the source rows that changed are scaled and sent: a frame where a
-  // few sprites moved costs a few small blocks, not the window.
-  std::vector<SDL_Rect> rects;
   uint8_t* base = static_cast<uint8_t*>(surface->pixels);
-  int previous = -1;
-  uint32_t* previousRow = nullptr;
-  for (int y = 0; y < area.h; y++) {
-    int sy = int(int64_t(y) * frameHeight_ / area.h);
-    const uint32_t* src = &frame_[size_t(sy) * frameWidth_];
-    Span span = whole ? Span{0, uint16_t(frameWidth_)} : dirty_[sy];
-    uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(area.y + y) * surface->pitch) + area.x;
-    if (span.First < span.End) {
-      int x0 = runs[span.First], x1 = runs[span.End];
-      if (sy == previous)
-        std::memcpy(row + x0, previousRow + x0, size_t(x1 - x0) * 4);
-      else
-        WidenRow(src, span.First, span.End, frameWidth_, row, area.w, runs.data());
-      // Rows that follow each other go as one block, as wide as all of them together.
-      SDL_Rect r{area.x + x0, area.y + y, x1 - x0, 1};
-      if (!rects.empty() && rects.back().y + rects.back().h == r.y) {
-        SDL_Rect& block = rects.back();
-        int left = std::min(block.x, r.x), right = std::max(block.x + block.w, r.x + r.w);
-        block.x = left, block.w = right - left, block.h++;
-      } else {
-        rects.push_back(r);
-      }
-    }
-    previous = sy;
-    previousRow = row;
-  }
+  host::Area into{area.x, area.y, area.w, area.h};
+  scaler_.Draw(frame_.data(), frameWidth_, frameHeight_, dirty_.data(), whole,
+               options_.Settings.Scale, base, surface->pitch, into, rects_);
+  std::vector<SDL_Rect> rects;
+  for (const host::Area& r : rects_) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
   drawnWidth_ = frameWidth_;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole)
@@ -552,10 +596,10 @@ void WindowHost::DrawToSurface() {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
-// Print Screen: the screen as the window shows it, 4:3, into the first free numbered file in
-// the folder the program's own files are written to.
+// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
+// first free numbered file in the folder the program's own files are written to.
 void WindowHost::Screenshot() {
-  Picture p = ScalePicture(RenderScreen(), 1280, 960);
+  Picture p = ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
   for (int n = 1; n < 10000; n++) {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/host_settings.h"
 #include "host/session.h"
 
 namespace host {
 
 struct WindowOptions {
-  bool Fullscreen = false;
-  bool IntegerScale = false;
+  HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
   bool NoPad = false;            // leave pads and joysticks alone
 };
@@ -24,6 +24,9 @@ class WindowSession {
   virtual ~WindowSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
+  // The settings as the window stands now, to be remembered for the next run; none where the
+  // host keeps no settings file (the page).
+  virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
 };
 // For test programs that drive the window with SDL's own virtual devices: the window may then
 // open on a video driver that shows nothing (SDL's dummy). The programs never call it, so for

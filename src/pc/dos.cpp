@@ -36,6 +36,7 @@ std::string ReadPath(std::string_view name, bool& installed) {
   installed = !g_installedFolder.empty() && lstat(player.c_str(), &st) != 0;
   return installed ? g_installedFolder + std::string(name) : player;
 }
+DosFileWatch* g_watch = nullptr;
 
 uint16_t CodeOf(int err) {
   switch (err) {
@@ -129,8 +130,12 @@ void SetDosFolders(std::string player, std::string installed) {
   g_installedFolder = Folder(std::move(installed));
 }
 
+void WatchDosFiles(DosFileWatch* watch) { g_watch = watch; }
+
 uint16_t DosOpen(std::string_view name, int& handle) {
-  return OpenWith(name, O_RDWR, false, handle);
+  uint16_t code = OpenWith(name, O_RDWR, false, handle);
+  if (code == kDosOk && g_watch) g_watch->Opened(handle, name, DosReadPath(name));
+  return code;
 }
 
 uint16_t DosCreate(std::string_view name, int& handle) {
@@ -149,6 +154,7 @@ uint16_t DosRead(int handle, void* buffer, uint16_t count, uint16_t& done) {
     if (n == 0) break;
     done = static_cast<uint16_t>(done + n);
   }
+  if (done < count && g_watch) g_watch->ReadShort(handle);
   return kDosOk;
 }
 

@@ -52,6 +52,14 @@ std::string DosWritePath(std::string_view name);
 // `installed` otherwise; whatever is written, created or truncated lands in `player`, and no
 // installed file is ever written or removed.
 void SetDosFolders(std::string player, std::string installed = "");
+// Told of every existing file a program opens, and of each read that found fewer bytes than
+// it asked for: the host notes what a session read, and which file ran out before its end.
+struct DosFileWatch {
+  virtual ~DosFileWatch() = default;
+  virtual void Opened(int handle, std::string_view name, const std::string& path) = 0;
+  virtual void ReadShort(int handle) = 0;
+};
+void WatchDosFiles(DosFileWatch* watch);  // nullptr: none
 // Closes every handle still open (a new machine, or the end of a program).
 void ResetDosFiles();
 int DosOpenFileCount();

@@ -3,7 +3,11 @@
 // that end the program with a message.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,59 @@ TEST(GameLevels, ALevelFileCutShortEndsWithTheRunTimeErrorReport) {
   std::filesystem::resize_file(folder.Path() / "zklevel.1", 14 + 12 + 5);
   EXPECT_EQ(folder.Run({"wait 300", "tap Return", "wait 500"}), 255);
   EXPECT_NE(folder.Output().find("Run-time error 100 at "), std::string::npos) << folder.Output();
+  // Beside it, on standard error, the file that ran out and where it is.
+  EXPECT_NE(folder.Errors().find("zkgame: run-time error 100: zklevel.1 in " +
+                                 folder.Path().string() + " ends before all of it was read"),
+            std::string::npos)
+      << folder.Errors();
+}
+
+// A recording notes every file the game read; replayed where a level changed since, the
+// run says which one on standard error and still goes on.
+TEST(GameRecording, NotesTheFilesReadAndAReplaySaysWhichDiffers) {
+  GameFolder folder;
+  folder.WriteLevel(1, {65535, 0, 0, {Bystander}});
+  auto run = [&](const std::string& args) {
+    std::string command = "cd '" + folder.Path().string() + "' && timeout 120 '" ZKGAME_PATH "' " +
+                          args + " > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    std::vector<uint8_t> err = folder.ReadFile("err.txt");
+    return std::pair<int, std::string>{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                                       std::string(err.begin(), err.end())};
+  };
+  {
+    std::ofstream("" + (folder.Path() / "s.txt").string())
+        << "wait 300\ntap Return\nwait 1500\ntap Escape\nwait 300\ntap Escape\nwait 100\n";
+  }
+  auto [recorded, recordErr] = run("--headless s.txt --record rec.txt");
+  ASSERT_EQ(recorded, 0) << recordErr;
+  std::vector<uint8_t> bytes = folder.ReadFile("rec.txt");
+  std::string rec(bytes.begin(), bytes.end());
+  for (const char* name : {"font.pcx", "backgrnd.pcx", "zklevel.1"})
+    EXPECT_NE(rec.find(std::string("# file ") + name + " fnv1a64:"), std::string::npos) << rec;
+
+  auto [same, sameErr] = run("--headless rec.txt");
+  EXPECT_EQ(same, 0);
+  EXPECT_EQ(sameErr, "");
+
+  folder.WriteLevel(1, {65535, 0, 0, {Bystander, Target}});
+  auto [changed, changedErr] = run("--headless rec.txt");
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(changedErr,
+            "zkgame: zklevel.1 differs from the file the recording was made with; the replay may "
+            "go another way\n");
+}
+
+TEST(GameFailures, ASettingsFileCutShortSaysDeletingItBringsTheDefaultsBack) {
+  GameFolder folder;
+  folder.WriteFile("zkrent.cfg", {1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(folder.Run({"wait 300", "tap Return", "wait 500"}), 255);
+  EXPECT_NE(folder.Output().find("Run-time error 100 at "), std::string::npos) << folder.Output();
+  EXPECT_NE(folder.Errors().find("zkrent.cfg in " + folder.Path().string() +
+                                 " ends before all of it was read; deleting zkrent.cfg brings "
+                                 "the default settings back"),
+            std::string::npos)
+      << folder.Errors();
 }
 
 TEST(GameFailures, AMissingPictureEndsTheProgramWithItsName) {
@@ -266,6 +323,11 @@ TEST(GameFailures, AMissingPictureEndsTheProgramWithItsName) {
               std::string::npos)
         << name << ": " << folder.Output();
     EXPECT_EQ(folder.Output().find("Run-time error"), std::string::npos) << name;
+    // The program's own line stays as it is; standard error says where it looked.
+    EXPECT_NE(folder.Errors().find("zkgame: " + std::string(name) + " was looked for in " +
+                                   folder.Path().string() + "; start the program in its game folder"),
+              std::string::npos)
+        << name << ": " << folder.Errors();
   }
 }
 

@@ -65,7 +65,7 @@ TEST(PadPlay, ARecordedPadSessionReplaysHeadlessToTheSameEnd) {
   std::string rec(bytes.begin(), bytes.end());
   std::string keys;
   for (const std::string& line : Lines(rec))
-    if (line.rfind("wait ", 0) != 0 && line.rfind("clock ", 0) != 0) keys += line + "|";
+    if (line.rfind("wait ", 0) != 0 && line.rfind("clock ", 0) != 0 && line.rfind("# file ", 0) != 0) keys += line + "|";
   EXPECT_EQ(keys,
             "press Return|release Return|press Right|release Right|press Left|release Left|"
             "press Left Ctrl|release Left Ctrl|press Left Ctrl|release Left Ctrl|"

@@ -279,14 +279,37 @@ TEST(Headless, CommandLine) {
   hosttest::Result version = hosttest::Run({demo, "--version"}, d);
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out, "zk_host_demo 1.0\n");
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--headless"},
-                                       {"level.1"}, {"--headless", "a", "--replay", "b"}}) {
-    bad.insert(bad.begin(), demo);
-    hosttest::Result r = hosttest::Run(bad, d);
-    EXPECT_EQ(r.Status, 2) << bad[1];
-    EXPECT_EQ(r.Err.rfind("usage: zk_host_demo ", 0), 0u) << r.Err;
+  // Each refusal says what was not understood, then gives the usage line.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"level.1"}, "unknown option \"level.1\""},
+      {{"--headless"}, "--headless needs a file name"},
+      {{"--record", "a", "--record", "b"}, "--record is given twice"},
+      {{"--headless", "a", "--replay", "b"}, "--headless and --replay cannot go together"},
+      {{"--scale", "blurry"}, "--scale needs nearest, sharp or integer"},
+      {{"--scale"}, "--scale needs nearest, sharp or integer"},
+  };
+  for (auto [args, said] : bad) {
+    args.insert(args.begin(), demo);
+    hosttest::Result r = hosttest::Run(args, d);
+    EXPECT_EQ(r.Status, 2) << args[1];
+    EXPECT_EQ(r.Err.rfind("zk_host_demo: " + said + "\nusage: zk_host_demo ", 0), 0u) << r.Err;
     EXPECT_EQ(r.Out, "");
   }
+}
+
+// A headless run neither reads nor writes the window's remembered settings, however broken.
+TEST(Headless, LeavesTheWindowSettingsAlone) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path / "config/zarvo-krenith");
+  WriteText(dir / "config/zarvo-krenith/host.cfg", "scale = blurry\n");
+  WriteText(dir / "s.txt", "wait 100\ntap Escape\nwait 50\ntype ok\ntap Return\n");
+  hosttest::Result r = hosttest::Run(
+      {"env", "XDG_CONFIG_HOME=" + dir / "config", hosttest::DemoPath(), "--headless", "s.txt"},
+      dir.Path.string());
+  EXPECT_EQ(r.Status, 42) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(ReadText(dir / "config/zarvo-krenith/host.cfg"), "scale = blurry\n");
 }
 
 }  // namespace

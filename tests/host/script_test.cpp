@@ -72,6 +72,24 @@ TEST(Script, Commands) {
   EXPECT_EQ(host::ParseScript("wait 12.5").Commands[0].Nanoseconds, 12'500'000);
 }
 
+// A recording's notes of the files read are comments that also give the names and hashes;
+// anything not quite in their form stays a plain comment.
+TEST(Script, FileNotesAreCommentsThatGiveTheirHashes) {
+  host::Script s = host::ParseScript(
+      "# file zklevel.1 fnv1a64:0123456789abcdef\nwait 5\n"
+      "  # file font.pcx fnv1a64:fedcba9876543210  \n"
+      "# file zklevel.2 fnv1a64:0123\n"              // too short
+      "# file zklevel.3 md5:0123456789abcdef0123\n"  // another hash
+      "# file zklevel.4 fnv1a64:0123456789ABCDEF\n"  // upper case is not written
+      "# file  fnv1a64:0123456789abcdef\n"           // no name
+      "# files are read\n");
+  EXPECT_EQ(Describe(s), "w5000us ");
+  ASSERT_EQ(s.FileHashes.size(), 2u);
+  EXPECT_EQ(s.FileHashes[0].Name, "zklevel.1");
+  EXPECT_EQ(s.FileHashes[0].Hash, "fnv1a64:0123456789abcdef");
+  EXPECT_EQ(s.FileHashes[1].Name, "font.pcx");
+}
+
 TEST(Script, ClockBeforeTheFirstWaitIsTheStartTime) {
   host::Script s = host::ParseScript("# start\nclock 12:34:56.78\nwait 0\nshot a.png\n");
   EXPECT_EQ(s.StartTimeOfDay, ((12u * 60 + 34) * 60 + 56) * 100 + 78);

@@ -4,6 +4,7 @@
 // xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "host_test_util.h"
@@ -17,14 +18,17 @@ using hosttest::WriteText;
 
 // Runs the shell script `drive` in `dir` under a fresh X server; the script gets the demo's
 // path as $1 and leaves the demo's exit status in status.txt.
-hosttest::Result UnderXvfb(const TempDir& dir, const std::string& drive) {
+hosttest::Result UnderXvfb(const TempDir& dir, const std::string& drive,
+                           const std::string& screen = "1024x768x24") {
   WriteText(dir / "drive.sh", drive);
   // In a sanitizer build, the leak check stays off for the window: the display libraries SDL
   // loads (D-Bus, GL drivers it loads and unloads again) keep allocations of their own.
   // Tests run in parallel: each starts looking for a free display at a number of its own.
   std::string first = std::to_string(200 + getpid() % 700);
-  return hosttest::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "timeout", "60", "xvfb-run", "-a",
-                        "-n", first, "-s", "-screen 0 1024x768x24", "sh", "drive.sh",
+  // The window's remembered settings stay in the test's folder.
+  return hosttest::Run({"env", "ASAN_OPTIONS=detect_leaks=0", "XDG_CONFIG_HOME=" + dir / "config",
+                        "timeout", "60", "xvfb-run", "-a",
+                        "-n", first, "-s", "-screen 0 " + screen, "sh", "drive.sh",
                         hosttest::DemoPath()},
                        dir.Path.string());
 }
@@ -154,6 +158,240 @@ TEST_F(Window, RecordedSessionReplaysHeadless) {
   EXPECT_EQ(r.Status, 45) << r.Err;
   EXPECT_EQ(r.Out, windowOut);                      // the same last screen
   EXPECT_EQ(ReadText(dir / "demo.txt"), windowFile);  // the same file, to the tick
+}
+
+// Starts the demo with `args`, waits for its window and leaves its id in $wid.
+std::string StartDemo(const std::string& args) {
+  return "\"$1\" " + args + " > out.txt 2> err.txt &\npid=$!\n" +
+         "wid=$(timeout 20 xdotool search --sync --name '^zk_host_demo' | head -1)\nsleep 0.5\n";
+}
+const char* const kEndDemo = "kill -TERM $pid\nwait $pid\necho $? > status.txt\n";
+
+// The picture's extent in a picture of the window (the bars are black), and the lengths of
+// the runs of red and of blue pixels along one row or column of it.
+struct Measured {
+  int X0 = -1, Y0 = -1, X1 = -1, Y1 = -1;
+};
+Measured Extent(const hosttest::Png& p) {
+  Measured m;
+  for (int y = 0; y < p.Height; y++)
+    for (int x = 0; x < p.Width; x++)
+      if (p.At(x, y) != 0) {
+        if (m.X0 < 0 || x < m.X0) m.X0 = x;
+        if (m.Y0 < 0) m.Y0 = y;
+        m.X1 = std::max(m.X1, x + 1), m.Y1 = y + 1;
+      }
+  return m;
+}
+std::vector<int> Runs(const hosttest::Png& p, int x0, int y0, int dx, int dy, int count) {
+  std::vector<int> runs;
+  int last = -1;
+  for (int i = 0; i < count; i++) {
+    int red = (p.At(x0 + i * dx, y0 + i * dy) >> 16) >= 128;
+    if (red == last) runs.back()++;
+    else runs.push_back(1);
+    last = red;
+  }
+  return runs;
+}
+
+// How many pixels along the line are blends, neither the red nor the blue of the stripes.
+int Blends(const hosttest::Png& p, int x0, int y0, int dx, int dy, int count) {
+  int n = 0;
+  for (int i = 0; i < count; i++) {
+    uint32_t v = p.At(x0 + i * dx, y0 + i * dy);
+    n += v != 0xFF0000u && v != 0x0000AAu;
+  }
+  return n;
+}
+
+class WindowTools : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    if (IsSkipped()) return;
+    if (!hosttest::Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!hosttest::Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+  }
+};
+
+// Each scaling mode at three window sizes (set through the remembered settings), measured in
+// a picture of the window: every source row and column within a pixel of its neighbours, the
+// rows all alike in integer mode, and the settings written back as the window had them.
+TEST_F(WindowTools, ScaledRowsAndColumnsMeasuredInTheWindow) {
+  TempDir dir;
+  struct Case {
+    const char* Mode;
+    int W, H;
+    Measured Expected;    // where the picture is
+    bool Renderer = false;  // through SDL's renderer, as with a GPU, not the window surface
+  };
+  const Case cases[] = {
+      {"sharp", 960, 720, {0, 0, 960, 720}},        {"sharp", 1280, 1024, {0, 32, 1280, 992}},
+      {"sharp", 1920, 1080, {240, 0, 1680, 1080}},  {"nearest", 960, 720, {0, 0, 960, 720}},
+      {"nearest", 1280, 1024, {0, 32, 1280, 992}},  {"nearest", 1920, 1080, {240, 0, 1680, 1080}},
+      {"integer", 960, 720, {80, 60, 880, 660}},    {"integer", 1280, 1024, {106, 112, 1173, 912}},
+      {"integer", 1920, 1080, {293, 40, 1626, 1040}},
+      {"sharp", 960, 720, {0, 0, 960, 720}, true},
+      {"integer", 1920, 1080, {293, 40, 1626, 1040}, true},
+  };
+  auto nameOf = [](const Case& c) {
+    return std::string(c.Mode) + "-" + std::to_string(c.W) + (c.Renderer ? "-renderer" : "");
+  };
+  std::string drive = "mkdir -p config/zarvo-krenith\n";
+  for (const Case& c : cases) {
+    std::string name = nameOf(c);
+    drive += "printf 'width = " + std::to_string(c.W) + "\\nheight = " + std::to_string(c.H) +
+             "\\nx = 0\\ny = 0\\nscale = " + c.Mode + "\\n' > config/zarvo-krenith/host.cfg\n" +
+             (c.Renderer ? "export SDL_RENDER_DRIVER=software\n" : "unset SDL_RENDER_DRIVER\n") +
+             StartDemo("--pattern") + "import -window \"$wid\" " + name + ".png\n" + kEndDemo +
+             "cp config/zarvo-krenith/host.cfg " + name + ".cfg\n";
+  }
+  UnderXvfb(dir, drive, "1920x1080x24");
+  for (const Case& c : cases) {
+    std::string name = nameOf(c);
+    SCOPED_TRACE(name);
+    hosttest::Png p = ReadPng(dir / (name + ".png"));
+    ASSERT_EQ(p.Width, c.W);
+    ASSERT_EQ(p.Height, c.H);
+    Measured m = Extent(p);
+    EXPECT_EQ(m.X0, c.Expected.X0);
+    EXPECT_EQ(m.Y0, c.Expected.Y0);
+    EXPECT_EQ(m.X1, c.Expected.X1);
+    EXPECT_EQ(m.Y1, c.Expected.Y1);
+    int w = m.X1 - m.X0, h = m.Y1 - m.Y0;
+    // Rows down the top half (the last run is cut off), columns across the bottom half.
+    std::vector<int> rows = Runs(p, m.X0 + w / 2, m.Y0, 0, 1, h * 9 / 20);
+    rows.pop_back();
+    std::vector<int> columns = Runs(p, m.X0, m.Y0 + h * 3 / 4, 1, 0, w);
+    EXPECT_GE(rows.size(), 80u);
+    EXPECT_EQ(columns.size(), 320u);
+    auto [rlo, rhi] = std::minmax_element(rows.begin(), rows.end());
+    auto [clo, chi] = std::minmax_element(columns.begin(), columns.end());
+    EXPECT_LE(*rhi - *rlo, 1);
+    EXPECT_LE(*chi - *clo, 1);
+    if (std::string(c.Mode) == "integer") {
+      EXPECT_EQ(*rhi, *rlo);
+      EXPECT_EQ(*rlo * 200, h);
+    }
+    // Filtered where the size is no whole multiple, crisp where it is, never with nearest.
+    bool nearest = std::string(c.Mode) == "nearest";
+    int rowBlends = Blends(p, m.X0 + w / 2, m.Y0, 0, 1, h * 9 / 20);
+    int columnBlends = Blends(p, m.X0, m.Y0 + h * 3 / 4, 1, 0, w);
+    EXPECT_EQ(rowBlends > 0, !nearest && h % 200 != 0) << rowBlends;
+    EXPECT_EQ(columnBlends > 0, !nearest && w % 320 != 0) << columnBlends;
+    // The window's settings came back as they went in.
+    std::string cfg = ReadText(dir / (name + ".cfg"));
+    EXPECT_NE(cfg.find("width = " + std::to_string(c.W) + "\nheight = " + std::to_string(c.H) +
+                       "\n"),
+              std::string::npos)
+        << cfg;
+    EXPECT_NE(cfg.find(std::string("scale = ") + c.Mode + "\n"), std::string::npos) << cfg;
+  }
+}
+
+// Away from the window, the machine's time stands still: the tick line the demo draws does not
+// grow in two seconds, and goes on once the window has the focus again; with
+// --no-focus-pause it runs on.
+TEST_F(WindowTools, UnfocusedTheMachineStandsStill) {
+  TempDir dir;
+  const std::string root = "xdotool windowfocus $(xwininfo -root | awk '/Window id:/ { print $4 }')\n";
+  std::string drive;
+  for (const char* run : {"paused", "running"}) {
+    std::string r = run;
+    drive += StartDemo(r == "running" ? "--no-focus-pause --record rec-" + r + ".txt"
+                                      : "--record rec-" + r + ".txt") +
+             "xdotool windowfocus --sync \"$wid\"\nsleep 0.3\n" + root + "sleep 0.3\n" +
+             "import -window \"$wid\" " + r + "-a.png\nsleep 2\nimport -window \"$wid\" " + r +
+             "-b.png\nxdotool windowfocus --sync \"$wid\"\nsleep 0.5\nimport -window \"$wid\" " +
+             r + "-c.png\n" + kEndDemo + "cp status.txt status-" + r + ".txt\n";
+  }
+  UnderXvfb(dir, drive);
+  hosttest::Png a = ReadPng(dir / "paused-a.png"), b = ReadPng(dir / "paused-b.png"),
+                c = ReadPng(dir / "paused-c.png");
+  ASSERT_GT(a.Width, 0);
+  EXPECT_TRUE(a.Rgb == b.Rgb) << "the picture changed while the window was away";
+  EXPECT_FALSE(b.Rgb == c.Rgb) << "the machine did not go on with the focus back";
+  hosttest::Png ra = ReadPng(dir / "running-a.png"), rb = ReadPng(dir / "running-b.png");
+  ASSERT_GT(ra.Width, 0);
+  EXPECT_FALSE(ra.Rgb == rb.Rgb) << "--no-focus-pause stood still";
+  EXPECT_EQ(ReadText(dir / "status-paused.txt"), "143\n");
+
+  // The recording of the paused run knows nothing of the pause: it replays headless to the
+  // same end, the machine time the recording ends at less than the run's wall time by the
+  // pause.
+  hosttest::Result replay =
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec-paused.txt"}, dir.Path.string());
+  EXPECT_EQ(replay.Status, 0) << replay.Err;
+}
+
+// The window's own keys: Alt+P sends the program Pause (and never P), F12 saves a screenshot,
+// and the recording replays headless.
+TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
+  TempDir dir;
+  UnderXvfb(dir, StartDemo("--record rec.txt") + "xdotool windowfocus --sync \"$wid\"\n" +
+                     "sleep 0.3\nxdotool key alt+p\nsleep 0.2\nxdotool key F12\nsleep 0.3\n" +
+                     kEndDemo);
+  EXPECT_EQ(Status(dir), 143) << ReadText(dir / "err.txt");
+  std::string rec = ReadText(dir / "rec.txt");
+  EXPECT_NE(rec.find("press Left Alt\n"), std::string::npos) << rec;
+  size_t press = rec.find("press Pause\n");
+  EXPECT_NE(press, std::string::npos) << rec;
+  EXPECT_NE(rec.find("release Pause\n", press), std::string::npos) << rec;
+  EXPECT_EQ(rec.find("press P\n"), std::string::npos) << rec;
+  EXPECT_EQ(rec.find("F12"), std::string::npos) << rec;
+  EXPECT_NE(ReadText(dir / "err.txt").find("screenshot zk_host_demo-0001.png\n"), std::string::npos);
+  EXPECT_EQ(ReadPng(dir / "zk_host_demo-0001.png").Width, 1280);
+  hosttest::Result replay =
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
+  EXPECT_EQ(replay.Status, 0) << replay.Err;
+}
+
+// Without a window manager, Alt+Enter covers the screen with the window and the whole picture,
+// and a second one puts the window back as it was.
+TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
+  TempDir dir;
+  UnderXvfb(dir, StartDemo("") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.2\n" +
+                     "xdotool key alt+Return\nsleep 0.6\nxwininfo -id \"$wid\" > full.txt\n" +
+                     "import -window root full.png\nxdotool key alt+Return\nsleep 0.6\n" +
+                     "xwininfo -id \"$wid\" > back.txt\nimport -window \"$wid\" back.png\n" +
+                     kEndDemo);
+  EXPECT_EQ(Status(dir), 143) << ReadText(dir / "err.txt");
+  std::string full = ReadText(dir / "full.txt"), back = ReadText(dir / "back.txt");
+  EXPECT_NE(full.find("Width: 1024\n"), std::string::npos) << full;
+  EXPECT_NE(full.find("Height: 768\n"), std::string::npos) << full;
+  hosttest::Png f = ReadPng(dir / "full.png");
+  ASSERT_EQ(f.Width, 1024);
+  // The demo's red top half and blue bottom half, over the whole screen: no cropped corner.
+  EXPECT_EQ(f.At(0, 0), 0xFF0000u);
+  EXPECT_EQ(f.At(1023, 370), 0xFF0000u);
+  EXPECT_EQ(f.At(0, 400), 0x0000AAu);
+  EXPECT_EQ(f.At(1023, 760), 0x0000AAu);
+  EXPECT_NE(back.find("Width: 640\n"), std::string::npos) << back;
+  hosttest::Png b = ReadPng(dir / "back.png");
+  ASSERT_EQ(b.Width, 640);
+  EXPECT_EQ(b.At(639, 0), 0xFF0000u);
+  EXPECT_EQ(b.At(0, 470), 0x0000AAu);
+}
+
+// A broken host.cfg is reported in one line, the window opens as on a first run, and the file
+// is written anew at the end.
+TEST_F(WindowTools, BrokenSettingsAreReportedAndReplaced) {
+  TempDir dir;
+  UnderXvfb(dir, "mkdir -p config/zarvo-krenith\nprintf 'width = 800\\nscale = blurry\\n' > "
+                 "config/zarvo-krenith/host.cfg\n" +
+                     StartDemo("") + "xwininfo -id \"$wid\" > info.txt\n" + kEndDemo);
+  EXPECT_EQ(Status(dir), 143);
+  std::string err = ReadText(dir / "err.txt");
+  EXPECT_NE(err.find("zk_host_demo: " + dir / "config/zarvo-krenith/host.cfg" +
+                     ": line 2 (\"scale = blurry\") is not understood; it is ignored and written "
+                     "anew at the end\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(ReadText(dir / "info.txt").find("Width: 640"), std::string::npos);  // not 800
+  std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+  EXPECT_NE(cfg.find("width = 640\nheight = 480\n"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("scale = sharp\n"), std::string::npos) << cfg;
 }
 
 TEST(WindowWithoutDisplay, SaysSoAndFails) {

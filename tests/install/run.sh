@@ -342,7 +342,7 @@ desktop)
   cat >"$work/run/desktop/drive.sh" <<'DRIVE'
 $1 >out.txt 2>err.txt &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^zkgame' | head -1)
+wid=$(timeout 20 xdotool search --sync --name '^Zarvo Krenith$' | head -1)
 xdotool windowfocus --sync "$wid"
 sleep 0.5
 xdotool key Print

@@ -50,6 +50,8 @@ void Text(int row, int col, const std::string& s, uint8_t attr) {
   }
 }
 
+bool g_pattern = false;
+
 int Demo() {
   try {
     SetMode(0x13);
@@ -58,8 +60,15 @@ int Demo() {
     for (const auto& c : colours)
       for (uint8_t v : c) pc::OutPort(0x3C9, v);
     uint8_t* vga = pc::VgaMemory();
-    std::memset(vga, 1, 320 * 100);
-    std::memset(vga + 320 * 100, 2, 320 * 99);
+    if (g_pattern) {
+      // Stripes one pixel wide, across in the top half and down in the bottom half, so a
+      // picture of the window shows how tall each row and how wide each column came out.
+      for (int y = 0; y < 199; y++)
+        for (int x = 0; x < 320; x++) vga[y * 320 + x] = uint8_t(1 + (y < 100 ? y : x) % 2);
+    } else {
+      std::memset(vga, 1, 320 * 100);
+      std::memset(vga + 320 * 100, 2, 320 * 99);
+    }
     int count = 0;
     for (;;) {
       uint16_t key = ReadKey();
@@ -102,6 +111,12 @@ int main(int argc, char** argv) {
   // --escape-close: close the window as the editor does, with an Escape key.
   if (argc > 1 && std::strcmp(argv[1], "--escape-close") == 0) {
     info.Close = host::CloseAction::Escape;
+    argv[1] = argv[0];
+    argc--, argv++;
+  }
+  // --pattern: stripes instead of the two blocks.
+  if (argc > 1 && std::strcmp(argv[1], "--pattern") == 0) {
+    g_pattern = true;
     argv[1] = argv[0];
     argc--, argv++;
   }

@@ -1,0 +1,72 @@
+// The file log of file_log.h. A file is hashed when it is opened, before the program reads
+// it; a recording notes a name again only when its contents changed (a level the editor saved
+// and opens again), so the notes stay short however often the pictures are loaded.
+#include "host/file_log.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+
+#include "host/session.h"
+
+namespace host {
+
+std::string HashFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  uint64_t h = 0xcbf29ce484222325ull;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); i++)
+      h = (h ^ uint8_t(buffer[i])) * 0x100000001b3ull;
+    if (in.eof()) break;
+  }
+  if (in.bad()) return "";
+  char text[40];
+  std::snprintf(text, sizeof text, "fnv1a64:%016" PRIx64, h);
+  return text;
+}
+
+FileLog::FileLog(const char* program, Recorder* recorder, std::vector<FileHash> expected)
+    : program_(program), recorder_(recorder) {
+  for (FileHash& f : expected) expected_[f.Name].insert(f.Hash);
+  pc::WatchDosFiles(this);
+}
+
+FileLog::~FileLog() { pc::WatchDosFiles(nullptr); }
+
+void FileLog::Opened(int handle, std::string_view dosName, const std::string& path) {
+  std::string name(dosName);
+  open_[handle] = {name, path};
+  if (!recorder_ && expected_.empty()) return;
+  std::string hash = HashFile(path);
+  if (recorder_ && recorder_->IsOpen() && recorded_[name] != hash) {
+    recorded_[name] = hash;
+    recorder_->FileRead(name, hash);
+  }
+  // A recording without notes (made before they were kept) is not checked.
+  if (expected_.empty() || reported_.count(name)) return;
+  auto it = expected_.find(name);
+  if (it == expected_.end()) {
+    std::fprintf(stderr, "%s: %s was not read in the recorded run; the replay may go another way\n",
+                 program_, name.c_str());
+  } else if (!it->second.count(hash)) {
+    std::fprintf(stderr,
+                 "%s: %s differs from the file the recording was made with; the replay may go "
+                 "another way\n",
+                 program_, name.c_str());
+  } else {
+    return;
+  }
+  std::fflush(stderr);
+  reported_.insert(name);
+}
+
+void FileLog::ReadShort(int handle) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return;
+  shortName_ = it->second.first;
+  shortPath_ = it->second.second;
+}
+
+}  // namespace host

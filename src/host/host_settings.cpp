@@ -1,0 +1,171 @@
+// host.cfg of host_settings.h. The file is small and written by the program, but a player
+// may edit it: anything that is not understood makes the whole file count as broken, so a
+// half-understood file never gives a window nobody asked for.
+#include "host/host_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+std::string HostSettingsPath() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/')  // a relative one is not meant to be used
+    base = xdg;
+  else if (home && home[0])
+    base = std::string(home) + "/.config";
+  else
+    return "";
+  return base + "/zarvo-krenith/host.cfg";
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::optional<int> Number(std::string_view s, int low, int high) {
+  if (s.empty() || s.size() > 7) return std::nullopt;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  int v = 0;
+  for (; i < s.size(); i++) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (s[0] == '-') v = -v;
+  if (v < low || v > high) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> Flag(std::string_view s) {
+  if (s == "yes" || s == "true" || s == "1" || s == "on") return true;
+  if (s == "no" || s == "false" || s == "0" || s == "off") return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& problem) {
+  HostSettings s;
+  int line = 0;
+  while (!text.empty()) {
+    line++;
+    size_t end = text.find('\n');
+    std::string_view raw = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (raw.empty() || raw[0] == '#') continue;
+    size_t eq = raw.find('=');
+    std::string_view name = Trim(raw.substr(0, eq));
+    std::string_view value = eq == std::string_view::npos ? "" : Trim(raw.substr(eq + 1));
+    bool ok = eq != std::string_view::npos;
+    // Positions may be negative (a screen left of the first); sizes are a window's.
+    constexpr int kFar = 100000;
+    if (!ok) {
+    } else if (name == "x" || name == "y") {
+      std::optional<int> v = Number(value, -kFar, kFar);
+      ok = v.has_value();
+      (name == "x" ? s.X : s.Y) = v;
+    } else if (name == "width" || name == "height") {
+      std::optional<int> v = Number(value, name == "width" ? 320 : 240, kFar);
+      ok = v.has_value();
+      (name == "width" ? s.Width : s.Height) = v;
+    } else if (name == "fullscreen" || name == "focus_pause") {
+      std::optional<bool> v = Flag(value);
+      ok = v.has_value();
+      if (v) (name == "fullscreen" ? s.Fullscreen : s.FocusPause) = *v;
+    } else if (name == "scale") {
+      std::optional<ScaleMode> v = ParseScaleMode(value);
+      ok = v.has_value();
+      if (v) s.Scale = *v;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      problem = "line " + std::to_string(line) + " (\"" + std::string(raw) +
+                "\") is not understood";
+      into = HostSettings{};
+      return false;
+    }
+  }
+  into = s;
+  return true;
+}
+
+std::string FormatHostSettings(const HostSettings& s) {
+  std::ostringstream out;
+  out << "# The window's settings, kept between runs. Delete the file to start afresh.\n";
+  if (s.Width && s.Height) out << "width = " << *s.Width << "\nheight = " << *s.Height << "\n";
+  if (s.X && s.Y) out << "x = " << *s.X << "\ny = " << *s.Y << "\n";
+  out << "fullscreen = " << (s.Fullscreen ? "yes" : "no") << "\n";
+  out << "scale = " << ScaleModeName(s.Scale) << "\n";
+  out << "focus_pause = " << (s.FocusPause ? "yes" : "no") << "\n";
+  return out.str();
+}
+
+HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
+  HostSettings s;
+  problem.clear();
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) return s;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in && std::filesystem::is_regular_file(path, error)) text << in.rdbuf();
+  if (!in || in.bad() || !std::filesystem::is_regular_file(path, error)) {
+    problem = path + " cannot be read";
+    return s;
+  }
+  std::string why;
+  if (!ParseHostSettings(text.str(), s, why)) problem = path + ": " + why;
+  return s;
+}
+
+bool WriteHostSettings(const std::string& path, const HostSettings& settings, std::string& error) {
+  if (path.empty()) return true;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code fsError;
+  std::filesystem::create_directories(folder, fsError);
+  std::string text = FormatHostSettings(settings);
+  std::string scratch = (folder / ".host.cfg.XXXXXX").string();
+  int fd = mkstemp(scratch.data());
+  if (fd < 0) {
+    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  fchmod(fd, 0644);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  int why = errno;
+  ok = ok && fsync(fd) == 0;
+  if (!ok) why = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(scratch.c_str(), path.c_str()) != 0) ok = false, why = errno;
+  if (!ok) {
+    unlink(scratch.c_str());
+    error = "cannot write " + path + " (" + std::strerror(why) + ")";
+  }
+  return ok;
+}
+
+}  // namespace host

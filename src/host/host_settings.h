@@ -1,0 +1,37 @@
+// The window's remembered settings (host.cfg): window size and position, fullscreen, scaling
+// and focus pause, as `name = value` lines in the player's configuration folder. Read at the
+// start of a window run, written whole at its end; a broken file is reported and replaced.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/scaling.h"
+
+namespace host {
+
+struct HostSettings {
+  std::optional<int> X, Y;                 // window position; none: centred
+  std::optional<int> Width, Height;        // window size when not fullscreen
+  bool Fullscreen = false;
+  ScaleMode Scale = ScaleMode::Sharp;
+  bool FocusPause = true;
+};
+
+// ${XDG_CONFIG_HOME:-~/.config}/zarvo-krenith/host.cfg; empty when neither is set.
+std::string HostSettingsPath();
+
+// The settings a text holds. Returns false with `problem` set (naming the line) when a line is
+// not `name = value` with a known name and a fitting value; `into` then keeps the defaults.
+bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& problem);
+std::string FormatHostSettings(const HostSettings& settings);
+
+// Reads `path`. A missing file gives the defaults and no problem; an unreadable or broken one
+// the defaults and a problem to report.
+HostSettings ReadHostSettings(const std::string& path, std::string& problem);
+// Writes `path` whole or not at all (a scratch file beside it, then renamed over it), making
+// its folder first. False with `error` set when it cannot.
+bool WriteHostSettings(const std::string& path, const HostSettings& settings, std::string& error);
+
+}  // namespace host

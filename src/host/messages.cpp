@@ -1,0 +1,43 @@
+// The helpful lines of messages.h, for the program's own messages that name no folder or file:
+// a picture that cannot be loaded, and the run-time error 100 of a file that ends too early.
+#include "host/messages.h"
+
+#include <filesystem>
+
+#include "host/file_log.h"
+#include "pc/dos.h"
+
+namespace host {
+
+static std::string FolderOf(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::path p = std::filesystem::absolute(hostPath, error).parent_path();
+  return p.empty() ? std::string(".") : p.string();
+}
+
+std::string HelpfulLine(const char* program, const std::vector<std::string>& screen,
+                        const FileLog& files) {
+  const std::string prefix = std::string(program) + ": ";
+  for (const std::string& line : screen) {
+    const std::string cantLoad = "Error! Can't load \"";
+    size_t at = line.find(cantLoad);
+    if (at != std::string::npos) {
+      std::string name = line.substr(at + cantLoad.size());
+      name = name.substr(0, name.find('"'));
+      return prefix + name + " was looked for in " + FolderOf(pc::DosReadPath(name)) +
+             "; start the program in its game folder, where the pictures, levels and "
+             "zkrent.cfg are";
+    }
+    if (line.rfind("Run-time error 100 at ", 0) == 0 && !files.ShortName().empty()) {
+      const std::string& name = files.ShortName();
+      std::string said = prefix + "run-time error 100: " + name + " in " +
+                         FolderOf(files.ShortPath()) + " ends before all of it was read";
+      if (name == "zkrent.cfg" || name == "ZKRENT.CFG")
+        return said + "; deleting zkrent.cfg brings the default settings back";
+      return said + "; it is damaged or cut short: put back a good copy of it";
+    }
+  }
+  return "";
+}
+
+}  // namespace host

@@ -1,0 +1,231 @@
+// The window's scaling of scaling.h. Sharp scaling is worked out per axis as if the source were
+// first widened by the largest whole factor that fits and then filtered linearly to the window:
+// a window pixel blends two source pixels only where it straddles the edge between them.
+#include "host/scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+
+std::optional<ScaleMode> ParseScaleMode(std::string_view name) {
+  if (name == "sharp") return ScaleMode::Sharp;
+  if (name == "nearest") return ScaleMode::Nearest;
+  if (name == "integer") return ScaleMode::Integer;
+  return std::nullopt;
+}
+
+const char* ScaleModeName(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::Nearest: return "nearest";
+    case ScaleMode::Integer: return "integer";
+    default: return "sharp";
+  }
+}
+
+Area ScaledArea(ScaleMode mode, int w, int h) {
+  Area r;
+  if (mode == ScaleMode::Integer) {
+    // Each of the 200 rows k window rows tall; the width follows at 4:3.
+    auto width = [](int k) { return int(std::lround(800.0 * k / 3)); };
+    int k = std::max(1, h / 200);
+    while (k > 1 && width(k) > w) k--;
+    r.W = width(k), r.H = 200 * k;
+  } else if (int64_t(w) * 3 > int64_t(h) * 4) {
+    r.H = h, r.W = h * 4 / 3;
+  } else {
+    r.W = w, r.H = w * 3 / 4;
+  }
+  r.X = (w - r.W) / 2, r.Y = (h - r.H) / 2;
+  return r;
+}
+
+AxisMap MapAxis(bool nearest, int source, int target) {
+  AxisMap m;
+  m.From.resize(size_t(target));
+  m.Weight.assign(size_t(target), 0);
+  if (nearest) {
+    for (int i = 0; i < target; i++) m.From[size_t(i)] = uint16_t(int64_t(i) * source / target);
+    return m;
+  }
+  // The source widened by f is `mid` pixels; window pixel i's centre falls on mid pixel
+  // u = (i + 1/2) * mid / target - 1/2, here in units of 1 / (2 * target).
+  int64_t f = std::max(1, target / source), mid = source * f, den = 2 * int64_t(target);
+  for (int i = 0; i < target; i++) {
+    int64_t num = std::max<int64_t>(0, (2 * int64_t(i) + 1) * mid - target);
+    int64_t a = std::min(num / den, mid - 1), frac = a == mid - 1 ? 0 : num - a * den;
+    int64_t from = a / f, next = (a + 1) / f;
+    int weight = next == from ? 0 : int((frac * 256 + den / 2) / den);
+    if (weight >= 256) from++, weight = 0;
+    m.From[size_t(i)] = uint16_t(from);
+    m.Weight[size_t(i)] = uint8_t(weight);
+  }
+  return m;
+}
+
+namespace {
+
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
+  uint32_t v = 256 - w;
+  uint32_t rb = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+  uint32_t g = ((a & 0xFF00) * v + (b & 0xFF00) * w) >> 8 & 0xFF00;
+  return rb | g;
+}
+
+// Two rows blended, two pixels a step: each channel gets 16 bits of a 64-bit word to itself.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, uint32_t* out) {
+  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
+  int x = x0;
+  for (; x + 2 <= x1; x += 2) {
+    uint64_t pa, pb;
+    std::memcpy(&pa, a + x, 8);
+    std::memcpy(&pb, b + x, 8);
+    uint64_t even = ((pa & low) * v + (pb & low) * w) >> 8 & low;
+    uint64_t odd = ((pa >> 8 & low) * v + (pb >> 8 & low) * w) & ~low;
+    uint64_t mixed = (even | odd) & 0x00FFFFFF00FFFFFFull;
+    std::memcpy(out + x, &mixed, 8);
+  }
+  for (; x < x1; x++) out[x] = Blend(a[x], b[x], w);
+}
+
+template <int K>
+void WidenBy(const uint32_t* src, int count, uint32_t* out) {
+  for (int sx = 0; sx < count; sx++)
+    for (int i = 0; i < K; i++) *out++ = src[sx];
+}
+
+}  // namespace
+
+void FrameScaler::Prepare(int width, int height, ScaleMode mode, Area area) {
+  if (width == width_ && height == height_ && mode == mode_ && area.W == areaW_ &&
+      area.H == areaH_)
+    return;
+  width_ = width, height_ = height, mode_ = mode, areaW_ = area.W, areaH_ = area.H;
+  bool nearest = mode == ScaleMode::Nearest;
+  x_ = MapAxis(nearest, width, area.W);
+  y_ = MapAxis(nearest, height, area.H);
+  // firstX_[sx]: the first window column showing source column sx or a later one, blends
+  // included; endX_[sx]: the first window column made of source column sx or later alone.
+  firstX_.resize(size_t(width) + 1);
+  endX_.resize(size_t(width) + 1);
+  int x = 0;
+  for (int sx = 0; sx <= width; sx++) {
+    while (x < area.W && x_.From[size_t(x)] + (x_.Weight[size_t(x)] ? 1 : 0) < sx) x++;
+    firstX_[size_t(sx)] = x;
+  }
+  x = 0;
+  for (int sx = 0; sx <= width; sx++) {
+    while (x < area.W && x_.From[size_t(x)] < sx) x++;
+    endX_[size_t(sx)] = x;
+  }
+  rowA_.assign(size_t(area.W), 0);
+  rowB_.assign(size_t(area.W), 0);
+}
+
+// Window columns x0..x1-1 of one source row.
+void FrameScaler::Widen(const uint32_t* src, int x0, int x1, uint32_t* out) const {
+  if (x0 >= x1) return;
+  // The common whole multiples: source columns repeated, a loop the compiler unrolls.
+  if (areaW_ % width_ == 0 && x0 % (areaW_ / width_) == 0 && x1 % (areaW_ / width_) == 0) {
+    int k = areaW_ / width_, first = x0 / k, count = (x1 - x0) / k;
+    if (k == 2) return WidenBy<2>(src + first, count, out + x0);
+    if (k == 3) return WidenBy<3>(src + first, count, out + x0);
+    if (k == 4) return WidenBy<4>(src + first, count, out + x0);
+  }
+  const uint16_t* from = x_.From.data();
+  const uint8_t* weight = x_.Weight.data();
+  for (int x = x0; x < x1; x++) {
+    uint32_t a = src[from[x]];
+    out[x] = weight[x] ? Blend(a, src[from[x] + 1], weight[x]) : a;
+  }
+}
+
+void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSpan* changed,
+                       bool whole, ScaleMode mode, uint8_t* pixels, int pitch, Area area,
+                       std::vector<Area>& rects) {
+  rects.clear();
+  if (width <= 0 || height <= 0 || area.W <= 0 || area.H <= 0) return;
+  Prepare(width, height, mode, area);
+  // The last source row widened into rowA_ / rowB_, and the columns it holds.
+  struct Cached {
+    int Row = -1, X0 = 0, X1 = 0;
+  } cachedA, cachedB;
+  // A blended row's lower source row is the next one's upper: either buffer may hold it.
+  auto widened = [&](int row, int x0, int x1, const uint32_t* keep) -> const uint32_t* {
+    for (auto* c : {&cachedA, &cachedB})
+      if (c->Row == row && c->X0 <= x0 && c->X1 >= x1)
+        return c == &cachedA ? rowA_.data() : rowB_.data();
+    bool useA = keep != rowA_.data();
+    Cached& c = useA ? cachedA : cachedB;
+    std::vector<uint32_t>& buffer = useA ? rowA_ : rowB_;
+    Widen(frame + size_t(row) * size_t(width), x0, x1, buffer.data());
+    c = Cached{row, x0, x1};
+    return buffer.data();
+  };
+  int previousRow = -1, previousX0 = 0, previousX1 = 0;
+  const uint32_t* previousOut = nullptr;
+  for (int y = 0; y < area.H; y++) {
+    int ra = y_.From[size_t(y)], w = y_.Weight[size_t(y)], rb = w ? ra + 1 : ra;
+    RowSpan span = whole ? RowSpan{0, uint16_t(width)} : changed[ra];
+    if (!whole && rb != ra) {
+      RowSpan s = changed[rb];
+      if (s.First < s.End)
+        span = span.First < span.End
+                   ? RowSpan{std::min(span.First, s.First), std::max(span.End, s.End)}
+                   : s;
+    }
+    uint32_t* out =
+        reinterpret_cast<uint32_t*>(pixels + size_t(area.Y + y) * size_t(pitch)) + area.X;
+    if (span.First >= span.End) {
+      previousRow = -1;
+      continue;
+    }
+    int x0 = firstX_[span.First], x1 = endX_[span.End];
+    if (x0 >= x1) continue;
+    if (w == 0) {
+      // A repeated row is copied from the window row above.
+      if (ra == previousRow && previousX0 <= x0 && previousX1 >= x1)
+        std::memcpy(out + x0, previousOut + x0, size_t(x1 - x0) * 4);
+      else
+        Widen(frame + size_t(ra) * size_t(width), x0, x1, out);
+      previousRow = ra, previousX0 = x0, previousX1 = x1, previousOut = out;
+    } else {
+      // The upper source row is usually the window row just drawn above.
+      bool above = ra == previousRow && previousX0 <= x0 && previousX1 >= x1;
+      const uint32_t* a = above ? previousOut : widened(ra, x0, x1, nullptr);
+      const uint32_t* b = widened(rb, x0, x1, above ? nullptr : a);
+      BlendRow(a, b, uint32_t(w), x0, x1, out);
+      previousRow = -1;
+    }
+    // Rows that follow each other go as one block, as wide as all of them together.
+    Area r{area.X + x0, area.Y + y, x1 - x0, 1};
+    if (!rects.empty() && rects.back().Y + rects.back().H == r.Y) {
+      Area& block = rects.back();
+      int left = std::min(block.X, r.X), right = std::max(block.X + block.W, r.X + r.W);
+      block.X = left, block.W = right - left, block.H++;
+    } else {
+      rects.push_back(r);
+    }
+  }
+}
+
+Picture ScalePictureAs(ScaleMode mode, const Picture& p, int width, int height) {
+  std::vector<uint32_t> in(size_t(p.Width) * size_t(p.Height)), out(size_t(width) * size_t(height));
+  for (size_t i = 0; i < in.size(); i++)
+    in[i] = uint32_t(p.Rgb[i * 3]) << 16 | uint32_t(p.Rgb[i * 3 + 1]) << 8 | p.Rgb[i * 3 + 2];
+  FrameScaler scaler;
+  std::vector<Area> rects;
+  if (mode == ScaleMode::Integer) mode = ScaleMode::Sharp;
+  scaler.Draw(in.data(), p.Width, p.Height, nullptr, true, mode,
+              reinterpret_cast<uint8_t*>(out.data()), width * 4, Area{0, 0, width, height}, rects);
+  Picture scaled{width, height, std::vector<uint8_t>(out.size() * 3)};
+  for (size_t i = 0; i < out.size(); i++) {
+    scaled.Rgb[i * 3] = uint8_t(out[i] >> 16);
+    scaled.Rgb[i * 3 + 1] = uint8_t(out[i] >> 8);
+    scaled.Rgb[i * 3 + 2] = uint8_t(out[i]);
+  }
+  return scaled;
+}
+
+}  // namespace host

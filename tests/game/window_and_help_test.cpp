@@ -1,0 +1,97 @@
+// The programs as a new player meets them: zkgame in its window under Xvfb, where Alt+P, the
+// window's Pause for keyboards without one, pauses the game, as the replay of the session
+// shows (skipped without Xvfb or xdotool); and what --help tells.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_run.h"
+
+namespace gametest {
+namespace {
+
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Text(const GameFolder& folder, const std::string& name) {
+  std::vector<uint8_t> bytes = folder.ReadFile(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(GameWindow, AltPPausesTheGame) {
+  if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "no xvfb-run or xdotool";
+  GameFolder folder;
+  folder.WriteLevel(1, {65535, 0, 0, {Enemy{10, 10}}});  // out of the way, never firing
+  std::ofstream(folder.Path() / "drive.sh")
+      << "\"$1\" --record rec.txt > out.txt 2> err.txt &\npid=$!\n"
+         "wid=$(timeout 20 xdotool search --sync --name '^Zarvo Krenith$' | head -1)\n"
+         "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Return\nsleep 2\n"
+         "xdotool key alt+p\nsleep 0.5\nkill -TERM $pid\nwait $pid\necho $? > status.txt\n";
+  std::string first = std::to_string(200 + getpid() % 700);
+  std::string command = "cd '" + folder.Path().string() +
+                        "' && env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=\"$PWD/config\" "
+                        "timeout 60 xvfb-run -a -n " + first +
+                        " -s '-screen 0 1024x768x24' sh drive.sh '" ZKGAME_PATH "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  if (Text(folder, "err.txt").find("has no window") != std::string::npos)
+    GTEST_SKIP() << "built without a window";
+  ASSERT_EQ(Text(folder, "status.txt"), "143\n") << Text(folder, "err.txt");
+
+  // The game was handed Pause, never P; replayed headless, the screen says so at the end.
+  std::string rec = Text(folder, "rec.txt");
+  size_t press = rec.find("press Pause\n");
+  EXPECT_NE(press, std::string::npos) << rec;
+  EXPECT_NE(rec.find("release Pause\n", press), std::string::npos) << rec;
+  EXPECT_EQ(rec.find("press P\n"), std::string::npos) << rec;
+  size_t close = rec.find("close\n");
+  ASSERT_NE(close, std::string::npos) << rec;
+  std::vector<std::string> script;
+  std::istringstream lines(rec.substr(0, close) + "dump paused.bin\n" + rec.substr(close));
+  for (std::string line; std::getline(lines, line);) script.push_back(line);
+  EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
+  EXPECT_EQ(StatusLine(folder.ReadDump("paused.bin")), "PAUSED");
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// --help tells a new player the keys of each program, the window's own keys, the game folder
+// and the settings files.
+TEST(GameCommandLine, HelpListsKeysFolderSettingsAndHotkeys) {
+  struct Case {
+    const char* Program;
+    std::vector<std::string> Says;
+  };
+  const Case cases[] = {
+      {ZKGAME_PATH, {"Left, Right        move the ship", "Pause              pause", "F1"}},
+      {ZKEDIT_PATH, {"+ and -            select the next or the previous enemy", "F6 save"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Program);
+    std::string command = std::string("'") + c.Program + "' --help";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    std::vector<std::string> says = c.Says;
+    for (const char* common : {"Alt+Enter", "Print Screen, F12", "Alt+P", "game folder",
+                               "zkrent.cfg", "host.cfg", "--scale MODE", "--no-focus-pause"})
+      says.push_back(common);
+    for (const std::string& s : says) EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+  }
+}
+
+}  // namespace
+}  // namespace gametest
