@@ -26,7 +26,7 @@ std::string HelpfulLine(const char* program, const std::vector<std::string>& scr
       name = name.substr(0, name.find('"'));
       return prefix + name + " was looked for in " + FolderOf(pc::DosReadPath(name)) +
              "; start the program in its game folder, where the pictures, levels and "
-             "zkrent.cfg are";
+             "zkrent.cfg are, or name that folder with --gamedir DIR";
     }
     if (line.rfind("Run-time error 100 at ", 0) == 0 && !files.ShortName().empty()) {
       const std::string& name = files.ShortName();
