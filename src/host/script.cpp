@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "host/keys.h"
+#include "host/layouts.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -80,6 +82,22 @@ std::string FormatMilliseconds(int64_t ns) {
   return text;
 }
 
+// Where the quoted character of a `press` line ends (just after its closing quote), given
+// where the opening quote is; npos when it is not closed. The quotes hold nothing or one
+// character, which may itself be a quote or a #.
+static size_t QuotedEnd(std::string_view s, size_t open) {
+  size_t i = open + 1;
+  if (i < s.size() && s[i] == '"' && (i + 1 >= s.size() || s[i + 1] != '"')) return i + 1;  // ""
+  if (i >= s.size()) return std::string_view::npos;
+  size_t n = 1;
+  const uint8_t lead = uint8_t(s[i]);
+  if ((lead & 0xE0) == 0xC0) n = 2;
+  else if ((lead & 0xF0) == 0xE0) n = 3;
+  else if ((lead & 0xF8) == 0xF0) n = 4;
+  i += n;
+  return i < s.size() && s[i] == '"' ? i + 1 : std::string_view::npos;
+}
+
 Script ParseScript(std::string_view text) {
   Script script;
   bool waited = false;
@@ -91,9 +109,18 @@ Script ParseScript(std::string_view text) {
     c.Usage = usage;
     return c;
   };
+  // The layout a `layout` line chose, and the keys held so far: they decide what each
+  // press gives as its character. Without a layout line every press leaves that to the
+  // BIOS's own table.
+  LayoutState layout(nullptr);
+  std::optional<int16_t> given;  // the character a `press KEY "c"` names
   auto add = [&](ScriptCommand c) {
     c.Line = line;
     if (c.What == ScriptCommand::Wait && c.Nanoseconds > 0) waited = true;
+    if (c.What == ScriptCommand::Press || c.What == ScriptCommand::Release) {
+      if (c.What == ScriptCommand::Press) c.Character = given ? *given : layout.Character(c.Usage);
+      layout.Key(c.Usage, c.What == ScriptCommand::Press);
+    }
     script.Commands.push_back(std::move(c));
   };
   auto key = [&](std::string_view name) -> uint16_t {
@@ -118,7 +145,12 @@ Script ParseScript(std::string_view text) {
     // A comment runs to the end of the line, but `type` types a # like any other character.
     std::string_view head = Trim(s);
     if (head.substr(0, 5) != "type " && head != "type") {
-      size_t hash = s.find('#');
+      // The quoted character of a press may be a # itself.
+      size_t from = 0, quote = s.find('"');
+      if (head.substr(0, 6) == "press " && quote != std::string_view::npos &&
+          s.find('#') > quote)
+        from = std::min(QuotedEnd(s, quote), s.size());
+      size_t hash = s.find('#', from);
       if (hash != std::string_view::npos) s = s.substr(0, hash);
     }
     s = Trim(s);
@@ -133,7 +165,29 @@ Script ParseScript(std::string_view text) {
       if (!ns) throw ScriptError(line, "wait needs a number of milliseconds");
       add(make(ScriptCommand::Wait, *ns));
     } else if (word == "press") {
-      add(make(ScriptCommand::Press, 0, key(arg)));
+      // press KEY "c": the key gives the character c (a recording of a layout writes these);
+      // press KEY "": it gives none.
+      size_t quote = arg.find('"');
+      if (quote == std::string_view::npos) {
+        add(make(ScriptCommand::Press, 0, key(arg)));
+      } else {
+        const uint16_t usage = key(Trim(arg.substr(0, quote)));
+        if (QuotedEnd(arg, quote) != arg.size())
+          throw ScriptError(line, "press KEY \"c\" needs one character in quotes, or none");
+        std::string_view inside = arg.substr(quote + 1, arg.size() - quote - 2);
+        if (!IsTypingUsage(usage))
+          throw ScriptError(line, "only letters, digits, punctuation and Space give a character");
+        if (inside.empty()) {
+          given = pc::kNoCharacter;
+        } else {
+          std::optional<char32_t> c = OneCodePoint(inside);
+          if (!c || Cp437Of(*c) == pc::kNoCharacter)
+            throw ScriptError(line, "\"" + std::string(inside) + "\" is no character of code page 437");
+          given = Cp437Of(*c);
+        }
+        add(make(ScriptCommand::Press, 0, usage));
+        given.reset();
+      }
     } else if (word == "release") {
       add(make(ScriptCommand::Release, 0, key(arg)));
     } else if (word == "tap") {
@@ -143,6 +197,27 @@ Script ParseScript(std::string_view text) {
       std::string_view typed = raw.substr(raw.find("type") + 4);
       if (!typed.empty()) typed.remove_prefix(1);
       while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+      if (const Layout* l = layout.Current(); l && !l->BiosOwn) {
+        // The keys of the chosen layout, AltGr being Right Alt.
+        size_t i = 0;
+        while (i < typed.size()) {
+          size_t n = 1;
+          while (i + n < typed.size() && (uint8_t(typed[i + n]) & 0xC0) == 0x80) n++;
+          std::string_view one = typed.substr(i, n);
+          i += n;
+          std::optional<char32_t> c = OneCodePoint(one);
+          std::optional<TypingKeys> k = c ? KeysTyping(*l, *c) : std::nullopt;
+          if (!k)
+            throw ScriptError(line, "no key of the " + std::string(l->Name) +
+                                        " layout types the character \"" + std::string(one) + "\"");
+          if (k->Shift) add(make(ScriptCommand::Press, 0, kUsageLeftShift));
+          if (k->AltGr) add(make(ScriptCommand::Press, 0, kUsageRightAlt));
+          tap(k->Usage);
+          if (k->AltGr) add(make(ScriptCommand::Release, 0, kUsageRightAlt));
+          if (k->Shift) add(make(ScriptCommand::Release, 0, kUsageLeftShift));
+        }
+        continue;
+      }
       for (char c : typed) {
         std::optional<TypedKey> k = KeyForChar(c);
         if (!k) throw ScriptError(line, std::string("no key types the character \"") + c + "\"");
@@ -167,6 +242,12 @@ Script ParseScript(std::string_view text) {
         c.Hundredths = *h;
         add(std::move(c));
       }
+    } else if (word == "layout") {
+      const Layout* l = FindLayout(arg);
+      if (!l)
+        throw ScriptError(line, "unknown layout \"" + std::string(arg) + "\" (there are " +
+                                    LayoutNames() + ")");
+      layout.SetLayout(l);
     } else if (word == "close") {
       if (!arg.empty()) throw ScriptError(line, "close takes nothing after it");
       add(make(ScriptCommand::Close));

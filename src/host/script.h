@@ -17,6 +17,7 @@ struct ScriptCommand {
   Kind What;
   int64_t Nanoseconds = 0;  // Wait
   uint16_t Usage = 0;       // Press, Release
+  int16_t Character = -1;   // Press: what the layout gives (pc::KeyEvent::character)
   std::string File;         // Shot, Screen, Dump
   uint32_t Hundredths = 0;  // Clock: time of day
   int Line = 0;             // where it came from, for messages

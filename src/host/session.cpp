@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "host/keys.h"
+#include "host/layouts.h"
+#include "pc/pc.h"
 #include "host/screen.h"
 
 namespace host {
@@ -34,8 +36,16 @@ void Recorder::Key(const pc::KeyEvent& event) {
   if (!file_) return;
   WaitTo(event.time);
   const char* name = KeyNameOf(event.usage);
-  if (name)  // the hosts hand on only keys of the table
-    std::fprintf(file_, "%s %s\n", event.down ? "press" : "release", name);
+  if (name) {  // the hosts hand on only keys of the table
+    // A press that carries its character says which, so the replay gives the program the
+    // same, whatever the BIOS's own table would make of the key with the shift state it has.
+    const int16_t c = event.character;
+    if (event.down && c != pc::kBiosTable)
+      std::fprintf(file_, "press %s \"%s\"\n", name,
+                   c == pc::kNoCharacter ? "" : Utf8Of(UnicodeOfCp437(uint8_t(c))).c_str());
+    else
+      std::fprintf(file_, "%s %s\n", event.down ? "press" : "release", name);
+  }
   std::fflush(file_);  // a session that crashes still leaves its input behind
 }
 
@@ -78,7 +88,8 @@ std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
         break;
       case ScriptCommand::Press:
       case ScriptCommand::Release:
-        return Input{Input::Key, pc::KeyEvent{at, c.Usage, c.What == ScriptCommand::Press}};
+        return Input{Input::Key,
+                     pc::KeyEvent{at, c.Usage, c.What == ScriptCommand::Press, c.Character}};
       case ScriptCommand::Close:
         return Input{Input::Close, pc::KeyEvent{at, 0, false}};
       case ScriptCommand::Clock: {
