@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/headless.h"
+#include "host/layouts.h"
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/window.h"
@@ -21,7 +22,7 @@ namespace host {
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] [--fullscreen] "
-               "[--integer-scale] [--help] [--version]\n",
+               "[--integer-scale] [--keyboard LAYOUT] [--help] [--version]\n",
                info.Name);
 }
 
@@ -34,10 +35,14 @@ static void Help(const ProgramInfo& info) {
       "  --record FILE      write the session's keys to FILE as a script\n"
       "  --fullscreen       start in fullscreen (Alt+Enter toggles it)\n"
       "  --integer-scale    scale the screen by whole multiples only\n"
+      "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
+      "                     desktop's; us types exactly as a US keyboard without a driver\n"
       "  --help             show this text\n"
       "  --version          show the version\n"
       "\n"
-      "In the window, Print Screen writes a numbered PNG into the current directory.\n");
+      "In the window, Print Screen writes a numbered PNG into the current directory.\n"
+      "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
+      "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
 }
 
 static void PrintTextScreen() {
@@ -53,6 +58,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* replay = nullptr;
   const char* record = nullptr;
   WindowOptions window;
+  const char* keyboard = nullptr;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     auto value = [&](const char*& into) {
@@ -77,6 +83,13 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       window.Fullscreen = true;
     } else if (arg == "--integer-scale") {
       window.IntegerScale = true;
+    } else if (arg == "--keyboard") {
+      ok = value(keyboard);
+      if (ok && !(window.Keyboard = FindLayout(keyboard))) {
+        std::fprintf(stderr, "%s: unknown keyboard layout \"%s\" (there are %s)\n", info.Name,
+                     keyboard, LayoutNames());
+        return 2;
+      }
     } else {
       ok = false;
     }

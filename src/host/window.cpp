@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/window.h"
 #include "pc/pc.h"
@@ -146,6 +147,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   // Machine time `machineBase_` fell on wall time `wallBase_`.
   int64_t wallBase_ = 0, machineBase_ = 0;
   LiveInput input_;
+  LiveTyping typing_;  // the character each key carries, from the player's layout
   std::set<uint16_t> held_;        // keys the program has been told are down
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
 
@@ -162,7 +164,11 @@ class WindowHost : public pc::HostLink, public WindowSession {
 };
 
 WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
-    : info_(info), options_(options), recorder_(recorder), input_(info.Close, recorder) {
+    : info_(info),
+      options_(options),
+      recorder_(recorder),
+      input_(info.Close, recorder),
+      typing_(input_, options.Keyboard) {
   if (options_.Replay) {
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
@@ -215,7 +221,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     throw HostError{"no window can be opened (" + error + ")"};
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  SDL_StopTextInput();  // keys by position only: no input method in the way
+  // Keys go by position; the desktop's text for them gives their characters, unless a
+  // layout of ours was chosen.
+  if (typing_.WantsText() && !replay_)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
   if (software) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
@@ -263,11 +274,12 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
+  typing_.Flush();
   input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
 void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : held_) Queue(Input::Key, usage, false);
+  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
   held_.clear();
   swallowed_.clear();
 }
@@ -295,7 +307,11 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   } else if (!held_.erase(usage)) {
     return;  // a key pressed before the window had the focus
   }
-  Queue(Input::Key, usage, down);
+  const SDL_Keycode plain = SDL_GetKeyFromScancode(key.keysym.scancode);
+  typing_.Key(usage, down, ToMachine(WallNow()),
+              {(key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_LALT) != 0,
+               (key.keysym.mod & KMOD_RALT) != 0,
+               plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
 void WindowHost::PumpEvents() {
@@ -307,7 +323,11 @@ void WindowHost::PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        typing_.Flush();  // a press's text comes right after it, or not at all
         OnKey(e.key);
+        break;
+      case SDL_TEXTINPUT:
+        typing_.Text(e.text.text);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeld();
@@ -319,6 +339,7 @@ void WindowHost::PumpEvents() {
         break;
     }
   }
+  typing_.Flush();
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/layouts.h"
 #include "host/session.h"
 
 namespace host {
@@ -14,6 +15,7 @@ struct WindowOptions {
   bool Fullscreen = false;
   bool IntegerScale = false;
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
+  const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout, not the desktop's
 };
 
 // Opens the window (throws HostError with a clear message when no display can be used),
