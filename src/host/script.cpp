@@ -206,7 +206,9 @@ Script ParseScript(std::string_view text) {
           std::string_view one = typed.substr(i, n);
           i += n;
           std::optional<char32_t> c = OneCodePoint(one);
-          std::optional<TypingKeys> k = c ? KeysTyping(*l, *c) : std::nullopt;
+          // Only what the machine can show: a key whose character it drops types nothing.
+          std::optional<TypingKeys> k =
+              c && Cp437Of(*c) != pc::kNoCharacter ? KeysTyping(*l, *c) : std::nullopt;
           if (!k)
             throw ScriptError(line, "no key of the " + std::string(l->Name) +
                                         " layout types the character \"" + std::string(one) + "\"");
