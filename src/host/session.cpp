@@ -5,8 +5,8 @@
 
 #include "host/keys.h"
 #include "host/layouts.h"
-#include "pc/pc.h"
 #include "host/screen.h"
+#include "pc/pc.h"
 
 namespace host {
 

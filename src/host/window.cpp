@@ -307,7 +307,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   } else if (!held_.erase(usage)) {
     return;  // a key pressed before the window had the focus
   }
-  const SDL_Keycode plain = SDL_GetKeyFromScancode(key.keysym.scancode);
+  // The key's character on the desktop's layout comes as text after it (typing_.Text); its
+  // plain character tells AltGr from Alt.
+  const SDL_Keycode plain = key.keysym.sym;
   typing_.Key(usage, down, ToMachine(WallNow()),
               {(key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_LALT) != 0,
                (key.keysym.mod & KMOD_RALT) != 0,
