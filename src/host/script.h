@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/pc.h"
+
 namespace host {
 
 struct ScriptCommand {
@@ -17,7 +19,7 @@ struct ScriptCommand {
   Kind What;
   int64_t Nanoseconds = 0;  // Wait
   uint16_t Usage = 0;       // Press, Release
-  int16_t Character = -1;   // Press: what the layout gives (pc::KeyEvent::character)
+  int16_t Character = pc::kBiosTable;  // Press: what the layout gives (pc::KeyEvent)
   std::string File;         // Shot, Screen, Dump
   uint32_t Hundredths = 0;  // Clock: time of day
   int Line = 0;             // where it came from, for messages
