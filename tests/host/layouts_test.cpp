@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../pc/fake_host.h"
 #include "host/keys.h"
@@ -235,6 +237,32 @@ TEST(LayoutScripts, TypeTypesEveryCharacterOfTheTable) {
       }
     }
   }
+}
+
+// Every character the machine can be given survives the recording's `press KEY "c"` line,
+// quotes and #s among them, and so does a press that gives none.
+TEST(LayoutScripts, RecordedCharactersReadBackTheSame) {
+  const std::string path = ::testing::TempDir() + "layouts_record.txt";
+  std::vector<int16_t> given = {pc::kNoCharacter};
+  for (int b = 0x20; b < 0x100; b++)
+    if (b != 0x7F) given.push_back(int16_t(b));
+  {
+    host::Recorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path, 0, error)) << error;
+    int64_t t = 0;
+    for (int16_t c : given) {
+      recorder.Key({t += 1'000'000, 52, true, c});  // the ' key, for a quote beside quotes
+      recorder.Key({t += 1'000'000, 52, false});
+    }
+    recorder.End(t);
+  }
+  host::Script s = host::LoadScript(path);
+  std::vector<int16_t> read;
+  for (const host::ScriptCommand& c : s.Commands)
+    if (c.What == host::ScriptCommand::Press) read.push_back(c.Character);
+  EXPECT_EQ(read, given);
+  std::remove(path.c_str());
 }
 
 // The keys a live host hands on, read back from its input queue.
