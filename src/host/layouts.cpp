@@ -71,14 +71,16 @@ const LayoutKey kUk[] = {
     {56, U'/', U'?', 0}, {44, U' ', U' ', 0},
 };
 
-#define ZK_LAYOUT(name, keys, own, altGr) {name, keys, int(sizeof keys / sizeof keys[0]), own, altGr}
+template <int N>
+constexpr Layout Make(const char* name, const LayoutKey (&keys)[N], bool biosOwn, bool altGr) {
+  return Layout{name, keys, N, biosOwn, altGr};
+}
 const Layout kLayouts[] = {
-    ZK_LAYOUT("us", kUs, true, false),
-    ZK_LAYOUT("de", kDe, false, true),
-    ZK_LAYOUT("fr", kFr, false, true),
-    ZK_LAYOUT("uk", kUk, false, true),
+    Make("us", kUs, true, false),
+    Make("de", kDe, false, true),
+    Make("fr", kFr, false, true),
+    Make("uk", kUk, false, true),
 };
-#undef ZK_LAYOUT
 
 // Code page 437 from 80h to FFh.
 const char32_t kHighHalf[128] = {
@@ -142,7 +144,9 @@ int16_t Cp437Of(char32_t c) {
   return pc::kNoCharacter;
 }
 
-char32_t UnicodeOfCp437(uint8_t byte) { return byte < 0x80 ? char32_t(byte) : kHighHalf[byte - 0x80]; }
+char32_t UnicodeOfCp437(uint8_t byte) {
+  return byte < 0x80 ? char32_t(byte) : kHighHalf[byte - 0x80];
+}
 
 std::optional<char32_t> OneCodePoint(std::string_view s) {
   if (s.empty()) return std::nullopt;
@@ -235,7 +239,8 @@ std::optional<TypingKeys> KeysTyping(const Layout& layout, char32_t c) {
     for (int i = 0; i < layout.Count; i++) {
       const LayoutKey& k = layout.Keys[i];
       const char32_t at = level == 0 ? k.Plain : level == 1 ? k.Shifted : k.AltGr;
-      if (at == c && (level < 2 || layout.HasAltGr)) return TypingKeys{k.Usage, level == 1, level == 2};
+      if (at == c && (level < 2 || layout.HasAltGr))
+        return TypingKeys{k.Usage, level == 1, level == 2};
     }
   }
   return std::nullopt;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "host/layouts.h"
@@ -24,7 +23,8 @@ struct DesktopModifiers {
 class LiveTyping {
  public:
   // `fixed`: the layout of --keyboard; nullptr: the desktop's text decides.
-  LiveTyping(LiveInput& input, const Layout* fixed) : input_(input), fixed_(fixed), us_(FindLayout("us")), own_(fixed) {}
+  LiveTyping(LiveInput& input, const Layout* fixed)
+      : input_(input), fixed_(fixed), us_(FindLayout("us")), own_(fixed) {}
   bool WantsText() const { return fixed_ == nullptr; }
   // A key the program gets, arrived at machine time `arrived`. A press of the typing block
   // waits for its text (Text) unless `text` comes with it, as in the page.

@@ -182,7 +182,8 @@ Script ParseScript(std::string_view text) {
         } else {
           std::optional<char32_t> c = OneCodePoint(inside);
           if (!c || Cp437Of(*c) == pc::kNoCharacter)
-            throw ScriptError(line, "\"" + std::string(inside) + "\" is no character of code page 437");
+            throw ScriptError(line, "\"" + std::string(inside) +
+                                        "\" is no character of code page 437");
           given = Cp437Of(*c);
         }
         add(make(ScriptCommand::Press, 0, usage));
