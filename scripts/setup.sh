@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not
