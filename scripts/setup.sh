@@ -14,6 +14,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base file
+  x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not

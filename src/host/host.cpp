@@ -14,6 +14,7 @@
 #include "host/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
+#include "host/layouts.h"
 #include "host/messages.h"
 #include "host/pad_map.h"
 #include "host/scaling.h"
@@ -31,7 +32,7 @@ static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] "
                "[--fullscreen | --windowed] [--scale nearest|sharp|integer] "
-               "[--no-focus-pause | --focus-pause] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
+               "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
                info.Name);
 }
 
@@ -48,6 +49,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "  --integer-scale    the same as --scale integer\n"
       "  --no-focus-pause   keep running while the window is in the background\n"
       "                     (--focus-pause: stand still there, the default)\n"
+      "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
+      "                     desktop's; us types exactly as a US keyboard without a driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --no-pad           leave gamepads and joysticks alone\n"
       "  --help             show this text\n"
@@ -56,6 +59,9 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   if (info.Keys) std::printf("%s\n", info.Keys);
   std::printf("%s\n", HotkeyHelp());
   std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
+  std::printf(
+      "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
+      "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
   std::printf(
       "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
       "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
@@ -103,6 +109,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   // Window options of the command line, laid over the remembered ones once they are read.
   std::optional<bool> fullscreen, focusPause;
   std::optional<ScaleMode> scale;
+  const char* keyboard = nullptr;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     std::string problem;
@@ -112,7 +119,9 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
         return false;
       }
       if (i + 1 >= argc) {
-        problem = arg + (arg == "--gamedir" ? " needs a folder" : " needs a file name");
+        problem = arg + (arg == "--gamedir"   ? " needs a folder"
+                         : arg == "--keyboard" ? " needs a layout name"
+                                               : " needs a file name");
         return false;
       }
       into = argv[++i];
@@ -148,6 +157,13 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       i++;
     } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
       focusPause = arg == "--focus-pause";
+    } else if (arg == "--keyboard") {
+      ok = value(keyboard);
+      if (ok && !(window.Keyboard = FindLayout(keyboard))) {
+        std::fprintf(stderr, "%s: unknown keyboard layout \"%s\" (there are %s)\n", info.Name,
+                     keyboard, LayoutNames());
+        return 2;
+      }
     } else {
       problem = "unknown option \"" + arg + "\"";
       ok = false;

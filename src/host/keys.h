@@ -30,6 +30,7 @@ struct TypedKey {
 std::optional<TypedKey> KeyForChar(char c);
 
 constexpr uint16_t kUsageLeftShift = 225;
+constexpr uint16_t kUsageRightAlt = 230;
 constexpr uint16_t kUsageEscape = 41;
 constexpr uint16_t kUsageReturn = 40;
 constexpr uint16_t kUsagePrintScreen = 70;

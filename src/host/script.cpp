@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "host/keys.h"
+#include "host/layouts.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -122,10 +124,13 @@ std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptComm
   };
   std::vector<ScriptCommand> out;
   if (k.Shift) out.push_back(command(ScriptCommand::Press, 0, kUsageLeftShift));
+  if (k.AltGr) out.push_back(command(ScriptCommand::Press, 0, kUsageRightAlt));
   out.push_back(command(ScriptCommand::Press, 0, k.Usage));
+  out.back().Character = k.Character;
   out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
   out.push_back(command(ScriptCommand::Release, 0, k.Usage));
   out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
+  if (k.AltGr) out.push_back(command(ScriptCommand::Release, 0, kUsageRightAlt));
   if (k.Shift) out.push_back(command(ScriptCommand::Release, 0, kUsageLeftShift));
   return out;
 }
@@ -144,6 +149,22 @@ static std::optional<FileHash> FileNote(std::string_view line) {
   return FileHash{std::string(name), std::string(hash)};
 }
 
+// Where the quoted character of a `press` line ends (just after its closing quote), given
+// where the opening quote is; npos when it is not closed. The quotes hold nothing or one
+// character, which may itself be a quote or a #.
+static size_t QuotedEnd(std::string_view s, size_t open) {
+  size_t i = open + 1;
+  if (i < s.size() && s[i] == '"' && (i + 1 >= s.size() || s[i + 1] != '"')) return i + 1;  // ""
+  if (i >= s.size()) return std::string_view::npos;
+  size_t n = 1;
+  const uint8_t lead = uint8_t(s[i]);
+  if ((lead & 0xE0) == 0xC0) n = 2;
+  else if ((lead & 0xF0) == 0xE0) n = 3;
+  else if ((lead & 0xF8) == 0xF0) n = 4;
+  i += n;
+  return i < s.size() && s[i] == '"' ? i + 1 : std::string_view::npos;
+}
+
 Script ParseScript(std::string_view text) {
   Script script;
   // A byte-order mark some editors put at the start is no part of the first command.
@@ -157,9 +178,18 @@ Script ParseScript(std::string_view text) {
     c.Usage = usage;
     return c;
   };
+  // The layout a `layout` line chose, and the keys held so far: they decide what each
+  // press gives as its character. Without a layout line every press leaves that to the
+  // BIOS's own table.
+  LayoutState layout(nullptr);
+  std::optional<int16_t> given;  // the character a `press KEY "c"` names
   auto add = [&](ScriptCommand c) {
     c.Line = line;
     if (c.What == ScriptCommand::Wait && c.Nanoseconds > 0) waited = true;
+    if (c.What == ScriptCommand::Press || c.What == ScriptCommand::Release) {
+      if (c.What == ScriptCommand::Press) c.Character = given ? *given : layout.Character(c.Usage);
+      layout.Key(c.Usage, c.What == ScriptCommand::Press);
+    }
     script.Commands.push_back(std::move(c));
   };
   auto key = [&](std::string_view name) -> uint16_t {
@@ -185,7 +215,12 @@ Script ParseScript(std::string_view text) {
     std::string_view head = Trim(s);
     if (std::optional<FileHash> note = FileNote(head)) script.FileHashes.push_back(*note);
     if (head.substr(0, 5) != "type " && head != "type") {
-      size_t hash = s.find('#');
+      // The quoted character of a press may be a # itself.
+      size_t from = 0, quote = s.find('"');
+      if (head.substr(0, 6) == "press " && quote != std::string_view::npos &&
+          s.find('#') > quote)
+        from = std::min(QuotedEnd(s, quote), s.size());
+      size_t hash = s.find('#', from);
       if (hash != std::string_view::npos) s = s.substr(0, hash);
     }
     s = Trim(s);
@@ -200,7 +235,30 @@ Script ParseScript(std::string_view text) {
       if (!ns) throw ScriptError(line, "wait needs a number of milliseconds");
       add(make(ScriptCommand::Wait, *ns));
     } else if (word == "press") {
-      add(make(ScriptCommand::Press, 0, key(arg)));
+      // press KEY "c": the key gives the character c (a recording of a layout writes these);
+      // press KEY "": it gives none.
+      size_t quote = arg.find('"');
+      if (quote == std::string_view::npos) {
+        add(make(ScriptCommand::Press, 0, key(arg)));
+      } else {
+        const uint16_t usage = key(Trim(arg.substr(0, quote)));
+        if (QuotedEnd(arg, quote) != arg.size())
+          throw ScriptError(line, "press KEY \"c\" needs one character in quotes, or none");
+        std::string_view inside = arg.substr(quote + 1, arg.size() - quote - 2);
+        if (!IsTypingUsage(usage))
+          throw ScriptError(line, "only letters, digits, punctuation and Space give a character");
+        if (inside.empty()) {
+          given = pc::kNoCharacter;
+        } else {
+          std::optional<char32_t> c = OneCodePoint(inside);
+          if (!c || Cp437Of(*c) == pc::kNoCharacter)
+            throw ScriptError(line, "\"" + std::string(inside) +
+                                        "\" is no character of code page 437");
+          given = Cp437Of(*c);
+        }
+        add(make(ScriptCommand::Press, 0, usage));
+        given.reset();
+      }
     } else if (word == "release") {
       add(make(ScriptCommand::Release, 0, key(arg)));
     } else if (word == "tap") {
@@ -212,13 +270,40 @@ Script ParseScript(std::string_view text) {
       while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
       ScriptCommand c = make(ScriptCommand::Type);
       c.TypedFirst = uint32_t(script.Typed.size());
-      for (size_t i = 0; i < typed.size(); ++i) {
-        std::optional<TypedKey> k = KeyForChar(typed[i]);
-        if (!k)
-          throw ScriptError(line, "no key types the character \"" + WholeCharacter(typed, i) + "\"");
-        script.Typed.push_back({k->Usage, k->Shift});
+      if (const Layout* l = layout.Current(); l && !l->BiosOwn) {
+        // The keys of the chosen layout, AltGr being Right Alt; each key's character is the
+        // one the layout gives with those held, as a press of it would give.
+        size_t i = 0;
+        while (i < typed.size()) {
+          size_t n = 1;
+          while (i + n < typed.size() && (uint8_t(typed[i + n]) & 0xC0) == 0x80) n++;
+          std::string_view one = typed.substr(i, n);
+          i += n;
+          std::optional<char32_t> ch = OneCodePoint(one);
+          // Only what the machine can show: a key whose character it drops types nothing.
+          std::optional<TypingKeys> k =
+              ch && Cp437Of(*ch) != pc::kNoCharacter ? KeysTyping(*l, *ch) : std::nullopt;
+          if (!k)
+            throw ScriptError(line, "no key of the " + std::string(l->Name) +
+                                        " layout types the character \"" + std::string(one) + "\"");
+          TypedStroke stroke{k->Usage, k->Shift, k->AltGr, pc::kBiosTable};
+          if (k->Shift) layout.Key(kUsageLeftShift, true);
+          if (k->AltGr) layout.Key(kUsageRightAlt, true);
+          stroke.Character = layout.Character(k->Usage);
+          if (k->AltGr) layout.Key(kUsageRightAlt, false);
+          if (k->Shift) layout.Key(kUsageLeftShift, false);
+          script.Typed.push_back(stroke);
+        }
+      } else {
+        for (size_t i = 0; i < typed.size(); ++i) {
+          std::optional<TypedKey> k = KeyForChar(typed[i]);
+          if (!k)
+            throw ScriptError(line, "no key types the character \"" + WholeCharacter(typed, i) + "\"");
+          script.Typed.push_back({k->Usage, k->Shift, false, pc::kBiosTable});
+        }
       }
       c.TypedCount = uint32_t(script.Typed.size() - c.TypedFirst);
+      if (c.TypedCount > 0) waited = true;  // its taps take time
       add(std::move(c));
     } else if (word == "shot" || word == "screen" || word == "dump") {
       if (arg.empty()) throw ScriptError(line, std::string(word) + " needs a file name");
@@ -241,6 +326,12 @@ Script ParseScript(std::string_view text) {
         c.Hundredths = *h;
         add(std::move(c));
       }
+    } else if (word == "layout") {
+      const Layout* l = FindLayout(arg);
+      if (!l)
+        throw ScriptError(line, "unknown layout \"" + std::string(arg) + "\" (there are " +
+                                    LayoutNames() + ")");
+      layout.SetLayout(l);
     } else if (word == "close") {
       if (!arg.empty()) throw ScriptError(line, "close takes nothing after it");
       add(make(ScriptCommand::Close));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/pc.h"
+
 namespace host {
 
 struct ScriptCommand {
@@ -17,6 +19,7 @@ struct ScriptCommand {
   Kind What;
   int64_t Nanoseconds = 0;  // Wait
   uint16_t Usage = 0;       // Press, Release
+  int16_t Character = pc::kBiosTable;  // Press: what the layout gives (pc::KeyEvent)
   std::string File;         // Shot, Screen, Dump
   uint32_t Hundredths = 0;  // Clock: time of day
   int Line = 0;             // where it came from, for messages
@@ -25,10 +28,13 @@ struct ScriptCommand {
   uint32_t TypedFirst = 0, TypedCount = 0;
 };
 
-// One character of a `type` line: the key, and whether Left Shift is held around its tap.
+// One character of a `type` line: the key, whether Left Shift and AltGr (Right Alt) are held
+// around its tap, and the character its press hands the machine (pc::KeyEvent).
 struct TypedStroke {
   uint16_t Usage;
   bool Shift;
+  bool AltGr;
+  int16_t Character;
 };
 
 // A file the recorded run read, and a hash of what it held then.

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "host/keys.h"
+#include "host/layouts.h"
 #include "host/screen.h"
 #include "host/signals.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -57,8 +59,17 @@ void Recorder::Key(const pc::KeyEvent& event) {
   if (!file_) return;
   WaitTo(event.time);
   const char* name = KeyNameOf(event.usage);
-  if (name)  // the hosts hand on only keys of the table
-    PutOrEnd(std::string(event.down ? "press " : "release ") + name + "\n");
+  if (name) {  // the hosts hand on only keys of the table
+    // A press that carries its character says which, so the replay gives the program the
+    // same, whatever the BIOS's own table would make of the key with the shift state it has.
+    const int16_t c = event.character;
+    if (event.down && c != pc::kBiosTable)
+      PutOrEnd(std::string("press ") + name + " \"" +
+               (c == pc::kNoCharacter ? std::string() : Utf8Of(UnicodeOfCp437(uint8_t(c)))) +
+               "\"\n");
+    else
+      PutOrEnd(std::string(event.down ? "press " : "release ") + name + "\n");
+  }
 }
 
 void Recorder::Close(int64_t time) {
@@ -138,7 +149,8 @@ std::optional<Input> ScriptPlayer::Next(int64_t now, int64_t until) {
         break;
       case ScriptCommand::Press:
       case ScriptCommand::Release:
-        return Input{Input::Key, pc::KeyEvent{at, c.Usage, c.What == ScriptCommand::Press}};
+        return Input{Input::Key,
+                     pc::KeyEvent{at, c.Usage, c.What == ScriptCommand::Press, c.Character}};
       case ScriptCommand::Close:
         return Input{Input::Close, pc::KeyEvent{at, 0, false}};
       case ScriptCommand::Clock: {

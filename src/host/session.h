@@ -97,8 +97,9 @@ std::optional<int64_t> StampInput(int64_t raw, int64_t now, int64_t until, int64
 class LiveInput {
  public:
   LiveInput(CloseAction close, Recorder* recorder) : close_(close), recorder_(recorder) {}
-  void Push(Input::Kind kind, uint16_t usage, bool down, int64_t arrived) {
-    queue_.push_back({Input{kind, pc::KeyEvent{0, usage, down}}, arrived});
+  void Push(Input::Kind kind, uint16_t usage, bool down, int64_t arrived,
+            int16_t character = pc::kBiosTable) {
+    queue_.push_back({Input{kind, pc::KeyEvent{0, usage, down, character}}, arrived});
   }
   // The first queued input that may be handed on in the wait from `now` to `until`, stamped
   // and recorded. A close that quits (always, with `closeQuits`) throws pc::CloseRequested;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/web_keys.h"
 #include "host/window.h"
@@ -83,6 +84,7 @@ class WebHost : public pc::HostLink, public WindowSession {
   uint32_t startTimeOfDay_ = 0;
   int64_t wallBase_ = 0, machineBase_ = 0;
   LiveInput input_;
+  LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
   std::set<uint16_t> held_;
   std::set<uint16_t> swallowed_;
   std::vector<uint8_t> shown_, state_;
@@ -146,7 +148,7 @@ void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
 }
 
 void WebHost::ReleaseHeld() {
-  for (uint16_t usage : held_) Queue(Input::Key, usage, false);
+  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
   held_.clear();
   swallowed_.clear();
 }
@@ -170,7 +172,11 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   } else if (!held_.erase(usage)) {
     return;  // a key pressed before the page had the focus
   }
-  Queue(Input::Key, usage, down);
+  // KeyboardEvent.key is what the player's layout typed; AltGr shows as Ctrl+Alt on some
+  // systems and as neither on others.
+  typing_.Key(usage, down, ToMachine(WallNow()),
+              {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
+              std::string_view(e.key));
 }
 
 std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {

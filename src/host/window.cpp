@@ -22,6 +22,7 @@
 #include "host/hotkeys.h"
 #include "host/keys.h"
 #include "host/scaling.h"
+#include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
 #include "host/window.h"
@@ -163,6 +164,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   // Machine time `machineBase_` fell on wall time `wallBase_`.
   int64_t wallBase_ = 0, machineBase_ = 0;
   LiveInput input_;
+  LiveTyping typing_;  // the character each key carries, from the player's layout
   std::set<uint16_t> held_;        // keys the program has been told are down
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
@@ -180,7 +182,11 @@ class WindowHost : public pc::HostLink, public WindowSession {
 };
 
 WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
-    : info_(info), options_(options), recorder_(recorder), input_(info.Close, recorder) {
+    : info_(info),
+      options_(options),
+      recorder_(recorder),
+      input_(info.Close, recorder),
+      typing_(input_, options.Keyboard) {
   if (options_.Replay) {
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
@@ -244,7 +250,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
   windowed_.Width = width, windowed_.Height = height;
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
-  SDL_StopTextInput();  // keys by position only: no input method in the way
+  // Keys go by position; the desktop's text for them gives their characters, unless a
+  // layout of ours was chosen.
+  if (typing_.WantsText() && !replay_)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
   if (software) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
@@ -314,11 +325,12 @@ void WindowHost::ToggleFullscreen() {
 }
 
 void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
+  typing_.Flush();
   input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
 void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : held_) Queue(Input::Key, usage, false);
+  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
   held_.clear();
   swallowed_.clear();
 }
@@ -353,7 +365,13 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   } else if (!held_.erase(usage)) {
     return;  // a key pressed before the window had the focus
   }
-  Queue(Input::Key, usage, down);
+  // The key's character on the desktop's layout comes as text after it (typing_.Text); its
+  // plain character tells AltGr from Alt.
+  const SDL_Keycode plain = key.keysym.sym;
+  typing_.Key(usage, down, ToMachine(WallNow()),
+              {(key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_LALT) != 0,
+               (key.keysym.mod & KMOD_RALT) != 0,
+               plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
 // A pad's key: held while the keyboard or a pad holds it, let go by whichever lets go first.
@@ -371,7 +389,11 @@ void WindowHost::PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        typing_.Flush();  // a press's text comes right after it, or not at all
         OnKey(e.key);
+        break;
+      case SDL_TEXTINPUT:
+        typing_.Text(e.text.text);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -395,6 +417,7 @@ void WindowHost::PumpEvents() {
         break;
     }
   }
+  typing_.Flush();
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {

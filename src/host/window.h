@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "host/host_settings.h"
+#include "host/layouts.h"
 #include "host/session.h"
 
 namespace host {
@@ -15,6 +16,7 @@ struct WindowOptions {
   HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
   bool NoPad = false;            // leave pads and joysticks alone
+  const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout, not the desktop's
 };
 
 // Opens the window (throws HostError with a clear message when no display can be used),

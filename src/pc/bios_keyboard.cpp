@@ -1,6 +1,8 @@
 // The BIOS keyboard handler and buffer. It understands the E0h prefix of the grey keys and
-// skips the Pause sequence; characters follow a US keyboard. Num Lock is off at power-on, so
-// the keypad gives cursor keys until Num Lock is pressed.
+// skips the Pause sequence; characters follow a US keyboard unless the player's keyboard
+// driver gave the key's character with its make code (the typing block only: letters, digits,
+// punctuation, Space). Num Lock is off at power-on, so the keypad gives cursor keys until Num
+// Lock is pressed.
 #include "pc/bios_keyboard.h"
 
 #include "pc/bios_data.h"
@@ -44,6 +46,14 @@ uint8_t Flags2() { return PeekByte(kBiosSegment, kShiftFlags2); }
 void SetFlags2(uint8_t f) { PokeByte(kBiosSegment, kShiftFlags2, f); }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z'); }
+
+// The keys whose character depends on the layout: the rows of letters, digits and
+// punctuation, Space and the extra key left of Z. Escape, Backspace, Tab and Enter are not.
+bool IsTypingKey(uint8_t code) {
+  return (code >= 0x02 && code <= 0x0D) || (code >= 0x10 && code <= 0x1B) ||
+         (code >= 0x1E && code <= 0x29) || (code >= 0x2B && code <= 0x35) || code == 0x39 ||
+         code == 0x56;
+}
 
 // Shift keys change state only; returns true when the code was one of them.
 bool ShiftKey(uint8_t code, bool release, bool grey) {
@@ -91,8 +101,9 @@ bool ShiftKey(uint8_t code, bool release, bool grey) {
   return true;
 }
 
-// The buffer word for a make code, or 0 when the combination gives nothing.
-uint16_t KeyWord(uint8_t code, bool grey) {
+// The buffer word for a make code, or 0 when the combination gives nothing. `character` is
+// what the keyboard driver made of the key (pc.h): beside the scan code as it is.
+uint16_t KeyWord(uint8_t code, bool grey, int16_t character) {
   const uint8_t f = Flags();
   const bool shift = f & (kLeftShift | kRightShift);
   const bool ctrl = f & kCtrl, alt = f & kAlt;
@@ -123,6 +134,8 @@ uint16_t KeyWord(uint8_t code, bool grey) {
     if (!alt && !ctrl && (bool(f & kNumLock) != shift)) return word(uint8_t(c));
     return uint16_t(code << 8);
   }
+  if (IsTypingKey(code) && character != kBiosTable)
+    return character == kNoCharacter ? 0 : word(uint8_t(character));
   if (code == 0x56) return word(shift ? '|' : '\\');
   if (code > 0x39) return 0;
   const char plain = kNormal[code];
@@ -167,6 +180,7 @@ bool BiosStoreKey(uint16_t word) {
 
 void BiosKeyboardHandler() {
   const uint8_t byte = KbcTakeLatch();
+  const int16_t character = KbcLatchCharacter();
   if (g_state.PauseSkip > 0) {
     --g_state.PauseSkip;
   } else if (byte == 0xE1) {
@@ -181,7 +195,7 @@ void BiosKeyboardHandler() {
     const uint8_t code = byte & 0x7F;
     if (!ShiftKey(code, release, grey) && !release) {
       if (code == 0x52 && (grey || !(Flags() & kNumLock))) SetFlags(Flags() ^ kInsert);
-      const uint16_t word = KeyWord(code, grey);
+      const uint16_t word = KeyWord(code, grey, grey ? kBiosTable : character);
       if (word != 0) BiosStoreKey(word);
     }
   }

@@ -1,6 +1,7 @@
 // The machine's own character set: printable ASCII drawn here by hand as 8x8 pictures, the
-// line-drawing and block characters of the PC character set built from their strokes, and
-// an 8x16 form for the text screen made by doubling every row.
+// accented letters and signs of the PC character set that keyboard layouts type, its
+// line-drawing and block characters built from their strokes, and an 8x16 form for the text
+// screen made by doubling every row.
 #include <cstring>
 
 #include "pc/video.h"
@@ -109,6 +110,46 @@ const GlyphArt kArt[] = {
     {'|', "...##... ...##... ...##... ...##... ...##... ...##... ...##... ........"},
     {'}', ".###.... ...##... ...##... ....###. ...##... ...##... .###.... ........"},
     {'~', ".###.##. ##.###.. ........ ........ ........ ........ ........ ........"},
+    // Signs of the code page that the keyboard layouts type.
+    {char(0x9B), "...#.... .#####.. ##.#.... ##.#.... ##.#.... .#####.. ...#.... ........"},
+    {char(0x9C), "..###... .##.##.. .##..... ####.... .##..... .##...#. ######.. ........"},
+    {char(0xAA), "........ ........ ........ #######. .....##. .....##. ........ ........"},
+    {char(0xAE), "........ ..##..## .##..##. ##..##.. .##..##. ..##..## ........ ........"},
+    {char(0xAF), "........ ##..##.. .##..##. ..##..## .##..##. ##..##.. ........ ........"},
+    {char(0xE1), ".####... ##..##.. ##..##.. ##.##... ##..##.. ##...##. ##.###.. ##......"},
+    {char(0xE6), "........ ........ ##...##. ##...##. ##...##. ######.. ##...... ##......"},
+    {char(0xF8), "..###... .##.##.. ..###... ........ ........ ........ ........ ........"},
+    {char(0xFA), "........ ........ ........ ...##... ...##... ........ ........ ........"},
+    {char(0xFD), ".###.... ....#... ..##.... .#...... .####... ........ ........ ........"},
+};
+
+// The code page's accented letters: a letter of the table with its accent above (a capital
+// loses its third row to make room), or with the cedilla below, so that what the keyboard
+// layouts type shows in the forms.
+struct Accented {
+  uint8_t Code;
+  char Letter;
+  const char* Accent;  // two rows; a capital takes the first
+};
+constexpr const char* kDiaeresis = ".##..##. ........";
+constexpr const char* kAcute = "....##.. ...##...";
+constexpr const char* kGrave = "..##.... ...##...";
+constexpr const char* kCircumflex = "..###... .##.##..";
+constexpr const char* kTilde = ".###.##. ##.###..";
+constexpr const char* kRing = "..###... ..#.#...";
+constexpr const char* kCedilla = nullptr;
+const Accented kAccented[] = {
+    {0x80, 'C', kCedilla},    {0x81, 'u', kDiaeresis}, {0x82, 'e', kAcute},
+    {0x83, 'a', kCircumflex}, {0x84, 'a', kDiaeresis}, {0x85, 'a', kGrave},
+    {0x86, 'a', kRing},       {0x87, 'c', kCedilla},   {0x88, 'e', kCircumflex},
+    {0x89, 'e', kDiaeresis},  {0x8A, 'e', kGrave},     {0x8B, 'i', kDiaeresis},
+    {0x8C, 'i', kCircumflex}, {0x8D, 'i', kGrave},     {0x8E, 'A', kDiaeresis},
+    {0x8F, 'A', kRing},       {0x90, 'E', kAcute},     {0x93, 'o', kCircumflex},
+    {0x94, 'o', kDiaeresis},  {0x95, 'o', kGrave},     {0x96, 'u', kCircumflex},
+    {0x97, 'u', kGrave},      {0x98, 'y', kDiaeresis}, {0x99, 'O', kDiaeresis},
+    {0x9A, 'U', kDiaeresis},  {0xA0, 'a', kAcute},     {0xA1, 'i', kAcute},
+    {0xA2, 'o', kAcute},      {0xA3, 'u', kAcute},     {0xA4, 'n', kTilde},
+    {0xA5, 'N', kTilde},
 };
 
 // Line-drawing characters by their four arms (up, down, left, right): 0 none, 1 single,
@@ -162,6 +203,23 @@ struct Fonts {
           if (art.Rows[y * 9 + x] == '#') Set(g, x, y);
     }
     for (const BoxArms& b : kBoxes) DrawBox(Small + b.Code * 8, b);
+    for (const Accented& a : kAccented) {
+      uint8_t* g = Small + a.Code * 8;
+      const uint8_t* letter = Small + uint8_t(a.Letter) * 8;
+      std::memcpy(g, letter, 8);
+      if (!a.Accent) {  // the cedilla hangs below the letter's last row
+        g[7] = 0;
+        Set(g, 3, 7), Set(g, 4, 7);
+        continue;
+      }
+      const bool capital = a.Letter >= 'A' && a.Letter <= 'Z';
+      if (capital) g[2] = letter[1], g[1] = letter[0];  // rows 3-6 stay, 0-1 move down
+      for (int y = 0; y < (capital ? 1 : 2); ++y) {
+        g[y] = 0;
+        for (int x = 0; x < 8; ++x)
+          if (a.Accent[y * 9 + x] == '#') Set(g, x, y);
+      }
+    }
     static const uint8_t kShades[3][2] = {{0x88, 0x22}, {0xAA, 0x55}, {0xEE, 0xBB}};
     for (int s = 0; s < 3; ++s)
       for (int y = 0; y < 8; ++y) Small[(0xB0 + s) * 8 + y] = kShades[s][y & 1];

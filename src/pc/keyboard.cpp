@@ -87,8 +87,10 @@ uint16_t MakeCode(uint16_t usage) {
   }
 }
 
-void Send(const std::vector<uint8_t>& bytes, int64_t time) {
-  for (uint8_t b : bytes) KbcReceive(b, time);
+// The character of a press goes with its last byte, the make code the BIOS translates.
+void Send(const std::vector<uint8_t>& bytes, int64_t time, int16_t character = kBiosTable) {
+  for (size_t i = 0; i < bytes.size(); i++)
+    KbcReceive(bytes[i], time, i + 1 == bytes.size() ? character : kBiosTable);
 }
 
 int64_t RepeatTime(int64_t n) {
@@ -131,11 +133,12 @@ void KeyboardHostKey(const KeyEvent& event) {
   if (!bytes) return;
   if (event.down == g_keyboard.Held[event.usage]) return;  // the host's own repeat
   g_keyboard.Held[event.usage] = event.down;
-  Send(*bytes, event.time);
+  Send(*bytes, event.time, event.down ? event.character : kBiosTable);
   if (event.down) {
     if (event.usage == kPauseUsage) return;  // Pause does not repeat
     g_keyboard.Repeating = true;
     g_keyboard.RepeatUsage = event.usage;
+    g_keyboard.RepeatCharacter = event.character;
     g_keyboard.RepeatStart = event.time;
     g_keyboard.RepeatDelay = TypematicDelay(g_keyboard.DelayCode);
     g_keyboard.RepeatPeriodUnits = PeriodUnits(g_keyboard.RateCode);
@@ -153,7 +156,8 @@ void KeyboardAdvance(int64_t now) {
   while (g_keyboard.Repeating && RepeatTime(g_keyboard.RepeatCount) <= now) {
     const int64_t due = RepeatTime(g_keyboard.RepeatCount);
     ++g_keyboard.RepeatCount;
-    if (KbcWaitingCount() < kRepeatRoom) Send(*ScanBytes(g_keyboard.RepeatUsage, true), due);
+    if (KbcWaitingCount() < kRepeatRoom)
+      Send(*ScanBytes(g_keyboard.RepeatUsage, true), due, g_keyboard.RepeatCharacter);
   }
 }
 

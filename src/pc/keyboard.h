@@ -18,6 +18,7 @@ struct KeyboardState {
   uint8_t RateCode = 0x0B;   // 10.9 per second
   bool Repeating = false;
   uint16_t RepeatUsage = 0;
+  int16_t RepeatCharacter = kBiosTable;  // a repeat types what its press typed
   int64_t RepeatStart = 0;   // when the key went down
   int64_t RepeatDelay = 0;   // nanoseconds before the first repeat
   int64_t RepeatCount = 0;   // repeats sent so far

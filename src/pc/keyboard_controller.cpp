@@ -13,9 +13,9 @@ KbcState g_kbc;
 
 void ResetKeyboardController() { g_kbc = KbcState{}; }
 
-void KbcReceive(uint8_t byte, int64_t time) {
+void KbcReceive(uint8_t byte, int64_t time, int16_t character) {
   if (g_kbc.Count == g_kbc.Queue.size()) return;
-  g_kbc.Queue[(g_kbc.First + g_kbc.Count++) % g_kbc.Queue.size()] = {byte, time};
+  g_kbc.Queue[(g_kbc.First + g_kbc.Count++) % g_kbc.Queue.size()] = {byte, time, character};
 }
 
 bool KbcHasWaiting() { return g_kbc.Count != 0; }
@@ -26,6 +26,7 @@ size_t KbcWaitingCount() { return g_kbc.Count; }
 
 static void MoveNextIn() {
   g_kbc.Latch = g_kbc.Queue[g_kbc.First].Byte;
+  g_kbc.LatchCharacter = g_kbc.Queue[g_kbc.First].Character;
   g_kbc.LatchRead = false;
   g_kbc.First = (g_kbc.First + 1) % g_kbc.Queue.size();
   --g_kbc.Count;
@@ -40,6 +41,8 @@ uint8_t KbcTakeLatch() {
   g_kbc.LatchRead = true;
   return g_kbc.Latch;
 }
+
+int16_t KbcLatchCharacter() { return g_kbc.LatchCharacter; }
 
 // The current byte if it is unread, else the next waiting one when polling is how bytes
 // move; nothing of either: false.

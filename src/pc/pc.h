@@ -61,11 +61,19 @@ uint32_t TimeOfDayHundredths();
 void FramePoint();
 
 // ---- host link ------------------------------------------------------------------------
+// The character a press gives, as the player's keyboard driver makes it: a code page 437
+// byte (0-255), or one of these two.
+constexpr int16_t kBiosTable = -1;    // the BIOS's own US table decides, as without a driver
+constexpr int16_t kNoCharacter = -2;  // the layout gives nothing the machine can show: dropped
+
 // A physical key by its USB HID usage id (the same numbers SDL uses for its scan codes).
 struct KeyEvent {
   int64_t time = 0;  // machine time at which the key reaches the keyboard
   uint16_t usage = 0;
   bool down = false;
+  // For a press of a key of the typing block: the character the player's layout gives with
+  // the Shift and AltGr state of the moment. The scan codes stay those of the key's position.
+  int16_t character = kBiosTable;
 };
 
 class HostLink {

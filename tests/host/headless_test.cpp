@@ -269,6 +269,47 @@ TEST(Headless, TypeTypesEveryPrintableCharacter) {
   }
 }
 
+// A script typing through the German layout: the recording names the characters the BIOS's
+// own table would not give, and replays to the same line.
+TEST(Headless, LayoutScriptRecordsItsCharacters) {
+  TempDir dir;
+  hosttest::Result r =
+      RunScript(dir, "wait 100\ntap Escape\nwait 50\nlayout de\ntype Zy+#\ntap Return\nwait 100\n",
+                {"--record", "rec.txt"});
+  ASSERT_EQ(r.Status, 44) << r.Err;
+  std::string line = ReadText(dir / "demo.txt");
+  EXPECT_EQ(line.substr(0, 5), "Zy+#\n");
+  std::string rec = ReadText(dir / "rec.txt");
+  EXPECT_EQ(rec.find("layout"), std::string::npos);
+  for (const char* press : {"press Left Shift\n", "press Y \"Z\"\n", "press Z \"y\"\n",
+                            "press ] \"+\"\n", "press \\ \"#\"\n"})
+    EXPECT_NE(rec.find(press), std::string::npos) << press << rec;
+
+  TempDir again;
+  WriteText(again / "rec.txt", rec);
+  hosttest::Result replay =
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt", "--record", "rec2.txt"},
+                    again.Path.string());
+  EXPECT_EQ(replay.Status, 44) << replay.Err;
+  EXPECT_EQ(ReadText(again / "demo.txt"), line);
+  EXPECT_EQ(ReadText(again / "rec2.txt"), rec);
+}
+
+TEST(Headless, KeyboardOption) {
+  TempDir dir;
+  hosttest::Result bad = hosttest::Run({hosttest::DemoPath(), "--keyboard", "xx"}, dir.Path.string());
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("unknown keyboard layout \"xx\" (there are us, de, fr, uk)"),
+            std::string::npos)
+      << bad.Err;
+  EXPECT_EQ(hosttest::Run({hosttest::DemoPath(), "--keyboard"}, dir.Path.string()).Status, 2);
+  // A headless run takes its layout from the script alone.
+  hosttest::Result r = RunScript(dir, "wait 100\ntap Escape\nwait 50\ntype yz\ntap Return\n",
+                                 {"--keyboard", "de"});
+  EXPECT_EQ(r.Status, 42) << r.Err;
+  EXPECT_EQ(ReadText(dir / "demo.txt").substr(0, 3), "yz\n");
+}
+
 TEST(Headless, CommandLine) {
   TempDir dir;
   std::string demo = hosttest::DemoPath(), d = dir.Path.string();

@@ -1,6 +1,7 @@
 // The BIOS keyboard handler and its ring buffer in the BIOS data area: the words stored for
-// keys with Shift, Caps Lock, Num Lock, Ctrl and the grey keys, a full buffer, and a program
-// handler that reads port 60h and then chains to the BIOS.
+// keys with Shift, Caps Lock, Num Lock, Ctrl and the grey keys, a full buffer, a program
+// handler that reads port 60h and then chains to the BIOS, and the characters a keyboard
+// layout hands over with the keys.
 #include "pc/bios_keyboard.h"
 
 #include <gmock/gmock.h>
@@ -132,6 +133,52 @@ TEST_F(BiosKeyboardTest, ChainedHandlerAndBiosSeeTheSameBytes) {
   EXPECT_THAT(g_seen, ::testing::ElementsAre(0xE0, 0x4B, 0xE0, 0xCB, 0x1E, 0x9E));
   EXPECT_EQ(ReadKeyWord(), 0x4B00);
   EXPECT_EQ(ReadKeyWord(), 0x1E61);
+}
+
+// The layout's character goes beside the key's own scan code, whatever the BIOS's table and
+// shift state would make of it; a character the machine cannot show is no key at all; keys
+// outside the typing block keep the BIOS's words.
+TEST_F(BiosKeyboardTest, LayoutCharacterGoesBesideThePositionsScanCode) {
+  struct Case {
+    const char* Name;
+    std::vector<uint16_t> Held;
+    uint16_t Key;
+    int16_t Character;
+    std::vector<uint16_t> Words;
+  };
+  const Case cases[] = {
+      {"y on the key at US Z", {}, usage::Z, 'y', {0x2C79}},
+      {"the layout's capital", {usage::LeftShift}, usage::Z, 'Y', {0x2C59}},
+      {"Shift held, the layout says lower case", {usage::LeftShift}, usage::A, 'a', {0x1E61}},
+      {"a code page 437 letter", {}, usage::Zero, 0x84, {0x0B84}},
+      {"the BIOS's own table", {}, usage::Z, pc::kBiosTable, {0x2C7A}},
+      {"nothing the machine can show", {}, usage::Z, pc::kNoCharacter, {}},
+      {"a grey key keeps its word", {}, usage::Left, '4', {0x4B00}},
+      {"so does Enter", {}, usage::Return, 'x', {0x1C0D}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    int64_t t = 0;
+    for (uint16_t key : c.Held) host.Key(t += 100, key, true);
+    host.Events.push_back({(t += 100) * kMs, c.Key, true, c.Character});
+    host.Key(t += 40, c.Key, false);
+    for (uint16_t key : c.Held) host.Key(t += 100, key, false);
+    pc::Delay((t + 100) * kMs);
+    std::vector<uint16_t> words;
+    while (KeyWaiting()) words.push_back(ReadKeyWord());
+    EXPECT_EQ(words, c.Words);
+  }
+}
+
+TEST_F(BiosKeyboardTest, RepeatsTypeWhatTheirPressTyped) {
+  host.Events.push_back({10 * kMs, usage::Z, true, 'y'});
+  host.Key(700, usage::Z, false);  // held past the 500 ms delay: repeats at 10.9 a second
+  pc::Delay(800 * kMs);
+  std::string typed;
+  while (KeyWaiting()) typed += char(ReadKeyWord() & 0xFF);
+  EXPECT_GE(typed.size(), 3u);
+  EXPECT_EQ(typed, std::string(typed.size(), 'y'));
 }
 
 }  // namespace

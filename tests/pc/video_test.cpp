@@ -118,6 +118,28 @@ TEST_F(VideoTest, WriteCharacterInMode3KeepsTheAttribute) {
   EXPECT_EQ(pc::g_memory[pc::kTextBase + 2 * (80 * 4 + 7) + 1], 0x1E);
 }
 
+// What the keyboard layouts type shows: each accented letter is its letter with a mark the
+// plain letter lacks.
+TEST(Fonts, AccentedLettersAndSignsOfTheLayoutsHaveGlyphs) {
+  const struct {
+    uint8_t Code;
+    char Letter;
+  } letters[] = {{0x81, 'u'}, {0x82, 'e'}, {0x84, 'a'}, {0x85, 'a'}, {0x87, 'c'},
+                 {0x8A, 'e'}, {0x8E, 'A'}, {0x94, 'o'}, {0x97, 'u'}, {0x99, 'O'},
+                 {0x9A, 'U'}, {0x80, 'C'}, {0xA4, 'n'}};
+  for (const auto& l : letters) {
+    const uint8_t* g = pc::Font8x8() + l.Code * 8;
+    const uint8_t* plain = pc::Font8x8() + uint8_t(l.Letter) * 8;
+    bool extra = false;
+    for (int y = 0; y < 8; ++y) extra |= (g[y] & ~plain[y]) != 0;
+    EXPECT_TRUE(extra) << int(l.Code);
+  }
+  for (int c : {0x9C, 0xAA, 0xE1, 0xE6, 0xF8, 0xFD}) {
+    const uint8_t* g = pc::Font8x8() + c * 8;
+    EXPECT_TRUE(std::any_of(g, g + 8, [](uint8_t row) { return row != 0; })) << c;
+  }
+}
+
 TEST(Fonts, PrintableCharactersHaveGlyphsAndTheTallFontDoublesRows) {
   for (int c = 0x21; c <= 0x7E; ++c) {
     const uint8_t* g = pc::Font8x8() + c * 8;
