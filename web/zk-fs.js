@@ -108,7 +108,10 @@ function zkNameOfKey(key) {
 }
 
 function zkGameName(path) {
-  if (typeof path !== 'string' || path.indexOf('/game/') !== 0) return null;
+  if (typeof path !== 'string') return null;
+  if (path.charAt(0) !== '/') path = PATH.join2(FS.cwd(), path);  // the program's bare names
+  path = PATH.normalize(path);
+  if (path.indexOf('/game/') !== 0) return null;
   var name = path.slice(6);
   return name && name.indexOf('/') < 0 ? name : null;
 }

@@ -40,37 +40,15 @@ EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height), {
   var pacing = Module['zkPacing'];
   if (pacing) pacing.drawnAt = pacing.frameAt;
 });
-// Sleeps until the browser's next display frame. The machine then runs up to the wall
-// clock and the picture it leaves is drawn in that same frame: the display paces the
-// pictures, the wall clock the machine. A hidden page has no display frames: it waits.
-EM_JS(void, zk_web_next_frame, (), {
-  return Asyncify.handleSleep(function (wakeUp) {
-    requestAnimationFrame(function (t) {
-      var p = Module['zkPacing'];
-      if (p) {
-        // A display frame after one that drew nothing new shows a picture twice; a gap of
-        // more than one and a half frames skipped one.
-        if (p.frameAt !== undefined) {
-          var gap = t - p.frameAt;
-          if (gap > 1.5 * p.interval) p.skipped += Math.round(gap / p.interval) - 1;
-          else if (p.drawnAt !== p.frameAt) p.repeated++;
-        }
-        p.frames++;
-        p.frameAt = t;
-      }
-      wakeUp();
-    });
-  });
-});
-// The files the program wrote go to the browser's storage (web/zk-fs.js) before it goes on.
+// Sleeps until the browser's next display frame (web/zk-host-lib.js). The machine then runs
+// up to the wall clock and the picture it leaves is drawn in that same frame: the display
+// paces the pictures, the wall clock the machine. A hidden page has no display frames: it
+// waits.
+extern "C" void zk_web_next_frame();
+// Hands the files the program wrote to the browser's storage and sleeps until it has them.
+extern "C" void zk_web_keep_files();
 EM_JS(int, zk_web_files_dirty, (), {
   return Module['zkFilesDirty'] && Module['zkFilesDirty']() ? 1 : 0;
-});
-EM_JS(void, zk_web_keep_files, (), {
-  return Asyncify.handleSleep(function (wakeUp) {
-    if (!Module['zkKeepFiles']) return wakeUp();
-    Module['zkKeepFiles'](function () { wakeUp(); });
-  });
 });
 EM_JS(void, zk_web_started, (), {
   if (Module['zkStarted']) Module['zkStarted']();
