@@ -31,11 +31,16 @@ mergeInto(LibraryManager.library, {
   zk_web_keep_files: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       if (!Module['zkKeepFiles']) return wakeUp();
+      // Without storage the answer comes at once: then the program simply goes on.
+      var asking = true, answered = false;
       runtimeKeepalivePush();
       Module['zkKeepFiles'](function () {
         runtimeKeepalivePop();
-        callUserCallback(wakeUp);
+        if (asking) answered = true;
+        else callUserCallback(wakeUp);
       });
+      asking = false;
+      if (answered) wakeUp();
     });
   },
 });
