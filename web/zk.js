@@ -336,6 +336,7 @@
     if (!name) return;
     var bytes = Module.FS.readFile('/game/' + name);
     download(name, new Blob([bytes], {type: 'application/octet-stream'})).click();
+    if (window.zkState === 'running') canvas.focus();
   });
   // What a level or the settings file must look like: the name the programs use and a size
   // the format allows (a level: 14 bytes of settings and 12 a enemy; the settings: 21).

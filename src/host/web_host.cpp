@@ -26,17 +26,19 @@
 #include "pc/video.h"
 
 // ---- the page's side ------------------------------------------------------------------
-// The canvas is Module.canvas; the page sizes it. Each picture is RGBA, width x height.
-EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height), {
+// The canvas is Module.canvas; the page sizes it. Each picture is RGBA, width x height, of
+// which the rectangle x, y, w, h changed.
+EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
   var canvas = Module['canvas'];
   if (!canvas) return;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    x = 0, y = 0, w = width, h = height;  // a resized canvas is blank: all of it
   }
   var ctx = canvas.getContext('2d', {alpha: false});
   var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+  ctx.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
   var pacing = Module['zkPacing'];
   if (pacing) pacing.drawnAt = pacing.frameAt;
 });
@@ -241,6 +243,9 @@ void WebHost::DrawIfChanged() {
   Draw();
 }
 
+// In mode 13h only the rectangle that holds every changed pixel is converted and put on the
+// canvas: the browser then composites only that part again, which is most of what a picture
+// costs it (a level in play changes a fraction of the screen each frame).
 void WebHost::Draw() {
   if (pc::VideoMode() == 0x13) {
     const uint8_t* dac = pc::DacTable();
@@ -252,10 +257,32 @@ void WebHost::Draw() {
       }
       palette[i][3] = 255;
     }
-    rgba_.resize(64000 * 4);
     const uint8_t* vga = pc::VgaMemory();
-    for (int i = 0; i < 64000; i++) std::memcpy(&rgba_[size_t(i) * 4], palette[vga[i]], 4);
-    zk_web_draw(rgba_.data(), 320, 200);
+    int x0 = 0, y0 = 0, x1 = 320, y1 = 200;
+    // state_ holds the picture shown before: the same mode and colours, then only what moved.
+    bool partial = rgba_.size() == 64000 * 4 && state_.size() == shown_.size() &&
+                   state_[0] == 0x13 &&
+                   std::equal(state_.begin() + 64001, state_.end(), shown_.begin() + 64001);
+    if (partial) {
+      x0 = 320, y0 = 200, x1 = 0, y1 = 0;
+      const uint8_t* before = state_.data() + 1;
+      for (int y = 0; y < 200; y++) {
+        const uint8_t* a = before + y * 320;
+        const uint8_t* b = vga + y * 320;
+        if (std::memcmp(a, b, 320) == 0) continue;
+        int l = 0, r = 319;
+        while (a[l] == b[l]) l++;
+        while (a[r] == b[r]) r--;
+        x0 = std::min(x0, l), x1 = std::max(x1, r + 1);
+        y0 = std::min(y0, y), y1 = y + 1;
+      }
+      if (x1 <= x0) return;
+    }
+    rgba_.resize(64000 * 4);
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        std::memcpy(&rgba_[size_t(y * 320 + x) * 4], palette[vga[y * 320 + x]], 4);
+    zk_web_draw(rgba_.data(), 320, 200, x0, y0, x1 - x0, y1 - y0);
   } else {
     pc::TextCursor c = pc::GetTextCursor();
     Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
@@ -265,7 +292,8 @@ void WebHost::Draw() {
       std::memcpy(&rgba_[i * 4], &p.Rgb[i * 3], 3);
       rgba_[i * 4 + 3] = 255;
     }
-    zk_web_draw(rgba_.data(), p.Width, p.Height);
+    zk_web_draw(rgba_.data(), p.Width, p.Height, 0, 0, p.Width, p.Height);
+    rgba_.clear();  // the next mode 13h picture is drawn whole
   }
 }
 
