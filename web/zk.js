@@ -161,14 +161,25 @@
   // Buttons press the physical key while held; they never take the focus from the canvas.
   function keyButton(label, usage, title) {
     var b = el('button', {'class': 'key', type: 'button', title: title || ''}, label);
-    var held = false;
-    function up() { if (held) { held = false; press(usage(), false); b.classList.remove('down'); } }
+    // A tap is held for a few ticks at least, so that a key the game reads while it is held
+    // (fire) sees it down.
+    var held = false, downAt = 0, key = 0;
+    function up() {
+      if (!held) return;
+      held = false;
+      b.classList.remove('down');
+      var k = key;
+      setTimeout(function () { press(k, false); }, Math.max(0, 60 - (performance.now() - downAt)));
+    }
     b.addEventListener('pointerdown', function (e) {
       e.preventDefault();
       if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (x) {}
+      if (held) return;
       held = true;
+      downAt = performance.now();
+      key = usage();
       b.classList.add('down');
-      press(usage(), true);
+      press(key, true);
     });
     b.addEventListener('pointerup', up);
     b.addEventListener('pointercancel', up);

@@ -126,7 +126,11 @@ function check(ok, what) {
   return ok;
 }
 
+// ZK_WEB_ONLY=<regular expression> runs the tests whose names match it (some build on the ones
+// before them).
+const only = process.env.ZK_WEB_ONLY ? new RegExp(process.env.ZK_WEB_ONLY) : null;
 async function test(name, body) {
+  if (only && !only.test(name)) return;
   console.log(`[ RUN      ] ${name}`);
   const before = failures;
   try {
@@ -206,6 +210,21 @@ async function saveAs(p, number) {
     await p.keyboard.press('KeyY');
   }
   return check(await canvasWidth(p, 320), `the editor comes back from saving ${number}`);
+}
+// A calm first level for checks that look at the screen: the game's own settings, but enemies
+// that (almost) never fire, and one enemy only, in the top left corner.
+function calmLevel() {
+  const level = Buffer.alloc(26);
+  fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.1')).copy(level, 0, 0, 14);
+  level.writeUInt16LE(0xFFFF, 0);
+  return Array.from(level);
+}
+async function playCalmLevel(p) {
+  const accept = (d) => d.accept();
+  p.on('dialog', accept);
+  check(await p.evaluate((bytes) => window.zkUpload('zklevel.1', new Uint8Array(bytes)), calmLevel()),
+        'the calm level is taken as level 1');
+  p.off('dialog', accept);
 }
 const gameFile = (p, name) => p.evaluate((n) => {
   try { return Array.from(Module.FS.readFile('/game/' + n)); } catch (e) { return null; }
@@ -583,6 +602,7 @@ let menu = null;  // the game's menu as the first test sees it
       navigator.getGamepads = () => [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
     });
     await started(page, `${base}/zkgame.html`);
+    await playCalmLevel(page);
     await page.waitForTimeout(600);
     await page.evaluate(() => { window.zkPad.buttons[9].pressed = true; });  // Start: Enter
     await page.waitForTimeout(150);
@@ -707,6 +727,7 @@ let menu = null;  // the game's menu as the first test sees it
                                      deviceScaleFactor: 2 });
     await started(p, `${base}/zkgame.html`);
     check(await p.locator('#touch-fire').isVisible(), 'a touch screen gets the on-screen controls');
+    await playCalmLevel(p);
     await p.waitForTimeout(800);
     await shot(p, 'phone-menu.png');
     await p.tap('#touch-enter');
@@ -734,7 +755,8 @@ let menu = null;  // the game's menu as the first test sees it
     const d2 = await dump();
     await shot(p, 'phone-fired.png');
     check(d2.length === 64000 + 768, 'the dump is VGA memory and the DAC');
-    check(above(d1, d2) > above(d0, d1), `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
+    check(above(d0, d1) === 0 && above(d1, d2) > 0,
+          `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
     await started(p, `${base}/zkedit.html`);
     await p.waitForTimeout(600);
     await shot(p, 'phone-editor.png');
