@@ -52,6 +52,9 @@ extern "C" void zk_web_keep_files();
 EM_JS(int, zk_web_files_dirty, (), {
   return Module['zkFilesDirty'] && Module['zkFilesDirty']() ? 1 : 0;
 });
+// The move and fire keys the program compares now (src/core/web_probe.cpp): zkrent.cfg's at
+// start, the editor's F3 form's at once.
+extern "C" __attribute__((weak)) uint32_t zk_web_play_scans();
 EM_JS(void, zk_web_started, (), {
   if (Module['zkStarted']) Module['zkStarted']();
 });
@@ -121,6 +124,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 // browser keep theirs.
 constexpr const char* kCanvas = "#canvas";
 
+PlayScans PlayScansNow() {
+  uint32_t v = zk_web_play_scans ? zk_web_play_scans() : 0;
+  if (v == 0) return ReadPlayScans();  // before the program has its settings
+  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+}
+
 WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
     : program_(std::string_view(info.Name) == "zkedit" ? PageProgram::Editor : PageProgram::Game),
       input_(info.Close, recorder) {
@@ -187,7 +196,7 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   if (!down && swallowed_.erase(usage)) return;
   if (down) {
     PageKey key{usage, bool(e.ctrlKey), bool(e.altKey), bool(e.metaKey)};
-    if (!PageTakesKey(program_, key, ReadPlayScans())) {
+    if (!PageTakesKey(program_, key, PlayScansNow())) {
       swallowed_.insert(usage);  // the browser's: its release is the browser's too
       return;
     }
@@ -315,10 +324,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_close() {
 extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_key(int usage, int down) {
   if (host::g_host && usage > 0 && usage < 0x10000) host::g_host->PressFromPage(uint16_t(usage), down);
 }
-// The key the game moves left (0), right (1) or fires (2) with, from its settings file now.
+// The key the game moves left (0), right (1) or fires (2) with, as the program has it now.
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
   if (which < 0 || which > 2) return 0;
-  return host::UsageOfScan(host::ReadPlayScans()[size_t(which)]);
+  return host::UsageOfScan(host::PlayScansNow()[size_t(which)]);
 }
 // VGA memory and the DAC as the scripts' dump has them, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {
