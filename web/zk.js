@@ -470,7 +470,7 @@
   var recording = params.has('record');
 
   // ---- loading: the program's code and its data, counted together ------------------------
-  var loaded = {wasm: [0, 0], data: [0, 0]};
+  var loaded = window.zkLoading = {wasm: [0, 0], data: [0, 0]};
   function showLoading() {
     var got = loaded.wasm[0] + loaded.data[0], total = loaded.wasm[1] + loaded.data[1];
     if (window.zkState !== 'loading') return;

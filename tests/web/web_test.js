@@ -285,6 +285,10 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('GamePage.MenuThenLevelInPlay', async () => {
     await started(page, `${base}/zkgame.html`);
+    // The loading line counted the program's code with its data.
+    const loading = await page.evaluate(() => window.zkLoading);
+    check(loading.wasm[0] === fs.statSync(path.join(site, 'zkgame.wasm')).size && loading.data[0] > 0,
+          `the loading counts the .wasm and the data (${JSON.stringify(loading)})`);
     await page.waitForTimeout(1500);
     await shot(page, 'game-menu.png');
     menu = await canvasPixels(page);
@@ -366,6 +370,9 @@ let menu = null;  // the game's menu as the first test sees it
     await page.click('#quit');
     await page.waitForFunction(() => window.zkState === 'ended', null, { timeout: 15000 });
     check(await page.evaluate(() => window.zkExitStatus) === 0, 'closing ends with code 0');
+    check(await page.locator('#restart').isVisible(), 'an ended program offers Restart');
+    await page.click('#restart');
+    await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
   });
 
   await test('GamePage.RecordingReplaysHeadless', async () => {
