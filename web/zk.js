@@ -260,6 +260,50 @@
       touchBar.appendChild(b);
     });
   }
+  // Typing without a keyboard (the editor's forms ask for numbers and values): a text box
+  // under the touch controls whose characters are pressed as the keys that type them.
+  var typeKeys = {' ': [44], '-': [45], '=': [46], '.': [55], ',': [54], '/': [56], ';': [51],
+                  '\'': [52], '+': [46, 1], '_': [45, 1], ':': [51, 1], '*': [37, 1]};
+  function typeChar(c) {
+    var k = null;
+    if (c >= 'a' && c <= 'z') k = [4 + c.charCodeAt(0) - 97];
+    else if (c >= 'A' && c <= 'Z') k = [4 + c.charCodeAt(0) - 65, 1];
+    else if (c >= '1' && c <= '9') k = [30 + c.charCodeAt(0) - 49];
+    else if (c === '0') k = [39];
+    else k = typeKeys[c] || null;
+    if (!k) return;
+    if (k[1]) press(225, true);
+    press(k[0], true);
+    press(k[0], false);
+    if (k[1]) press(225, false);
+  }
+  function fillTyping() {
+    if (!editor) return;
+    var box = el('input', {id: 'typing', type: 'text', autocomplete: 'off', autocapitalize: 'off',
+                           'aria-label': 'type into the program', placeholder: 'Type here'});
+    box.value = ' ';  // a character to delete, so that Backspace is seen too
+    box.addEventListener('input', function () {
+      var v = box.value;
+      if (v.length === 0) {
+        press(42, true);  // Backspace
+        press(42, false);
+      } else {
+        for (var i = 1; i < v.length; i++) typeChar(v.charAt(i));
+      }
+      box.value = ' ';
+    });
+    box.addEventListener('keydown', function (e) {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        press(40, true);
+        press(40, false);
+      }
+    });
+    var label = el('label', {'class': 'typing'}, 'Type ');
+    label.appendChild(box);
+    touchBar.appendChild(label);
+  }
+
   var touchScreen = params.has('touch') || (window.matchMedia && matchMedia('(pointer: coarse)').matches) ||
                     'ontouchstart' in window;
   if (touchScreen) document.body.classList.add('touchscreen');
@@ -539,6 +583,7 @@
         fillLegend();
         fillKeys();
         fillTouch();
+        fillTyping();
         fillFiles();
         canvas.focus();
         requestAnimationFrame(pollPads);

@@ -764,9 +764,20 @@ let menu = null;  // the game's menu as the first test sees it
     check(d2.length === 64000 + 768, 'the dump is VGA memory and the DAC');
     check(above(d0, d1) === 0 && above(d1, d2) > 0,
           `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
+    // The editor on the phone: F6 from the key buttons, the number typed in the text box, the
+    // on-screen Enter: the level is saved.
     await started(p, `${base}/zkedit.html`);
     await p.waitForTimeout(600);
     await shot(p, 'phone-editor.png');
+    await p.tap('#key-F6');
+    check(await canvasWidth(p, 640), 'the save form on the phone');
+    await p.locator('#typing').fill(' 9');
+    await p.waitForTimeout(200);
+    await shot(p, 'phone-editor-save.png');
+    await p.tap('#touch-enter');
+    check(await canvasWidth(p, 320), 'the editor comes back from the save form');
+    const saved = await gameFile(p, 'zklevel.9');
+    check(saved && saved.length === 26, 'the level typed on the phone is saved as zklevel.9');
     await ctx.close();
   });
 
