@@ -1,29 +1,264 @@
 // The game folder in the page, linked into each program before its own code (--pre-js).
-// The pictures and levels are preloaded to /assets; the files the program writes are kept
-// in the browser's storage (IndexedDB, mounted at /saved) and laid over them at start, so
-// a level saved in the editor is there after a reload and in the game's page too. A
-// scripted run works in /run on the pictures and levels alone and keeps nothing.
+// The pictures and levels are preloaded to /assets and copied into /game; the files the
+// programs wrote are kept in the browser's storage, one IndexedDB record each, and laid over
+// them at start. A file the program closed after writing, renamed or removed is handed to
+// the storage before the program goes on (the host waits for it), and other pages of the
+// same address hear of it at once and take the new contents. A scripted run works in /run
+// on the pictures and levels alone and keeps nothing.
+//
+// The records are those the pages always kept: database "/saved", store "FILE_DATA", key
+// "/saved/<name>", value {timestamp, mode, contents}, so files kept by older pages are found.
+
+var zkStore = {
+  db: null,       // the open database, or null when the browser keeps nothing for us
+  problem: null,  // why not, in words for the player
+  saved: {},      // name -> contents read at start
+};
+var zkDirty = {};      // names in /game written, renamed or removed since last kept
+var zkQuiet = false;   // the page itself lays files in: not the program's writes
+var zkKeepBusy = false, zkKeepers = [];
+var zkChannel = null;
+var zkPageId = Math.random().toString(36).slice(2);
+var kZkStoreName = 'FILE_DATA';
+
+function zkSay(problem) {
+  if (Module['zkStorageProblem']) Module['zkStorageProblem'](problem);
+}
+
+function zkDescribe(e) {
+  if (!e) return 'the browser gave no reason';
+  var name = e.name || '';
+  if (name === 'QuotaExceededError') return 'the browser\'s storage for this page is full';
+  if (name === 'SecurityError') return 'the browser blocks storage for this page (site data blocked?)';
+  if (name === 'InvalidStateError') return 'the browser does not allow storage here (private window?)';
+  return (name ? name + ': ' : '') + (e.message || String(e));
+}
+
+// Opens the storage and reads every record; `done` is called whatever happens, within a few
+// seconds: a browser that never answers must not keep the program from starting.
+function zkOpenStore(done) {
+  var finished = false;
+  function finish(problem) {
+    if (finished) return;
+    finished = true;
+    clearTimeout(timer);
+    if (problem) {
+      zkStore.problem = problem;
+      if (zkStore.db) zkStore.db.close();
+      zkStore.db = null;
+    }
+    done();
+  }
+  var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
+  var idb = null;
+  try { idb = window.indexedDB; } catch (e) { return finish(zkDescribe(e)); }
+  if (!idb) return finish('this browser offers the page no storage (IndexedDB)');
+  var request;
+  try {
+    request = idb.open('/saved', 21);
+  } catch (e) {
+    return finish(zkDescribe(e));
+  }
+  request.onupgradeneeded = function () {
+    var db = request.result;
+    var store = db.objectStoreNames.contains(kZkStoreName)
+      ? request.transaction.objectStore(kZkStoreName) : db.createObjectStore(kZkStoreName);
+    if (!store.indexNames.contains('timestamp'))
+      store.createIndex('timestamp', 'timestamp', {unique: false});
+  };
+  request.onerror = function (e) {
+    if (e && e.preventDefault) e.preventDefault();
+    finish(zkDescribe(request.error));
+  };
+  request.onsuccess = function () {
+    var db = request.result;
+    zkStore.db = db;
+    // The start page's Forget button deletes the database: let it go.
+    db.onversionchange = function () {
+      db.close();
+      if (zkStore.db === db) {
+        zkStore.db = null;
+        zkStore.problem = 'the saved files were removed from this browser';
+        zkSay(zkStore.problem);
+      }
+    };
+    try {
+      var tx = db.transaction([kZkStoreName], 'readonly');
+      var cursor = tx.objectStore(kZkStoreName).openCursor();
+      cursor.onsuccess = function () {
+        var c = cursor.result;
+        if (!c) return;
+        var name = zkNameOfKey(c.key);
+        if (name && c.value && c.value.contents && !FS.isDir(c.value.mode))
+          zkStore.saved[name] = c.value.contents;
+        c.continue();
+      };
+      tx.oncomplete = function () { finish(null); };
+      tx.onerror = tx.onabort = function () { finish(zkDescribe(tx.error)); };
+    } catch (e) {
+      finish(zkDescribe(e));
+    }
+  };
+}
+
+function zkNameOfKey(key) {
+  if (typeof key !== 'string' || key.indexOf('/saved/') !== 0) return null;
+  var name = key.slice(7);
+  return name && name.indexOf('/') < 0 ? name : null;
+}
+
+function zkGameName(path) {
+  if (typeof path !== 'string') return null;
+  if (path.charAt(0) !== '/') path = PATH.join2(FS.cwd(), path);  // the program's bare names
+  path = PATH.normalize(path);
+  if (path.indexOf('/game/') !== 0) return null;
+  var name = path.slice(6);
+  return name && name.indexOf('/') < 0 ? name : null;
+}
+
+function zkTouched(path) {
+  var name = zkGameName(path);
+  if (name && !zkQuiet) zkDirty[name] = true;
+}
+
+// What the program does to the game folder, seen from the file system's own calls: a
+// stream written to (or created empty) when it closes, a rename's both names, a removal.
+function zkTrack() {
+  var open = FS.open, write = FS.write, close = FS.close, rename = FS.rename, unlink = FS.unlink;
+  FS.open = function (path, flags) {
+    var stream = open.apply(FS, arguments);
+    if (typeof flags === 'number' && (flags & (64 | 512))) stream.zkWritten = true;  // O_CREAT, O_TRUNC
+    return stream;
+  };
+  FS.write = function (stream) {
+    stream.zkWritten = true;
+    return write.apply(FS, arguments);
+  };
+  FS.close = function (stream) {
+    var path = stream.path, written = stream.zkWritten;
+    var result = close.apply(FS, arguments);
+    if (written) zkTouched(path);
+    return result;
+  };
+  FS.rename = function (from, to) {
+    var result = rename.apply(FS, arguments);
+    zkTouched(from);
+    zkTouched(to);
+    return result;
+  };
+  FS.unlink = function (path) {
+    var result = unlink.apply(FS, arguments);
+    zkTouched(path);
+    return result;
+  };
+}
+
+function zkLay(name, contents) {
+  zkQuiet = true;
+  try {
+    FS.writeFile('/game/' + name, contents);
+  } finally {
+    zkQuiet = false;
+  }
+}
+
+// Another page kept these files: take the new contents, unless this page has its own
+// changes of them still to keep (then this page's save comes later and wins).
+function zkHeard(names) {
+  var db = zkStore.db;
+  if (!db) return;
+  try {
+    var tx = db.transaction([kZkStoreName], 'readonly');
+    var store = tx.objectStore(kZkStoreName);
+    names.forEach(function (name) {
+      var request = store.get('/saved/' + name);
+      request.onsuccess = function () {
+        var value = request.result;
+        if (zkDirty[name] || !value || !value.contents) return;
+        zkLay(name, value.contents);
+        if (Module['zkFilesChanged']) Module['zkFilesChanged']();
+      };
+    });
+  } catch (e) {}
+}
+
+// Hands every changed file to the storage in one transaction; `done` when it is committed
+// or has failed (the player is told), never later than a few seconds.
+function zkKeepRound() {
+  zkKeepBusy = true;
+  var waiting = zkKeepers;
+  zkKeepers = [];
+  var names = Object.keys(zkDirty).sort();
+  zkDirty = {};
+  var finished = false;
+  function finish(problem) {
+    if (finished) return;
+    finished = true;
+    clearTimeout(timer);
+    if (problem) {
+      var kept = names.filter(function (n) { return FS.analyzePath('/game/' + n).exists; });
+      if (Module['zkNotKept']) Module['zkNotKept'](kept, problem);
+    } else {
+      if (zkChannel) zkChannel.postMessage({from: zkPageId, names: names});
+      if (Module['zkFilesChanged']) Module['zkFilesChanged']();
+    }
+    zkKeepBusy = false;
+    waiting.forEach(function (f) { f(); });
+    if (zkKeepers.length) zkKeepRound();
+  }
+  var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
+  if (!zkStore.db) return finish(zkStore.problem || 'no storage');
+  try {
+    var tx = zkStore.db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});
+    var store = tx.objectStore(kZkStoreName);
+    names.forEach(function (name) {
+      var path = '/game/' + name;
+      if (FS.analyzePath(path).exists) {
+        var contents = FS.readFile(path);
+        store.put({timestamp: new Date(), mode: FS.stat(path).mode, contents: contents},
+                  '/saved/' + name);
+      } else {
+        store.delete('/saved/' + name);
+      }
+    });
+    tx.oncomplete = function () { finish(null); };
+    tx.onerror = tx.onabort = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      finish(zkDescribe(tx.error));
+    };
+  } catch (e) {
+    finish(zkDescribe(e));
+  }
+}
+
+Module['zkFilesDirty'] = function () {
+  for (var name in zkDirty) return true;
+  return false;
+};
+Module['zkKeepFiles'] = function (done) {
+  zkKeepers.push(done || function () {});
+  if (!zkKeepBusy) zkKeepRound();
+};
+Module['zkKeepBusy'] = function () { return zkKeepBusy || Module['zkFilesDirty'](); };
+Module['zkStore'] = zkStore;
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  FS.mkdir('/saved');
   FS.mkdir('/game');
   FS.mkdir('/run');
   if (Module['zkScript'] != null) {
     FS.writeFile('/zk-script.txt', Module['zkScript']);
     return;
   }
-  FS.mount(IDBFS, {}, '/saved');
   addRunDependency('zk-saved');
-  FS.syncfs(true, function (err) {
-    if (err) Module['printErr']('the saved files cannot be read: ' + err);
+  zkOpenStore(function () {
+    if (zkStore.problem) zkSay(zkStore.problem);
     removeRunDependency('zk-saved');
   });
 });
 
 var zkFolder = null;     // the program's current directory
-var zkSnapshot = {};     // name -> 'mtime size' as last kept
-var zkSyncing = false, zkSyncAgain = false;
+var zkStartFiles = {};   // name -> 'mtime size' at start (a scripted run's outputs are the rest)
 
 function zkFiles(dir) {
   var out = {};
@@ -35,72 +270,31 @@ function zkFiles(dir) {
   return out;
 }
 
-function zkCopy(from, to) {
-  FS.writeFile(to, FS.readFile(from));
-}
-
 var zkInitialized = Module['onRuntimeInitialized'];
 Module['onRuntimeInitialized'] = function () {
   var headless = Module['zkScript'] != null;
   zkFolder = headless ? '/run' : '/game';
   Object.keys(zkFiles('/assets')).forEach(function (name) {
-    zkCopy('/assets/' + name, zkFolder + '/' + name);
+    FS.writeFile(zkFolder + '/' + name, FS.readFile('/assets/' + name));
   });
   if (!headless) {
-    Object.keys(zkFiles('/saved')).forEach(function (name) {
-      zkCopy('/saved/' + name, zkFolder + '/' + name);
-    });
+    Object.keys(zkStore.saved).forEach(function (name) { zkLay(name, zkStore.saved[name]); });
+    zkStore.saved = {};
+    zkTrack();
+    if (window.BroadcastChannel) {
+      zkChannel = new BroadcastChannel('zk-files');
+      zkChannel.onmessage = function (e) {
+        if (e.data && e.data.from !== zkPageId && Array.isArray(e.data.names)) zkHeard(e.data.names);
+      };
+    }
   }
   var files = zkFiles(zkFolder);
   Object.keys(files).forEach(function (name) {
-    zkSnapshot[name] = files[name].mtime.getTime() + ' ' + files[name].size;
+    zkStartFiles[name] = files[name].mtime.getTime() + ' ' + files[name].size;
   });
-  Module['zkStartFiles'] = Object.keys(files);
   FS.chdir(zkFolder);
   if (zkInitialized) zkInitialized();
 };
-
-function zkSync() {
-  if (zkSyncing) {
-    zkSyncAgain = true;
-    return;
-  }
-  zkSyncing = true;
-  FS.syncfs(false, function (err) {
-    zkSyncing = false;
-    if (err) Module['printErr']('the files cannot be saved in the browser: ' + err);
-    if (zkSyncAgain) {
-      zkSyncAgain = false;
-      zkSync();
-    }
-  });
-}
-
-// Called by the host now and then while the program waits, and once at its end: whatever
-// changed in the game folder since the last look goes to the browser's storage.
-Module['zkPersist'] = function (final) {
-  if (Module['zkScript'] != null || zkFolder === null) return;
-  var now = Date.now();
-  var files = zkFiles(zkFolder);
-  var changed = false;
-  Object.keys(files).forEach(function (name) {
-    var st = files[name];
-    var key = st.mtime.getTime() + ' ' + st.size;
-    if (zkSnapshot[name] === key) return;
-    zkCopy(zkFolder + '/' + name, '/saved/' + name);
-    changed = true;
-    // Written within the last moments: it may still be written to within the same
-    // millisecond, so it is looked at again next time.
-    zkSnapshot[name] = now - st.mtime.getTime() < 5 ? null : key;
-  });
-  Object.keys(zkSnapshot).forEach(function (name) {
-    if (files[name]) return;
-    delete zkSnapshot[name];
-    try { FS.unlink('/saved/' + name); changed = true; } catch (e) {}
-  });
-  if (changed) zkSync();
-};
-Module['zkPersistBusy'] = function () { return zkSyncing; };
 
 // The files a scripted run wrote (shots, screens, dumps), by name.
 Module['zkOutputFiles'] = function () {
@@ -109,7 +303,7 @@ Module['zkOutputFiles'] = function () {
   var files = zkFiles(zkFolder);
   Object.keys(files).forEach(function (name) {
     var st = files[name];
-    if (zkSnapshot[name] === st.mtime.getTime() + ' ' + st.size) return;
+    if (zkStartFiles[name] === st.mtime.getTime() + ' ' + st.size) return;
     out[name] = FS.readFile(zkFolder + '/' + name);
   });
   return out;

@@ -20,7 +20,7 @@ function(zk_web_programs)
     message(WARNING "ZK_WEB_ASSETS is not a built assets folder: the pages get no game folder")
   endif()
   set(web ${CMAKE_SOURCE_DIR}/web)
-  file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/zk.js)
+  file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/*.svg ${web}/zk.js)
   set(copied)
   foreach(page ${pages})
     get_filename_component(name ${page} NAME)
@@ -35,16 +35,30 @@ function(zk_web_programs)
       continue()
     endif()
     set_property(TARGET ${program} PROPERTY RUNTIME_OUTPUT_DIRECTORY ${ZK_WEB_SITE})
-    set_property(TARGET ${program} PROPERTY LINK_DEPENDS ${web}/zk-fs.js ${ZK_WEB_ASSETS}/.stamp)
+    set(extra_exports "")
+    if(program STREQUAL "zkedit")
+      set(extra_exports ",'_zk_web_level_modified'")
+    endif()
+    set_property(TARGET ${program} PROPERTY LINK_DEPENDS ${web}/zk-fs.js ${web}/zk-host-lib.js ${ZK_WEB_ASSETS}/.stamp)
     target_link_options(${program} PRIVATE
       -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
-      -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
-      "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_zk_web_close']"
-      --pre-js ${web}/zk-fs.js
+      -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+      "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']" "-sASYNCIFY_IMPORTS=['zk_web_next_frame','zk_web_keep_files']"
+      "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_zk_web_close','_zk_web_key','_zk_web_play_key','_zk_web_dump','_zk_web_key_name','_zk_web_play_scans'${extra_exports}]"
+      --pre-js ${web}/zk-fs.js --js-library ${web}/zk-host-lib.js
       "SHELL:--preload-file ${ZK_WEB_ASSETS}@/assets"
       "SHELL:--exclude-file ${ZK_WEB_ASSETS}/*.png"
       "SHELL:--exclude-file ${ZK_WEB_ASSETS}/.stamp")
     add_dependencies(${program} zk_web_pages)
+  endforeach()
+  # The whole site, each file also compressed beside itself (.gz, and .br with brotli).
+  add_custom_target(zk_web_site
+                    COMMAND ${CMAKE_SOURCE_DIR}/scripts/compress-site.sh ${ZK_WEB_SITE}
+                    COMMENT "Compressing the site")
+  foreach(program zkgame zkedit)
+    if(TARGET ${program})
+      add_dependencies(zk_web_site ${program})
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zk_web_programs)

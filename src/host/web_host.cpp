@@ -1,8 +1,9 @@
 // The browser host: it plays the window host's part in a web page. The emulated screen goes
 // into the page's canvas (the page scales it to 4:3, sharp), keys come from
-// KeyboardEvent.code, and every wait of the machine sleeps in emscripten_sleep, so the page
-// stays live and idles while the program waits. The host entry (host.cpp) is the same as on
-// the desktop: it opens this host where it would open a window, and runs scripts headless.
+// KeyboardEvent.code while the canvas has the focus, and the machine sleeps from one display
+// frame to the next (requestAnimationFrame), so the page stays live, pictures follow the
+// display and the files the program wrote are kept before it goes on. The host entry
+// (host.cpp) is the same as on the desktop: it opens this host where it would open a window.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -11,37 +12,50 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "host/keys.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/web_keys.h"
+#include "host/web_page_keys.h"
 #include "host/window.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
 // ---- the page's side ------------------------------------------------------------------
-// The canvas is Module.canvas; the page sizes it. Each frame is RGBA, width x height.
-EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height), {
+// The canvas is Module.canvas; the page sizes it. Each picture is RGBA, width x height, of
+// which the rectangle x, y, w, h changed.
+EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
   var canvas = Module['canvas'];
   if (!canvas) return;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    x = 0, y = 0, w = width, h = height;  // a resized canvas is blank: all of it
   }
-  var ctx = canvas.getContext('2d');
+  var ctx = canvas.getContext('2d', {alpha: false});
   var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+  ctx.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+  var pacing = Module['zkPacing'];
+  if (pacing) pacing.drawnAt = pacing.frameAt;
 });
-// The page keeps the files the program wrote (web/zk-fs.js); cheap when nothing changed.
-EM_JS(void, zk_web_persist, (int final), {
-  if (Module['zkPersist']) Module['zkPersist'](!!final);
+// Sleeps until the browser's next display frame (web/zk-host-lib.js). The machine then runs
+// up to the wall clock and the picture it leaves is drawn in that same frame: the display
+// paces the pictures, the wall clock the machine. A hidden page has no display frames: it
+// waits.
+extern "C" void zk_web_next_frame();
+// Hands the files the program wrote to the browser's storage and sleeps until it has them.
+extern "C" void zk_web_keep_files();
+EM_JS(int, zk_web_files_dirty, (), {
+  return Module['zkFilesDirty'] && Module['zkFilesDirty']() ? 1 : 0;
 });
-EM_JS(int, zk_web_persist_busy, (), {
-  return Module['zkPersistBusy'] && Module['zkPersistBusy']() ? 1 : 0;
-});
+// The move and fire keys the program compares now (src/core/web_probe.cpp): zkrent.cfg's at
+// start, the editor's F3 form's at once.
+extern "C" __attribute__((weak)) uint32_t zk_web_play_scans();
 EM_JS(void, zk_web_started, (), {
   if (Module['zkStarted']) Module['zkStarted']();
 });
@@ -54,21 +68,21 @@ constexpr int64_t kMs = 1'000'000;
 // from where it stood instead of catching up in a burst.
 constexpr int64_t kStall = 100 * kMs;
 constexpr int64_t kBlinkHalf = 267 * kMs;
-constexpr int64_t kFrame = 16 * kMs;
-// How often the files in the game folder are looked at for something new to keep.
-constexpr int64_t kPersistEvery = 250 * kMs;
+// Who holds a key down: the keyboard, or the page (its buttons, touch controls, a pad).
+constexpr uint8_t kByKeyboard = 1, kByPage = 2;
 
 int64_t WallNow() { return int64_t(emscripten_get_now() * 1e6); }
 
 class WebHost : public pc::HostLink, public WindowSession {
  public:
-  explicit WebHost(const ProgramInfo& info, Recorder* recorder);
+  WebHost(const ProgramInfo& info, Recorder* recorder);
   ~WebHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
-  void Present() override { MaybePresent(); }
+  void Present() override { KeepFiles(); }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
 
   void OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled);
+  void PressFromPage(uint16_t usage, bool down) { Hold(kByPage, usage, down); }
   void ReleaseHeld();
   void RequestClose() { Queue(Input::Close, 0, false); }
 
@@ -76,22 +90,23 @@ class WebHost : public pc::HostLink, public WindowSession {
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
   int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
   void Queue(Input::Kind kind, uint16_t usage, bool down);
-  void MaybePresent();
+  // `mods` and `text`: what the keyboard reported with the key, for the character it types;
+  // the page's buttons and pads press keys the BIOS's own table types.
+  void Hold(uint8_t by, uint16_t usage, bool down, const DesktopModifiers& mods = {},
+            std::optional<std::string_view> text = std::nullopt);
+  void KeepFiles();
+  void DrawIfChanged();
   void Draw();
 
-  ProgramInfo info_;
-  Recorder* recorder_;
+  PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
   int64_t wallBase_ = 0, machineBase_ = 0;
   LiveInput input_;
   LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
-  std::set<uint16_t> held_;
+  std::map<uint16_t, uint8_t> held_;  // usage -> who holds it
   std::set<uint16_t> swallowed_;
   std::vector<uint8_t> shown_, state_;
   std::vector<uint8_t> rgba_;
-  int64_t lastPresent_ = -kFrame;
-  bool heldBack_ = false;
-  int64_t lastPersist_ = 0;
 };
 
 WebHost* g_host = nullptr;
@@ -99,7 +114,7 @@ WebHost* g_host = nullptr;
 EM_BOOL OnKeyEvent(int type, const EmscriptenKeyboardEvent* e, void* user) {
   bool handled = false;
   static_cast<WebHost*>(user)->OnKey(*e, type == EMSCRIPTEN_EVENT_KEYDOWN, handled);
-  return handled;  // true: the browser does nothing of its own with the key (F1, Tab, arrows)
+  return handled;  // true: the browser does nothing of its own with the key (F1, arrows)
 }
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
   static_cast<WebHost*>(user)->ReleaseHeld();
@@ -110,8 +125,19 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
   return false;
 }
 
+// Keys reach the program only while the canvas has the focus: the page's buttons and the
+// browser keep theirs.
+constexpr const char* kCanvas = "#canvas";
+
+PlayScans PlayScansNow() {
+  uint32_t v = zk_web_play_scans ? zk_web_play_scans() : 0;
+  if (v == 0) return ReadPlayScans();  // before the program has its settings
+  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+}
+
 WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
-    : info_(info), recorder_(recorder), input_(info.Close, recorder) {
+    : program_(std::string_view(info.Name) == "zkedit" ? PageProgram::Editor : PageProgram::Game),
+      input_(info.Close, recorder) {
   // The time of day of the player's clock, as the window host takes it.
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -119,8 +145,9 @@ WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
   int centis = int(int64_t(emscripten_get_now()) % 1000 / 10);
   startTimeOfDay_ =
       uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyEvent);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyEvent);
+  emscripten_set_keydown_callback(kCanvas, this, true, OnKeyEvent);
+  emscripten_set_keyup_callback(kCanvas, this, true, OnKeyEvent);
+  emscripten_set_blur_callback(kCanvas, this, true, OnBlur);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
   emscripten_set_visibilitychange_callback(this, true, OnVisibility);
   wallBase_ = WallNow();
@@ -133,22 +160,37 @@ WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
 WebHost::~WebHost() {
   pc::AttachHost(nullptr);
   g_host = nullptr;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+  emscripten_set_keydown_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_keyup_callback(kCanvas, nullptr, true, nullptr);
+  emscripten_set_blur_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, true, nullptr);
-  MaybePresent();  // the last screen stays on the page
-  // Whatever the program wrote last is in the browser's storage before the run is over.
-  zk_web_persist(1);
-  for (int i = 0; i < 500 && zk_web_persist_busy(); i++) emscripten_sleep(10);
+  DrawIfChanged();  // the last screen stays on the page
+  KeepFiles();      // whatever the program wrote last is kept before the run is over
 }
 
 void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
   input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
+// A key held by the keyboard and a pad at once goes down once and up when both let go.
+void WebHost::Hold(uint8_t by, uint16_t usage, bool down, const DesktopModifiers& mods,
+                   std::optional<std::string_view> text) {
+  if (!KeyNameOf(usage)) return;
+  uint8_t& who = held_[usage];
+  uint8_t before = who;
+  who = down ? uint8_t(who | by) : uint8_t(who & ~by);
+  bool now = who != 0;
+  if (!now) held_.erase(usage);
+  if ((before != 0) == now) return;
+  if (text)
+    typing_.Key(usage, now, ToMachine(WallNow()), mods, text);
+  else
+    Queue(Input::Key, usage, now);
+}
+
 void WebHost::ReleaseHeld() {
-  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
+  for (const auto& [usage, who] : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
   held_.clear();
   swallowed_.clear();
 }
@@ -157,57 +199,54 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   std::optional<uint16_t> found = UsageOfCode(e.code);
   if (!found) return;
   uint16_t usage = *found;
-  // Browser and system keys stay theirs: with the Meta key held, and the Meta keys themselves.
-  if (e.metaKey || usage == 227 || usage == 231) return;
-  handled = true;
-  if (e.repeat) return;  // the emulated keyboard makes its own repeats
   if (down && usage == kUsageReturn && e.altKey) {
     swallowed_.insert(usage);  // Alt+Enter is the page's: it toggles fullscreen
-    handled = false;
     return;
   }
   if (!down && swallowed_.erase(usage)) return;
   if (down) {
-    if (!held_.insert(usage).second) return;
-  } else if (!held_.erase(usage)) {
-    return;  // a key pressed before the page had the focus
+    PageKey key{usage, bool(e.ctrlKey), bool(e.altKey), bool(e.metaKey)};
+    if (!PageTakesKey(program_, key, PlayScansNow())) {
+      swallowed_.insert(usage);  // the browser's: its release is the browser's too
+      return;
+    }
   }
+  handled = true;
+  if (e.repeat) return;  // the emulated keyboard makes its own repeats
+  auto at = held_.find(usage);
+  bool byKeyboard = at != held_.end() && (at->second & kByKeyboard);
+  if (down == byKeyboard) return;  // a key pressed before the canvas had the focus
   // KeyboardEvent.key is what the player's layout typed; AltGr shows as Ctrl+Alt on some
   // systems and as neither on others.
-  typing_.Key(usage, down, ToMachine(WallNow()),
-              {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
-              std::string_view(e.key));
+  Hold(kByKeyboard, usage, down,
+       {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
+       std::string_view(e.key));
+}
+
+void WebHost::KeepFiles() {
+  if (zk_web_files_dirty()) zk_web_keep_files();
 }
 
 std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
+  KeepFiles();
   if (WallNow() - ToWall(now) > kStall) {
     machineBase_ = now;
     wallBase_ = WallNow();
   }
   for (;;) {
-    if (WallNow() - lastPersist_ >= kPersistEvery) {
-      lastPersist_ = WallNow();
-      zk_web_persist(0);
-    }
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until)) return event;
-    int64_t target = ToWall(until);
-    if (WallNow() >= target) {
+    if (WallNow() >= ToWall(until)) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
-    MaybePresent();
-    int64_t wake = target;
-    if (pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown)
-      wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
-    if (heldBack_) wake = std::min(wake, lastPresent_ + kFrame);  // shown soon
-    int64_t left = wake - WallNow();
-    // The browser's timers have millisecond steps: sleep the whole milliseconds, and give
-    // the page its turn at least once so keys and painting get through.
-    emscripten_sleep(unsigned(std::clamp<int64_t>(left / kMs, 0, 1000)));
+    // The machine has caught up with the wall clock: what it shows now is this display
+    // frame's picture.
+    DrawIfChanged();
+    zk_web_next_frame();
   }
 }
 
-void WebHost::MaybePresent() {
+void WebHost::DrawIfChanged() {
   state_.clear();
   uint8_t mode = pc::VideoMode();
   state_.push_back(mode);
@@ -222,18 +261,14 @@ void WebHost::MaybePresent() {
     state_.push_back(uint8_t(on ? c.Row : 255));
     state_.push_back(uint8_t(c.Col));
   }
-  heldBack_ = false;
   if (state_ == shown_) return;
-  int64_t wall = WallNow();
-  if (wall - lastPresent_ < kFrame - kMs) {
-    heldBack_ = true;  // at most one picture a display frame; Wait comes back for it
-    return;
-  }
   shown_.swap(state_);
-  lastPresent_ = wall;
   Draw();
 }
 
+// In mode 13h only the rectangle that holds every changed pixel is converted and put on the
+// canvas: the browser then composites only that part again, which is most of what a picture
+// costs it (a level in play changes a fraction of the screen each frame).
 void WebHost::Draw() {
   if (pc::VideoMode() == 0x13) {
     const uint8_t* dac = pc::DacTable();
@@ -245,10 +280,32 @@ void WebHost::Draw() {
       }
       palette[i][3] = 255;
     }
-    rgba_.resize(64000 * 4);
     const uint8_t* vga = pc::VgaMemory();
-    for (int i = 0; i < 64000; i++) std::memcpy(&rgba_[size_t(i) * 4], palette[vga[i]], 4);
-    zk_web_draw(rgba_.data(), 320, 200);
+    int x0 = 0, y0 = 0, x1 = 320, y1 = 200;
+    // state_ holds the picture shown before: the same mode and colours, then only what moved.
+    bool partial = rgba_.size() == 64000 * 4 && state_.size() == shown_.size() &&
+                   state_[0] == 0x13 &&
+                   std::equal(state_.begin() + 64001, state_.end(), shown_.begin() + 64001);
+    if (partial) {
+      x0 = 320, y0 = 200, x1 = 0, y1 = 0;
+      const uint8_t* before = state_.data() + 1;
+      for (int y = 0; y < 200; y++) {
+        const uint8_t* a = before + y * 320;
+        const uint8_t* b = vga + y * 320;
+        if (std::memcmp(a, b, 320) == 0) continue;
+        int l = 0, r = 319;
+        while (a[l] == b[l]) l++;
+        while (a[r] == b[r]) r--;
+        x0 = std::min(x0, l), x1 = std::max(x1, r + 1);
+        y0 = std::min(y0, y), y1 = y + 1;
+      }
+      if (x1 <= x0) return;
+    }
+    rgba_.resize(64000 * 4);
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        std::memcpy(&rgba_[size_t(y * 320 + x) * 4], palette[vga[y * 320 + x]], 4);
+    zk_web_draw(rgba_.data(), 320, 200, x0, y0, x1 - x0, y1 - y0);
   } else {
     pc::TextCursor c = pc::GetTextCursor();
     Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
@@ -258,7 +315,8 @@ void WebHost::Draw() {
       std::memcpy(&rgba_[i * 4], &p.Rgb[i * 3], 3);
       rgba_[i * 4 + 3] = 255;
     }
-    zk_web_draw(rgba_.data(), p.Width, p.Height);
+    zk_web_draw(rgba_.data(), p.Width, p.Height, 0, 0, p.Width, p.Height);
+    rgba_.clear();  // the next mode 13h picture is drawn whole
   }
 }
 
@@ -275,4 +333,25 @@ std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowO
 // The page's Quit button: closing the window, as the desktop has it.
 extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_close() {
   if (host::g_host) host::g_host->RequestClose();
+}
+// The page's key buttons, touch controls and pads press physical keys, as the keyboard does.
+extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_key(int usage, int down) {
+  if (host::g_host && usage > 0 && usage < 0x10000) host::g_host->PressFromPage(uint16_t(usage), down);
+}
+// The key the game moves left (0), right (1) or fires (2) with, as the program has it now.
+extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
+  if (which < 0 || which > 2) return 0;
+  return host::UsageOfScan(host::PlayScansNow()[size_t(which)]);
+}
+// VGA memory and the DAC as the scripts' dump has them, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {
+  static std::vector<uint8_t> dump;
+  dump = host::ScreenDump();
+  *size = int(dump.size());
+  return dump.data();
+}
+// The key table's name of a usage, for the page's key legend: the names scripts use.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_key_name(int usage) {
+  const char* name = usage > 0 && usage < 0x10000 ? host::KeyNameOf(uint16_t(usage)) : nullptr;
+  return name ? name : "";
 }

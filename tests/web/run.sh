@@ -26,7 +26,7 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S "$source_dir" -B "$web" -DCMAKE_BUILD_TYPE=Release \
   -DZK_WEB_ASSETS="$native/assets" >"$web.configure.log" 2>&1 ||
   { cat "$web.configure.log"; exit 1; }
-cmake --build "$web" -j "${ZK_WEB_JOBS:-2}" --target zkgame zkedit >"$web.build.log" 2>&1 ||
+cmake --build "$web" -j "${ZK_WEB_JOBS:-2}" --target zk_web_site >"$web.build.log" 2>&1 ||
   { tail -40 "$web.build.log"; exit 1; }
 
 cd "$here"

@@ -48,7 +48,10 @@ fs.mkdirSync(outDir, { recursive: true });
 
 // ---- a tiny static server for the site ------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.svg': 'image/svg+xml' };
+// The site is served as a compressing server serves it: the .gz make web writes beside a
+// file, to a browser that takes gzip.
 function serve(root) {
   const server = http.createServer((req, res) => {
     const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
@@ -57,12 +60,15 @@ function serve(root) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, data) => {
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+    fs.readFile(gzip ? file + '.gz' : file, (err, data) => {
       if (err) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+      if (gzip) headers['Content-Encoding'] = 'gzip';
+      res.writeHead(200, headers);
       res.end(data);
     });
   });
@@ -120,7 +126,11 @@ function check(ok, what) {
   return ok;
 }
 
+// ZK_WEB_ONLY=<regular expression> runs the tests whose names match it (some build on the ones
+// before them).
+const only = process.env.ZK_WEB_ONLY ? new RegExp(process.env.ZK_WEB_ONLY) : null;
 async function test(name, body) {
+  if (only && !only.test(name)) return;
   console.log(`[ RUN      ] ${name}`);
   const before = failures;
   try {
@@ -187,6 +197,66 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(outDir, name) });
 }
 
+
+// ---- the editor driven by keys: save the level shown under a number ---------------------
+async function saveAs(p, number) {
+  await p.keyboard.press('F6');
+  check(await canvasWidth(p, 640), `the save form for ${number} is on the text screen`);
+  await p.waitForTimeout(150);
+  await p.keyboard.type(String(number));
+  await p.keyboard.press('Enter');
+  // A level of that number already there: the form asks before replacing it.
+  if (!(await until(async () => (await p.evaluate(() => document.getElementById('canvas').width)) === 320, 700))) {
+    await p.keyboard.press('KeyY');
+  }
+  return check(await canvasWidth(p, 320), `the editor comes back from saving ${number}`);
+}
+// A calm first level for checks that look at the screen: the game's own settings, but enemies
+// that (almost) never fire, and one enemy only, in the top left corner.
+function calmLevel() {
+  const level = Buffer.alloc(26);
+  fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.1')).copy(level, 0, 0, 14);
+  level.writeUInt16LE(0xFFFF, 0);
+  return Array.from(level);
+}
+async function playCalmLevel(p) {
+  const accept = (d) => d.accept();
+  p.on('dialog', accept);
+  check(await p.evaluate((bytes) => window.zkUpload('zklevel.1', new Uint8Array(bytes)), calmLevel()),
+        'the calm level is taken as level 1');
+  p.off('dialog', accept);
+}
+const gameFile = (p, name) => p.evaluate((n) => {
+  try { return Array.from(Module.FS.readFile('/game/' + n)); } catch (e) { return null; }
+}, name);
+// CPU time (user + system, in seconds) of this test's browser processes by type: the
+// renderers and the GPU process among the descendants of this process.
+function chromiumTimes() {
+  const hz = 100;
+  const parent = {}, stats = {};
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent[pid] = fields[1];
+      stats[pid] = (+fields[11] + +fields[12]) / hz;
+    } catch (e) {}
+  }
+  const ours = (pid) => {
+    for (let p = pid, n = 0; p && n < 20; p = parent[p], n++) if (+p === process.pid) return true;
+    return false;
+  };
+  const out = { renderer: 0, gpu: 0 };
+  for (const pid of Object.keys(stats)) {
+    if (!ours(pid)) continue;
+    let cmd = '';
+    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'); } catch (e) { continue; }
+    if (/--type=renderer/.test(cmd)) out.renderer += stats[pid];
+    else if (/--type=gpu-process/.test(cmd)) out.gpu += stats[pid];
+  }
+  return out;
+}
+
 let menu = null;  // the game's menu as the first test sees it
 
 // ---- the run --------------------------------------------------------------------------
@@ -205,10 +275,20 @@ let menu = null;  // the game's menu as the first test sees it
   });
   const page = context.pages()[0] || (await context.newPage());
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const missing = [];  // any file of the site the pages asked for and did not get (favicon.ico)
+  const watch = (p) => {
+    p.on('pageerror', (e) => errors.push(e.message));
+    p.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.status()} ${r.url()}`); });
+  };
+  watch(page);
+  context.on('page', watch);
 
   await test('GamePage.MenuThenLevelInPlay', async () => {
     await started(page, `${base}/zkgame.html`);
+    // The loading line counted the program's code with its data.
+    const loading = await page.evaluate(() => window.zkLoading);
+    check(loading.wasm[0] === fs.statSync(path.join(site, 'zkgame.wasm')).size && loading.data[0] > 0,
+          `the loading counts the .wasm and the data (${JSON.stringify(loading)})`);
     await page.waitForTimeout(1500);
     await shot(page, 'game-menu.png');
     menu = await canvasPixels(page);
@@ -290,6 +370,9 @@ let menu = null;  // the game's menu as the first test sees it
     await page.click('#quit');
     await page.waitForFunction(() => window.zkState === 'ended', null, { timeout: 15000 });
     check(await page.evaluate(() => window.zkExitStatus) === 0, 'closing ends with code 0');
+    check(await page.locator('#restart').isVisible(), 'an ended program offers Restart');
+    await page.click('#restart');
+    await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
   });
 
   await test('GamePage.RecordingReplaysHeadless', async () => {
@@ -385,6 +468,176 @@ let menu = null;  // the game's menu as the first test sees it
     await shot(page, 'game-edited-level.png');
   });
 
+
+  await test('Files.TabsKeepEachOthersLevels', async () => {
+    // Two editor pages save levels 60 and 61; a third page has both, byte for byte. Then
+    // both save 62: the last save wins, and the other page has its contents at once.
+    const a = await context.newPage(), b = await context.newPage();
+    await started(a, `${base}/zkedit.html`);
+    await started(b, `${base}/zkedit.html`);
+    await a.bringToFront();
+    await a.keyboard.press('Insert');  // A's level has two enemies, B's one
+    await saveAs(a, 60);
+    await b.bringToFront();
+    await saveAs(b, 61);
+    const a60 = await gameFile(a, 'zklevel.60'), b61 = await gameFile(b, 'zklevel.61');
+    check(a60 && a60.length === 38 && b61 && b61.length === 26, 'each page wrote its level');
+    const c = await context.newPage();
+    await started(c, `${base}/zkedit.html`);
+    check(JSON.stringify(await gameFile(c, 'zklevel.60')) === JSON.stringify(a60), 'the third page has level 60');
+    check(JSON.stringify(await gameFile(c, 'zklevel.61')) === JSON.stringify(b61), 'the third page has level 61');
+    await c.keyboard.press('F5');
+    check(await canvasWidth(c, 640), 'the open form');
+    await c.keyboard.type('60');
+    await c.keyboard.press('Enter');
+    check(await canvasWidth(c, 320), 'the third page opens level 60');
+    await a.bringToFront();
+    await saveAs(a, 62);
+    await b.bringToFront();
+    await saveAs(b, 62);
+    const b62 = await gameFile(b, 'zklevel.62');
+    check(await until(async () => JSON.stringify(await gameFile(a, 'zklevel.62')) === JSON.stringify(b62), 3000),
+          'the page that saved first has the last save of level 62');
+    check(JSON.stringify(await gameFile(a, 'zklevel.60')) === JSON.stringify(a60), 'and its own level 60 still');
+    await shot(c, 'files-third-tab.png');
+    for (const p of [a, b, c]) await p.close();
+  });
+
+  await test('Files.SaveThenReloadAtOnce', async () => {
+    // The level is kept before the program goes on: a reload right after the save finds it.
+    for (const [delay, number] of [[0, 70], [10, 71], [100, 72]]) {
+      await started(page, `${base}/zkedit.html`);
+      await page.keyboard.press('Insert');
+      await saveAs(page, number);
+      if (delay) await page.waitForTimeout(delay);
+      await page.reload();
+      await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
+      const kept = await gameFile(page, `zklevel.${number}`);
+      check(kept && kept.length === 38, `level ${number}, reloaded ${delay} ms after its save, is there`);
+    }
+  });
+
+  await test('Files.LeavingAModifiedLevelAsks', async () => {
+    await started(page, `${base}/zkedit.html`);
+    const asks = () => page.evaluate(() => {
+      const e = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    check(!(await asks()), 'a level as opened leaves without a question');
+    await page.keyboard.press('Insert');
+    await page.waitForTimeout(200);
+    check(await asks(), 'a level that shows MODIFIED asks before the page is left');
+  });
+
+  await test('Files.DownloadAndUpload', async () => {
+    // The level the game came with comes out as the very bytes the native programs read; a
+    // level made by the native editor goes in, opens as natively, and comes out unchanged.
+    await started(page, `${base}/zkedit.html`);
+    const take = async (name) => {
+      await page.selectOption('#files', name);
+      const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+      return fs.readFileSync(await file.path());
+    };
+    check((await take('zklevel.3')).equals(fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'))),
+          'zklevel.3 downloads as the native build has it');
+    const made = nativeRun('zkedit', 'wait 300\ntap Insert\ntap End\ntap Insert\ntap Home\ntap PageDown\n' +
+                           'tap F6\nwait 100\ntype 77\ntap Return\nwait 300\n' +
+                           'tap F5\nwait 100\ntype 77\ntap Return\nwait 300\nshot made.png\ntap Escape\nwait 200\n');
+    const level = fs.readFileSync(path.join(made.folder, 'zklevel.77'));
+    check(level.length === 14 + 12 * 3, `the native editor made a level of three enemies (${level.length} bytes)`);
+    await page.setInputFiles('#uploadfile', path.join(made.folder, 'zklevel.77'));
+    check(await until(async () => /zklevel\.77 is in the browser/.test(await page.locator('#filenote').textContent())),
+          'the upload is taken');
+    check((await take('zklevel.77')).equals(level), 'it downloads again byte for byte');
+    await page.keyboard.press('F5');
+    await canvasWidth(page, 640);
+    await page.keyboard.type('77');
+    await page.keyboard.press('Enter');
+    check(await canvasWidth(page, 320), 'the page opens the uploaded level');
+    await page.waitForTimeout(400);
+    const native = pngPixels(fs.readFileSync(path.join(made.folder, 'made.png')));
+    const shown = await canvasPixels(page);
+    let differ = 0;
+    for (let i = 0; i < 64000; i++)
+      if (shown[i * 4] !== native.rgb[i * 3] || shown[i * 4 + 1] !== native.rgb[i * 3 + 1]) differ++;
+    check(differ < 400, `it shows as in the native editor (${differ} pixels differ; the marker blinks)`);
+    // Wrong files are refused with a reason; a file of a name already there asks first.
+    for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /a settings file has 21/],
+                                     ['notes.txt', 38, /not a level or settings file/], ['zklevel.05', 38, /not a level/]]) {
+      const ok = await page.evaluate(([n, k]) => window.zkUpload(n, new Uint8Array(k)), [name, size]);
+      const note = await page.locator('#filenote').textContent();
+      check(!ok && why.test(note), `${name} of ${size} bytes is refused: ${note}`);
+    }
+    let asked = null;
+    page.once('dialog', (d) => { asked = d.message(); d.dismiss(); });
+    await page.setInputFiles('#uploadfile', path.join(made.folder, 'zklevel.77'));
+    check(await until(async () => asked !== null), 'replacing a level asks first');
+    fs.rmSync(made.folder, { recursive: true, force: true });
+    await shot(page, 'files-uploaded.png');
+  });
+
+  await test('Keys.BrowserShortcutsPassGameKeysDoNot', async () => {
+    await started(page, `${base}/zkgame.html`);
+    await page.waitForTimeout(500);
+    await page.evaluate(() => {
+      window.zkPrevented = {};
+      // After the page's own handling: was the browser kept from acting? (Then kept from it
+      // here in any case, so the test page stays.)
+      window.addEventListener('keydown', (e) => {
+        window.zkPrevented[(e.ctrlKey ? 'Ctrl+' : '') + e.code] = e.defaultPrevented;
+        if (e.code !== 'Tab') e.preventDefault();
+      });
+    });
+    for (const key of ['F5', 'Control+KeyR', 'Control+Equal', 'Control+Minus', 'Control+KeyF', 'F12',
+                       'ArrowLeft', 'ArrowRight', 'ControlLeft', 'Control+ArrowRight', 'Pause'])
+      await page.keyboard.press(key);
+    const seen = await page.evaluate(() => window.zkPrevented);
+    for (const code of ['F5', 'Ctrl+KeyR', 'Ctrl+Equal', 'Ctrl+Minus', 'Ctrl+KeyF', 'F12'])
+      check(seen[code] === false, `${code} is the browser's (${seen[code]})`);
+    for (const code of ['ArrowLeft', 'ArrowRight', 'Ctrl+ControlLeft', 'Ctrl+ArrowRight', 'Pause'])
+      check(seen[code] === true, `${code} is the game's (${seen[code]})`);
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement !== document.getElementById('canvas')),
+          'Tab leaves the canvas for the page');
+  });
+
+  await test('Pad.StubbedGamepadMovesTheShip', async () => {
+    // navigator.getGamepads gives one pad whose left stick the test pushes right.
+    await page.addInitScript(() => {
+      window.zkPad = { axes: [0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
+    });
+    await started(page, `${base}/zkgame.html`);
+    await playCalmLevel(page);
+    await page.waitForTimeout(600);
+    await page.evaluate(() => { window.zkPad.buttons[9].pressed = true; });  // Start: Enter
+    await page.waitForTimeout(150);
+    await page.evaluate(() => { window.zkPad.buttons[9].pressed = false; });
+    await page.waitForTimeout(2600);
+    const ship = (p) => {
+      let sum = 0, n = 0;  // the centre of what is lit in the ship's rows, right of the status
+      for (let y = 180; y < 188; y++)
+        for (let x = 0; x < 320; x++) {
+          const i = (y * 320 + x) * 4;
+          if (p[i] + p[i + 1] + p[i + 2] > 200) { sum += x; n++; }
+        }
+      return n ? sum / n : -1;
+    };
+    const before = ship(await canvasPixels(page));
+    await page.evaluate(() => { window.zkPad.axes[0] = 0.2; });  // inside the dead zone
+    await page.waitForTimeout(300);
+    const still = ship(await canvasPixels(page));
+    await page.evaluate(() => { window.zkPad.axes[0] = 0.9; });
+    await page.waitForTimeout(400);
+    await page.evaluate(() => { window.zkPad.axes[0] = 0; });
+    await page.waitForTimeout(200);
+    const after = ship(await canvasPixels(page));
+    await shot(page, 'pad-moved.png');
+    check(Math.abs(still - before) < 2, `the dead zone holds the ship (${before} -> ${still})`);
+    check(after - before > 20, `the stick moves the ship right (${before} -> ${after})`);
+  });
+
   // Scripts in the page and on the native headless host: the same files.
   const scripts = {
     zkgame: ['clock 10:20:30.40', 'wait 1200', 'dump menu.dump', 'shot menu.png', 'tap Return',
@@ -426,7 +679,143 @@ let menu = null;  // the game's menu as the first test sees it
   }
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
+  check(missing.length === 0, `every file the pages asked for was there: ${missing.join('; ')}`);
   await context.close();
+  errors.length = 0;
+
+  // ---- pages in browsers that keep nothing, a phone, and what a page costs ------------
+  const browser = await chromium.launch({ executablePath: chromiumPath, headless: true,
+    args: ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'] });
+  const fresh = async (options, init) => {
+    const ctx = await browser.newContext(Object.assign({ viewport: { width: 960, height: 820 } }, options));
+    if (init) await ctx.addInitScript(init);
+    const p = await ctx.newPage();
+    watch(p);
+    return { ctx, p };
+  };
+
+  await test('Storage.BlockedSaysSoAndStillRuns', async () => {
+    // Site data blocked: opening the database throws, as Chromium does then.
+    const { ctx, p } = await fresh({}, () => {
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    });
+    await started(p, `${base}/zkedit.html`);
+    const warning = () => p.locator('#storage').textContent();
+    check(/can't be kept in this browser/.test(await warning()) && await p.locator('#storage').isVisible(),
+          `the page says so before any save: ${await warning()}`);
+    await p.keyboard.press('Insert');
+    await saveAs(p, 63);
+    check(/zklevel\.63 saved in this page only/.test(await warning()), `the save says where it went: ${await warning()}`);
+    await shot(p, 'storage-blocked.png');
+    await p.selectOption('#files', 'zklevel.63');
+    const [file] = await Promise.all([p.waitForEvent('download'), p.click('#download')]);
+    const bytes = fs.readFileSync(await file.path());
+    check(bytes.length === 38 && JSON.stringify(Array.from(bytes)) === JSON.stringify(await gameFile(p, 'zklevel.63')),
+          'Download gives the level saved in memory');
+    await ctx.close();
+  });
+
+  await test('Storage.AbsentBothPagesStart', async () => {
+    const { ctx, p } = await fresh({}, () => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+    });
+    for (const program of ['zkgame', 'zkedit']) {
+      await started(p, `${base}/${program}.html`);
+      check(/can't be kept/.test(await p.locator('#storage').textContent()), `${program}: the page says so`);
+    }
+    await p.goto(`${base}/`);
+    await p.click('#forget');
+    check(/nothing to forget/.test(await p.locator('#forgotten').textContent()), 'the start page\'s Forget says why not');
+    await ctx.close();
+  });
+
+  await test('Touch.PhoneFiresWithTheOnScreenControl', async () => {
+    const { ctx, p } = await fresh({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+                                     deviceScaleFactor: 2 });
+    await started(p, `${base}/zkgame.html`);
+    check(await p.locator('#touch-fire').isVisible(), 'a touch screen gets the on-screen controls');
+    await playCalmLevel(p);
+    await p.waitForTimeout(800);
+    await shot(p, 'phone-menu.png');
+    await p.tap('#touch-enter');
+    await p.waitForTimeout(2800);
+    const dump = () => p.evaluate(() => {
+      const size = Module._malloc(4);
+      const at = Module._zk_web_dump(size);
+      const bytes = Array.from(Module.HEAPU8.subarray(at, at + Module.HEAP32[size >> 2]));
+      Module._free(size);
+      return bytes;
+    });
+    // The column above the ship, where its shot flies: what changes there in a moment,
+    // without a shot and then with one.
+    const above = (a, b) => {
+      let n = 0;
+      for (let y = 110; y < 176; y++)
+        for (let x = 150; x < 170; x++) if (a[y * 320 + x] !== b[y * 320 + x]) n++;
+      return n;
+    };
+    const d0 = await dump();
+    await p.waitForTimeout(250);
+    const d1 = await dump();
+    await p.tap('#touch-fire');
+    await p.waitForTimeout(250);
+    const d2 = await dump();
+    await shot(p, 'phone-fired.png');
+    check(d2.length === 64000 + 768, 'the dump is VGA memory and the DAC');
+    check(above(d0, d1) === 0 && above(d1, d2) > 0,
+          `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
+    // The editor on the phone: F6 from the key buttons, the number typed in the text box, the
+    // on-screen Enter: the level is saved.
+    await started(p, `${base}/zkedit.html`);
+    await p.waitForTimeout(600);
+    await shot(p, 'phone-editor.png');
+    await p.tap('#key-F6');
+    check(await canvasWidth(p, 640), 'the save form on the phone');
+    await p.locator('#typing').fill(' 9');
+    await p.waitForTimeout(200);
+    await shot(p, 'phone-editor-save.png');
+    await p.tap('#touch-enter');
+    check(await canvasWidth(p, 320), 'the editor comes back from the save form');
+    const saved = await gameFile(p, 'zklevel.9');
+    check(saved && saved.length === 26, 'the level typed on the phone is saved as zklevel.9');
+    await ctx.close();
+  });
+
+  await test('Pacing.CpuAndFramesInPlay', async () => {
+    // Reported, not asserted: the page's renderer and GPU process while a level is played,
+    // the picture 1280 x 960 on the page, and how the pictures fall on the display frames.
+    const { ctx, p } = await fresh({ viewport: { width: 1400, height: 1040 } });
+    await started(p, `${base}/zkgame.html`);
+    await p.evaluate(() => {
+      const c = document.getElementById('canvas');
+      c.classList.add('fixed');
+      c.style.width = '1280px';
+      c.style.height = '960px';
+    });
+    await p.waitForTimeout(600);
+    await p.keyboard.press('Enter');
+    await p.waitForTimeout(2600);
+    await p.keyboard.down('ControlLeft');
+    await p.keyboard.down('ArrowRight');
+    const seconds = 10;
+    await p.evaluate(() => { Module.zkPacing = { frames: 0, repeated: 0, skipped: 0, interval: 1000 / 60 }; });
+    const t0 = chromiumTimes(), w0 = Date.now();
+    await p.waitForTimeout(seconds * 1000);
+    const t1 = chromiumTimes(), wall = (Date.now() - w0) / 1000;
+    const pacing = await p.evaluate(() => Module.zkPacing);
+    await p.keyboard.up('ArrowRight');
+    await p.keyboard.up('ControlLeft');
+    const share = (k) => (100 * (t1[k] - t0[k]) / wall).toFixed(1);
+    const report = { renderer: +share('renderer'), gpu: +share('gpu'), frames: pacing.frames,
+                     repeated: pacing.repeated, skipped: pacing.skipped, seconds: wall };
+    fs.writeFileSync(path.join(outDir, 'page-cost.json'), JSON.stringify(report, null, 1) + '\n');
+    console.log(`  page in play, 1280 x 960: renderer ${report.renderer} % + GPU process ${report.gpu} % of one core; ` +
+                `${pacing.frames} display frames, ${pacing.repeated} showed a picture twice, ${pacing.skipped} skipped`);
+    await ctx.close();
+  });
+
+  await browser.close();
+  check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
   console.log(failures ? `${failures} check(s) failed` : 'all web page tests passed');
