@@ -86,6 +86,9 @@ std::vector<uint8_t> EncodeLevel(const Level& level);
 std::string CreditsSource(const Picture& picture, const Palette& palette);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WritePng(const std::string& path, int width, int height, const std::vector<Rgb>& rgb8);
+// The same from rows of 8-bit RGB (or RGBA) bytes, top row first, no padding.
+void WritePngRows(const std::string& path, int width, int height, bool alpha,
+                  const uint8_t* bytes);
 
 // ---- contact sheet (contact.cpp) ------------------------------------------------------
 struct ArtSet {

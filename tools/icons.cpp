@@ -1,8 +1,6 @@
 // The desktop icons of both programs, drawn from the game's own enemy on a 16 x 16 design and
 // enlarged by whole multiples (nearest neighbour), so every size stays as sharp as the game's
 // pixels: the game's on a patch of night sky, the editor's with the corner marks of a selection.
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,27 +16,6 @@ struct Rgba {
 
 constexpr int kDesign = 16;
 constexpr Rgba kSky{10, 10, 30, 255}, kStar{200, 200, 220, 255}, kMark{255, 255, 255, 255};
-
-void WriteRgbaPng(const std::string& path, int side, const std::vector<Rgba>& pixels) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw SourceError(path + ": cannot write");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) throw SourceError("libpng: out of memory");
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw SourceError(path + ": libpng failed");
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < side; ++y)
-    png_write_row(png, reinterpret_cast<png_const_bytep>(&pixels[static_cast<size_t>(y) * side]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) throw SourceError(path + ": cannot write");
-}
 
 // The 16 x 16 design: the enemy in rows 2..13 over the background of its program.
 std::vector<Rgba> Design(const ArtSet& a, bool editor) {
@@ -92,7 +69,8 @@ void WriteIcons(const std::string& out, const ArtSet& a) {
               design[static_cast<size_t>(y / k) * kDesign + x / k];
       std::string folder = out + "/" + std::to_string(side) + "x" + std::to_string(side) + "/apps";
       std::filesystem::create_directories(folder);
-      WriteRgbaPng(folder + "/" + (editor ? IconEditorName : IconGameName) + ".png", side, icon);
+      WritePngRows(folder + "/" + (editor ? IconEditorName : IconGameName) + ".png", side, side,
+                   true, reinterpret_cast<const uint8_t*>(icon.data()));
     }
   }
 }

@@ -131,7 +131,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!out) throw SourceError(path + ": cannot write");
 }
 
-void WritePng(const std::string& path, int width, int height, const std::vector<Rgb>& rgb8) {
+void WritePngRows(const std::string& path, int width, int height, bool alpha,
+                  const uint8_t* bytes) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) throw SourceError(path + ": cannot write");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -142,21 +143,21 @@ void WritePng(const std::string& path, int width, int height, const std::vector<
     throw SourceError(path + ": libpng failed");
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb& c = rgb8[static_cast<size_t>(y) * width + x];
-      row[x * 3] = c.R;
-      row[x * 3 + 1] = c.G;
-      row[x * 3 + 2] = c.B;
-    }
-    png_write_row(png, row.data());
-  }
+  const size_t stride = static_cast<size_t>(width) * (alpha ? 4 : 3);
+  for (int y = 0; y < height; ++y) png_write_row(png, bytes + static_cast<size_t>(y) * stride);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0) throw SourceError(path + ": cannot write");
+}
+
+void WritePng(const std::string& path, int width, int height, const std::vector<Rgb>& rgb8) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(rgb8.size() * 3);
+  for (const Rgb& c : rgb8) bytes.insert(bytes.end(), {c.R, c.G, c.B});
+  WritePngRows(path, width, height, false, bytes.data());
 }
 
 }  // namespace art
