@@ -30,9 +30,10 @@ namespace host {
 
 static void Usage(FILE* out, const ProgramInfo& info) {
   std::fprintf(out,
-               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE] "
-               "[--fullscreen | --windowed] [--scale nearest|sharp|integer] "
-               "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR] [--no-pad] [--help] [--version]\n",
+               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n"
+               "         [--fullscreen | --windowed] [--scale nearest|sharp|integer]\n"
+               "         [--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR]\n"
+               "         [--no-pad] [--help] [--version]\n",
                info.Name);
 }
 

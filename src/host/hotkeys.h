@@ -14,7 +14,7 @@ constexpr uint16_t kUsageScreenshotKey = 69;   // F12, beside Print Screen
 inline const char* HotkeyHelp() {
   return "Window keys (never passed to the program):\n"
          "  Alt+Enter          fullscreen on and off\n"
-         "  Print Screen, F12  save a numbered PNG screenshot in the current folder\n"
+         "  Print Screen, F12  save a numbered PNG screenshot in the game folder\n"
          "  Alt+P              press Pause (for keyboards without a Pause key)\n";
 }
 
