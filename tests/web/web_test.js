@@ -9,7 +9,6 @@
 // built site the test is skipped (exit 0).
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
@@ -22,16 +21,7 @@ function skip(why) {
   process.exit(0);
 }
 
-function which(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    try {
-      fs.accessSync(p, fs.constants.X_OK);
-      return p;
-    } catch (e) {}
-  }
-  return null;
-}
+const { which, serve, chromiumTimes } = require('./page_support');
 
 const chromiumPath = which('chromium') || which('chromium-browser');
 if (!chromiumPath) skip('no chromium on PATH');
@@ -45,35 +35,6 @@ try {
   skip('playwright-core is not installed (npm install in tests/web)');
 }
 fs.mkdirSync(outDir, { recursive: true });
-
-// ---- a tiny static server for the site ------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.svg': 'image/svg+xml' };
-// The site is served as a compressing server serves it: the .gz make web writes beside a
-// file, to a browser that takes gzip.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
-    fs.readFile(gzip ? file + '.gz' : file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
-      if (gzip) headers['Content-Encoding'] = 'gzip';
-      res.writeHead(200, headers);
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // ---- PNG pixels, to compare shots written by two different PNG writers -----------------
 function pngPixels(buffer) {
@@ -229,34 +190,6 @@ async function playCalmLevel(p) {
 const gameFile = (p, name) => p.evaluate((n) => {
   try { return Array.from(Module.FS.readFile('/game/' + n)); } catch (e) { return null; }
 }, name);
-// CPU time (user + system, in seconds) of this test's browser processes by type: the
-// renderers and the GPU process among the descendants of this process.
-function chromiumTimes() {
-  const hz = 100;
-  const parent = {}, stats = {};
-  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parent[pid] = fields[1];
-      stats[pid] = (+fields[11] + +fields[12]) / hz;
-    } catch (e) {}
-  }
-  const ours = (pid) => {
-    for (let p = pid, n = 0; p && n < 20; p = parent[p], n++) if (+p === process.pid) return true;
-    return false;
-  };
-  const out = { renderer: 0, gpu: 0 };
-  for (const pid of Object.keys(stats)) {
-    if (!ours(pid)) continue;
-    let cmd = '';
-    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'); } catch (e) { continue; }
-    if (/--type=renderer/.test(cmd)) out.renderer += stats[pid];
-    else if (/--type=gpu-process/.test(cmd)) out.gpu += stats[pid];
-  }
-  return out;
-}
-
 let menu = null;  // the game's menu as the first test sees it
 
 // ---- the run --------------------------------------------------------------------------

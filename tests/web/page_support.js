@@ -1,0 +1,77 @@
+// What the browser test and the page's benchmark share: finding a program on PATH, a small
+// static server for the built site (sending the .gz beside a file to a browser that takes
+// gzip, as a compressing server does), and the CPU time of the Chromium processes started here.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+function which(name) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const p = path.join(dir, name);
+    try {
+      fs.accessSync(p, fs.constants.X_OK);
+      return p;
+    } catch (e) {}
+  }
+  return null;
+}
+
+// ---- a tiny static server for the site ------------------------------------------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.svg': 'image/svg+xml' };
+// The site is served as a compressing server serves it: the .gz make web writes beside a
+// file, to a browser that takes gzip.
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+    fs.readFile(gzip ? file + '.gz' : file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+      if (gzip) headers['Content-Encoding'] = 'gzip';
+      res.writeHead(200, headers);
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// CPU time (user + system, in seconds) of the browser processes this process started by type: the
+// renderers and the GPU process among the descendants of this process.
+function chromiumTimes() {
+  const hz = 100;
+  const parent = {}, stats = {};
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent[pid] = fields[1];
+      stats[pid] = (+fields[11] + +fields[12]) / hz;
+    } catch (e) {}
+  }
+  const ours = (pid) => {
+    for (let p = pid, n = 0; p && n < 20; p = parent[p], n++) if (+p === process.pid) return true;
+    return false;
+  };
+  const out = { renderer: 0, gpu: 0 };
+  for (const pid of Object.keys(stats)) {
+    if (!ours(pid)) continue;
+    let cmd = '';
+    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'); } catch (e) { continue; }
+    if (/--type=renderer/.test(cmd)) out.renderer += stats[pid];
+    else if (/--type=gpu-process/.test(cmd)) out.gpu += stats[pid];
+  }
+  return out;
+}
+
+module.exports = { which, serve, chromiumTimes };
