@@ -164,6 +164,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   std::optional<Script> script;
+  SetProgramFiles(info.OwnFiles);
   if (const char* path = headless ? headless : replay)
     if (!(script = ScriptOf(path, info))) return 2;
 
