@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 namespace host {
 
-std::string HashFile(const std::string& path) {
+// "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
+static std::string HashFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   uint64_t h = 0xcbf29ce484222325ull;

@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
+#include "host/script/script.h"
 #include "pc/dos.h"
 
 namespace host {
 
 class Recorder;
-
-// "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
-std::string HashFile(const std::string& path);
 
 class FileLog : public pc::DosFileWatch {
  public:

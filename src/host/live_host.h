@@ -1,0 +1,45 @@
+// The live host's entry: the SDL2 window (built only where SDL2 is found), or the web page in
+// the browser build. The header names no SDL type, so the host entry compiles the same with
+// or without a window.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "host/host.h"
+#include "host/host_settings.h"
+#include "host/layouts.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
+
+namespace host {
+
+struct LiveOptions {
+  HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
+  std::optional<Script> Replay;  // play this script; the keyboard only closes the window
+  bool NoPad = false;            // leave pads and joysticks alone
+  const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout, not the desktop's
+};
+
+// Opens the window (throws HostError with a clear message when no display can be used),
+// attaches it to the machine and sets the time of day; it stays attached until destroyed.
+class LiveSession {
+ public:
+  virtual ~LiveSession() = default;
+  // The time of day the machine starts with: the wall clock's, or the replayed script's.
+  virtual uint32_t StartTimeOfDay() const = 0;
+  // The settings as the window stands now, to be remembered for the next run; none where the
+  // host keeps no settings file (the page).
+  virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
+};
+// For test programs that drive the window with SDL's own virtual devices: the window may then
+// open on a video driver that shows nothing (SDL's dummy). The programs never call it, so for
+// players such a driver stays "no display".
+void AllowInvisibleDisplay();
+
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
+                                          Recorder* recorder);
+
+}  // namespace host
