@@ -47,5 +47,6 @@ uint16_t FinishSafeWrite() {
   Contents.clear();
   if (error == 0) return 0;
   if (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO) return DiskWriteError;
+  if (error == EROFS) return pc::kDosWriteProtected;  // the installed folder, whatever the route
   return DosAccessDenied;
 }

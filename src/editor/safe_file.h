@@ -12,5 +12,6 @@ uint16_t BeginSafeWrite(const std::string& name);
 // Appends bytes to what is to be written.
 void SafeWrite(const void* bytes, uint16_t count);
 // Puts the bytes in place of the old file: 0, or 101 when the disk had no room for them
-// (full, or a size limit), 5 when the file cannot be replaced; the old file then stays as it was.
+// (full, or a size limit), 19 when it lies in the installed data folder (write-protected), 5
+// when the file cannot be replaced otherwise; the old file then stays as it was.
 uint16_t FinishSafeWrite();
