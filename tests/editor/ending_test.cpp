@@ -55,21 +55,27 @@ TEST(Ending, ASecondCloseWhileTheFirstIsUnansweredEndsTheEditorKeepingTheLevel) 
   EXPECT_TRUE(again.WrittenFiles().empty());
 }
 
-TEST(Ending, AStartTellsOfKeptLevelsAndRemovesWhatInterruptedSavesLeft) {
+TEST(Ending, AStartTellsOfKeptFilesAndRemovesOnlyWhatInterruptedSavesLeft) {
   EditFolder folder;
-  for (const char* name : {"zklevel.5.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.~3.tmp"})
+  for (const char* name : {"zklevel.5.~1.tmp", "zkrent.cfg.~3.tmp"}) folder.WriteFile(name, {1, 2, 3});
+  for (const char* name : {"zklevel.3.save", "zklevel.3.2.save", "zkrent.cfg.save"})
     folder.WriteFile(name, {1, 2, 3});
-  folder.WriteFile("zklevel.3.save", {1, 2, 3});
-  folder.WriteFile("mine.~1.tmp", {1});
+  // The player's own files, named like scratch files of other programs.
+  for (const char* name : {"mine.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.tmp", "zklevel.5.bak"})
+    folder.WriteFile(name, {1});
   // Left by saves that ended before this editor started.
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, entry.path().c_str(), past, 0);
   }
   EXPECT_EQ(folder.Run(Taps({"Escape"})), 0) << folder.Errors();
-  EXPECT_NE(folder.Errors().find("zklevel.3.save holds a modified level"), std::string::npos)
-      << folder.Errors();
-  EXPECT_EQ(folder.WrittenFiles(), (Lines{"mine.~1.tmp", "zklevel.3.save"}));
+  for (const char* line : {"zklevel.3.save holds a modified level",
+                           "zklevel.3.2.save holds a modified level",
+                           "zkrent.cfg.save holds game settings"})
+    EXPECT_NE(folder.Errors().find(line), std::string::npos) << line << "\n" << folder.Errors();
+  EXPECT_EQ(folder.WrittenFiles(),
+            (Lines{"mine.~1.tmp", "zklevel.3.2.save", "zklevel.3.save", "zklevel.5.bak",
+                   "zklevel.5.tmp", "zkrent.cfg.save", "zkrent.cfg.tmp"}));
 }
 
 // Under a fresh X server: zkedit replays the edits in its window, the test sends a signal
