@@ -66,7 +66,7 @@ std::string KeepInRescueFile(const std::string& name, const std::vector<uint8_t>
     error = pc::CreateFileWhole(path, bytes.data(), bytes.size());
   }
   if (error != 0) return what + " could not be kept in " + path + ": " + std::strerror(error);
-  return what + " was kept in " + path;
+  return what + (what.back() == 's' ? " were" : " was") + " kept in " + path;
 }
 
 bool IsRescueFileOf(const std::string& file, const std::string& name) {

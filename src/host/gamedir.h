@@ -17,7 +17,8 @@ std::string InstalledDataFolder();
 // The player's folder: ${XDG_DATA_HOME:-~/.local/share}/zarvo-krenith.
 std::string PlayerFolder();
 
-// Picks the folders in the order above (`gamedir` may be null). With `make`, the player's
+// Picks the folders in the order above (`gamedir` may be null). A current folder inside the
+// installed one is not taken for a game folder, and a player's folder inside it is refused. With `make`, the player's
 // folder is made when it is missing. A given folder that cannot be read, or a player's folder
 // that cannot be made, throws a HostError with a one-line message.
 GameFolders FindGameFolders(const char* gamedir, bool make);

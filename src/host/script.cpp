@@ -99,16 +99,13 @@ static std::string WholeCharacter(std::string_view text, size_t i) {
 
 static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// The files the programs read in their folder: the pictures, the levels (and what the editor
-// keeps beside them) and the settings file. Case is ignored: a case-insensitive folder would
-// make them one.
-static bool IsProgramFile(std::string_view path) {
+bool IsProgramFile(std::string_view path) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
   auto ends = [&](std::string_view tail) {
     return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
   };
-  return ends(".pcx") || name.rfind("zklevel.", 0) == 0 || name == "zkrent.cfg";
+  return ends(".pcx") || name.rfind("zklevel.", 0) == 0 || name.rfind("zkrent.cfg", 0) == 0;
 }
 
 std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptCommand& type,

@@ -32,6 +32,8 @@ struct HostError {
 // are exact, so the script replays the session to the nanosecond.
 class Recorder {
  public:
+  // Opens the recording; refused (with the reason in `error`) for the game's own files and
+  // for anything but a regular file or a new name, without ever blocking on a pipe.
   ~Recorder();
   bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error);
   bool IsOpen() const { return file_ != nullptr; }
@@ -53,6 +55,9 @@ class Recorder {
   std::string failure_;  // why the recording could not be written, once it failed
   int64_t last_ = 0;
 };
+
+// Why `path` may not take a recording ("" when it may): a game file, or no regular file.
+std::string RecordingRefused(const std::string& path);
 
 // One input a script or a window hands the machine.
 struct Input {
