@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -31,8 +32,19 @@ Recorder* g_recorder = nullptr;
 constexpr unsigned kKeepSeconds = 5;
 char g_notKept[256] = "";  // the line said when the work could not be written in time
 
+volatile sig_atomic_t g_ending = 0;  // the ending has started (at a wait)
+timespec g_firstAt{};                // when the first ending signal came
+
 void OnEndingSignal(int number) {
-  if (g_signal != 0) return;  // the ending is under way: it is not cut short
+  if (g_signal != 0) {
+    // Noted, and the ending is not cut short. Only a program that has not reached a wait
+    // within the bound since the first signal (it computes without end) is ended at once.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!g_ending && now.tv_sec - g_firstAt.tv_sec > time_t(kKeepSeconds)) _exit(128 + g_signal);
+    return;
+  }
+  clock_gettime(CLOCK_MONOTONIC, &g_firstAt);
   g_signal = number;
   if (g_pipe[1] >= 0) {
     const char byte = 1;
@@ -82,6 +94,7 @@ void KeepUnsavedWorkOnce() {
 void CatchEndingSignals(const ProgramInfo& info) {
   g_info = &info;
   g_kept = g_keptWork = false;
+  g_ending = 0;
   if (g_pipe[0] < 0 && pipe(g_pipe) == 0) {
     for (int fd : g_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (int fd : g_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -109,6 +122,7 @@ void CheckEndingSignal() {
 }
 
 void EndFromOutside() {
+  g_ending = 1;
   // The user's work first: a recording that cannot be written must not cost the level.
   KeepUnsavedWorkOnce();
   if (!g_kept) {

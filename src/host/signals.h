@@ -10,7 +10,8 @@
 namespace host {
 
 // Installs the handlers, and ignores SIGXFSZ for the whole run. Only the first ending signal
-// counts; the status is 128 + its number.
+// counts; the status is 128 + its number. A later one ends the process at once only when the
+// program has not reached a wait for several seconds since the first.
 void CatchEndingSignals(const ProgramInfo& info);
 // Keeps the program's unsaved work (once per run; a line for each file on standard error).
 // A write that blocks for more than a few seconds ends the process with a line saying the
