@@ -26,8 +26,10 @@ SaveFault g_fault = SaveFault::None;
 
 // True when the armed fault is at `step`: a kill happens here and now, a stop lets a test
 // run something else here, a failure is reported.
+bool g_makingCopy = false;  // the faults are the rewrite's, not its copy's
+
 bool FaultAt(SaveStep step) {
-  if (g_fault == SaveFault::None || g_faultStep != step) return false;
+  if (g_fault == SaveFault::None || g_faultStep != step || g_makingCopy) return false;
   const SaveFault fault = g_fault;
   g_fault = SaveFault::None;
   if (fault == SaveFault::Kill) raise(SIGKILL);
@@ -165,6 +167,33 @@ int OverwriteAndSync(const std::string& path, off_t oldSize, const void* data, s
 
 int PutWhole(const std::string& path, const void* data, size_t size, bool createNew);
 
+// Takes the copy of `path`'s old bytes for a rewrite: made from the file now, or the one a
+// rewrite that did not finish left (it holds the last whole file, so it stays), locked so that
+// no starting editor puts it back meanwhile and a second rewrite of the same file waits. The
+// locked descriptor, or -1 when the folder takes no copy.
+int TakeOldCopy(const std::string& path, const std::string& copy, std::vector<uint8_t>& old) {
+  for (int tries = 0; tries < 3; ++tries) {
+    struct stat there;
+    if (lstat(copy.c_str(), &there) != 0) {
+      if (ReadAll(path, old) != 0) return -1;
+      g_makingCopy = true;
+      const int made = PutWhole(copy, old.data(), old.size(), true);
+      g_makingCopy = false;
+      if (made != 0 && made != EEXIST) return -1;
+    } else if (!S_ISREG(there.st_mode)) {
+      return -1;  // not ours
+    }
+    int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat held;
+    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && ReadAll(copy, old) == 0) return fd;
+    close(fd);  // another rewrite finished with it meanwhile: again
+  }
+  return -1;
+}
+
 // Rewrites a file where it is, for a file whose links must stay (several names) or whose
 // folder takes no new file. A whole copy of the old bytes is kept beside it first
 // ("<name>.~old", made whole or not at all) and removed once the new bytes are on the disk,
@@ -172,21 +201,18 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
 // copy, the disk's room is still claimed first, so a full disk leaves the file as it was.
 int RewriteInPlace(const std::string& path, const struct stat& st, const void* data, size_t size) {
   std::vector<uint8_t> old;
-  if (int e = ReadAll(path, old)) return e;
   const std::string copy = path + kOldCopySuffix;
-  int kept = PutWhole(copy, old.data(), old.size(), true);
-  // One left by a rewrite that did not finish holds the last whole file: it stays.
-  struct stat there;
-  if (kept == EEXIST && lstat(copy.c_str(), &there) == 0 && S_ISREG(there.st_mode)) kept = 0;
-  const int result = OverwriteAndSync(path, st.st_size, data, size, true);
-  if (kept == 0 && result == 0) {
-    unlink(copy.c_str());
-    SyncFolder(FolderOf(path));
-  } else if (kept == 0 && result != 0) {
-    // Nothing torn is left in place: the old bytes go back, and with them the copy.
-    if (OverwriteAndSync(path, off_t(size), old.data(), old.size(), false) == 0) {
+  const int lock = TakeOldCopy(path, copy, old);
+  struct stat now;
+  const off_t oldSize = stat(path.c_str(), &now) == 0 ? now.st_size : st.st_size;
+  const int result = OverwriteAndSync(path, oldSize, data, size, true);
+  if (lock >= 0) {
+    // Nothing torn is left in place: after a failure the old bytes go back.
+    if (result == 0 || OverwriteAndSync(path, off_t(size), old.data(), old.size(), false) == 0) {
       unlink(copy.c_str());
+      SyncFolder(FolderOf(path));
     }
+    close(lock);
   }
   return result;
 }
@@ -396,18 +422,26 @@ std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder) {
   for (const std::string& name : copies) {
     const std::string copy = Join(folder, name);
     const std::string file = Join(folder, name.substr(0, name.size() - std::string(kOldCopySuffix).size()));
+    int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat cs, fs;
-    if (lstat(copy.c_str(), &cs) != 0 || !S_ISREG(cs.st_mode)) continue;
+    // A rewrite under way holds its copy locked: left to it.
+    if (fstat(fd, &cs) != 0 || !S_ISREG(cs.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
     std::vector<uint8_t> old;
     int e = ReadAll(copy, old);
     if (e == 0 && !WriteProtected(file) && lstat(file.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) {
       e = OverwriteAndSync(file, fs.st_size, old.data(), old.size(), false);
       if (e == 0 && unlink(copy.c_str()) == 0) {
         SyncFolder(folder);
+        close(fd);
         lines.push_back(file + " was put back as it was before a rewrite that did not finish");
         continue;
       }
     }
+    close(fd);
     lines.push_back(copy + " holds " + file + " as it was before a rewrite that did not finish" +
                     (e ? std::string(" (it could not be put back: ") + std::strerror(e) + ")" : ""));
   }

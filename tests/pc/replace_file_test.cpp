@@ -365,6 +365,26 @@ TEST_F(ReplaceFile, KillsDuringAnInPlaceRewriteTearNothing) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
 }
 
+TEST_F(ReplaceFile, AStartLeavesARewriteUnderWayAlone) {
+  MakeFile("zklevel.4", "old level");
+  ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
+  pid_t saver = fork();
+  if (saver == 0) {
+    pc::ArmSaveFault(pc::SaveStep::Write, pc::SaveFault::Stop);  // the copy made, nothing written
+    _exit(Replace("zklevel.4", "the new level") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(std::filesystem::exists(std::string("zklevel.4") + pc::kOldCopySuffix));
+  EXPECT_EQ(InChild([] { return int(pc::RecoverInterruptedRewrites(".").size()); }), 0);
+  kill(saver, SIGCONT);
+  ASSERT_EQ(waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileContent("mine.lvl"), "the new level");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
+}
+
 TEST_F(ReplaceFile, AStartPutsBackOrNamesWhatARewriteLeft) {
   MakeFile("zklevel.6", std::string(100, 'x'));  // torn
   MakeFile(std::string("zklevel.6") + pc::kOldCopySuffix, "the old level");
