@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/described.h"
 #include "core/level.h"
+#include "core/state.h"
 #include "editor/editor.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
@@ -76,17 +78,28 @@ std::string KeepUnsavedWork() {
 }
 
 const host::ProgramInfo info{
-    "zkedit", "1.0", host::CloseAction::Escape, "Zarvo Krenith level editor",
-    "Keys of the editor:\n"
-    "  + and -            select the next or the previous enemy\n"
-    "  cursor keys        move the selected enemy one pixel\n"
-    "  Home, End          move it to the left or right edge\n"
-    "  PgUp, PgDn         move it to the top or bottom edge\n"
-    "  Ins, Del           copy it, erase it\n"
-    "  Enter              play the level\n"
-    "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
-    "  Esc                quit (offering to save first)\n",
-    KeepUnsavedWork};
+    .Name = "zkedit",
+    .Version = "1.0",
+    .Close = host::CloseAction::Escape,
+    .Title = "Zarvo Krenith level editor",
+    .Keys = "Keys of the editor:\n"
+            "  + and -            select the next or the previous enemy\n"
+            "  cursor keys        move the selected enemy one pixel\n"
+            "  Home, End          move it to the left or right edge\n"
+            "  PgUp, PgDn         move it to the top or bottom edge\n"
+            "  Ins, Del           copy it, erase it\n"
+            "  Enter              play the level\n"
+            "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
+            "  Esc                quit (offering to save first)\n",
+    .KeepUnsavedWork = KeepUnsavedWork,
+    .Pads = host::PadLayout::Editor,
+    .PlayKeys = PlayKeysNow,
+    .FolderMarks = GameFolderPictures,
+    .FolderHelp = GameFolderHelp,
+    .FolderHolds = GameFolderHolds,
+    .CantLoad = CantLoadWords,
+    .SettingsFile = GameSettingsFile,
+};
 
 }  // namespace
 
