@@ -116,9 +116,16 @@ function zkGameName(path) {
   return name && name.indexOf('/') < 0 ? name : null;
 }
 
+// The play-test's scratch level (and its scratch files) belongs to the tab that wrote it: it is
+// never stored, sent to other tabs or taken from them, so two tabs play-testing at once never
+// swap levels.
+function zkTabOnly(name) {
+  return name === 'zklevel.0' || name.indexOf('zklevel.0.') === 0;
+}
+
 function zkTouched(path) {
   var name = zkGameName(path);
-  if (name && !zkQuiet) zkDirty[name] = true;
+  if (name && !zkQuiet && !zkTabOnly(name)) zkDirty[name] = true;
 }
 
 // What the program does to the game folder, seen from the file system's own calls: a
@@ -171,6 +178,7 @@ function zkHeard(names) {
     var tx = db.transaction([kZkStoreName], 'readonly');
     var store = tx.objectStore(kZkStoreName);
     names.forEach(function (name) {
+      if (zkTabOnly(name)) return;
       var request = store.get('/saved/' + name);
       request.onsuccess = function () {
         var value = request.result;
@@ -278,7 +286,9 @@ Module['onRuntimeInitialized'] = function () {
     FS.writeFile(zkFolder + '/' + name, FS.readFile('/assets/' + name));
   });
   if (!headless) {
-    Object.keys(zkStore.saved).forEach(function (name) { zkLay(name, zkStore.saved[name]); });
+    Object.keys(zkStore.saved).forEach(function (name) {
+      if (!zkTabOnly(name)) zkLay(name, zkStore.saved[name]);  // one an older page stored stays out
+    });
     zkStore.saved = {};
     zkTrack();
     if (window.BroadcastChannel) {

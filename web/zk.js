@@ -359,7 +359,8 @@
   var fileList = document.getElementById('files');
   var fileNote = document.getElementById('filenote');
   function isKeptName(name) {
-    var m = /^zklevel\.(0|[1-9][0-9]{0,4})$/.exec(name);
+    // zklevel.0 is the play-test's scratch level, the tab's own: not one of the player's files.
+    var m = /^zklevel\.([1-9][0-9]{0,4})$/.exec(name);
     return name === 'zkrent.cfg' || (m && +m[1] <= 65535);
   }
   function gameFolderFiles() {

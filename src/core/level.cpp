@@ -2,6 +2,8 @@
 // level's nodes are freed, and the file's header and enemy records are read.
 #include "core/level.h"
 
+#include <algorithm>
+
 #include "core/lists.h"
 #include "core/state.h"
 #include "machine/console.h"
@@ -62,4 +64,23 @@ uint8_t LoadLevel(uint16_t number, bool readSettings) {
   SetIntVec(0x09, keptKeyboard);
   SetIntVec(0x1C, keptTick);
   return 0;
+}
+
+void LinkEnemyRecords(const std::vector<uint8_t>& file) {
+  pc::InterruptHandler keptKeyboard = nullptr, keptTick = nullptr;
+  GetIntVec(0x09, keptKeyboard);
+  GetIntVec(0x1C, keptTick);
+  SetIntVec(0x09, SavedKeyboardVector);
+  SetIntVec(0x1C, SavedTickVector);
+  ClearEnemyLists();
+  for (size_t at = LevelSettingsSize; at + EnemyRecordSize <= file.size(); at += EnemyRecordSize) {
+    Real48 x, y;
+    std::copy(file.begin() + long(at), file.begin() + long(at + 6), x.Bytes);
+    std::copy(file.begin() + long(at + 6), file.begin() + long(at + 12), y.Bytes);
+    AddObject(Enemies);
+    Enemies->X = DecodeReal48(x);
+    Enemies->Y = DecodeReal48(y);
+  }
+  SetIntVec(0x09, keptKeyboard);
+  SetIntVec(0x1C, keptTick);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr uint16_t EnemyRecordSize = 12;
 
@@ -15,3 +16,7 @@ std::string LevelFileName(uint16_t number);
 // 2 not found, other DOS codes; on a non-zero result nothing has changed. A short header or
 // a partial enemy record is run-time error 100.
 uint8_t LoadLevel(uint16_t number, bool readSettings);
+// Links the enemy records of a level file's bytes (a whole number of records after the
+// header) into Enemies as LoadLevel does, in place of the enemies there: what loading a file
+// of exactly these bytes leaves of the enemies.
+void LinkEnemyRecords(const std::vector<uint8_t>& file);

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
+#include "editor/safe_file.h"
 #include "editor/screens.h"
 #include "machine/console.h"
 #include "machine/exit.h"
@@ -198,19 +199,33 @@ void PlayTest() {
   // and the level, its selection and MODIFIED stay as they are.
   const std::string cantLoad = "Can't load zklevel." + IntToText(LevelNumber) + " level!";
   KeepEnemies();
+  // Another editor may write zklevel.0 between this one's write and its read-back: each
+  // read-back is followed by the enemies of the bytes this editor wrote, the very list its
+  // own file read back gives, so the level never becomes another editor's.
+  std::vector<uint8_t> written;
+  auto write = [&written] {
+    if (WriteLevel(0) != 0) return false;
+    written = LastSafeWrite();
+    return true;
+  };
+  auto readBack = [&written] {
+    if (LoadLevel(0, false) != 0) return false;
+    LinkEnemyRecords(written);
+    return true;
+  };
   const char* failure = nullptr;
-  if (WriteLevel(0) != 0) {
+  if (!write()) {
     failure = "Error! Can't save level";
-  } else if (LoadLevel(0, false) != 0) {
+  } else if (!readBack()) {
     failure = cantLoad.c_str();
-  } else if (WriteLevel(0) != 0) {
+  } else if (!write()) {
     failure = "Error! Can't save level";
-  } else if (LoadLevel(0, false) != 0) {
+  } else if (!readBack()) {
     failure = cantLoad.c_str();
   } else {
     PlayLevel();
     // The number shown is the editor's own level, not the scratch file's 0.
-    if (LoadLevel(0, false) != 0) failure = cantLoad.c_str();
+    if (!readBack()) failure = cantLoad.c_str();
   }
   if (failure != nullptr) {
     RestoreEnemies();

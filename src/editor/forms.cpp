@@ -4,6 +4,7 @@
 #include "editor/forms.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/state.h"
 #include "editor/editor.h"
@@ -112,6 +113,13 @@ void EditLevelSettings() {
   EditNumberField(EnemyXOffset, LevelModified, "Enemy X offset");
   EditNumberField(EnemyYOffset, LevelModified, "Enemy Y offset");
   LeaveTextMode();
+}
+
+std::string WriteUnsavedSettings() {
+  if (!SettingsModified) return std::string();
+  std::vector<uint8_t> bytes(GameSettingsSize);
+  EncodeGameSettings(GameSettings, bytes.data());
+  return KeepInRescueFile("zkrent.cfg", bytes, "the changed game settings");
 }
 
 uint16_t SaveSettings() {

@@ -31,3 +31,7 @@ std::string RealToText(Real value);
 // Writes the 21 bytes of GameSettings to zkrent.cfg; returns 0, or the code of the failure
 // to create the file (the old file is then left as it was).
 uint16_t SaveSettings();
+// The same for an editor ended from outside with the settings changed: what SaveSettings
+// would have written, in zkrent.cfg.save (or the next free rescue name). The line saying
+// where, empty when nothing was changed.
+std::string WriteUnsavedSettings();

@@ -106,14 +106,8 @@ void AsIfReadBack() {
 
 std::string WriteUnsavedLevel() {
   if (!LevelModified) return std::string();
-  const std::vector<uint8_t> bytes = SavedLevelBytes();
-  const std::string path = pc::DosWritePath(UnsavedLevelFileName(LevelNumber));
-  if (int error = pc::ReplaceFileWhole(path, bytes.data(), bytes.size()))
-    return "the modified level could not be kept in " + path + ": " + std::strerror(error);
-  return "the modified level was kept in " + path;
+  return KeepInRescueFile(LevelFileName(LevelNumber), SavedLevelBytes(), "the modified level");
 }
-
-std::string UnsavedLevelFileName(uint16_t n) { return LevelFileName(n) + ".save"; }
 
 void OpenLevelForm() {
   SetVideoMode(3);

@@ -11,8 +11,8 @@ uint16_t WriteLevel(uint16_t n);
 void OpenLevelForm();
 // When the editor is ended from outside (a signal, a second close while the first is not
 // answered) with the level modified: the level as the save form would write it, to
-// zklevel.<n>.save beside the levels, a name the game never reads. Returns the line that
-// tells the user where it went (or why it could not go), empty when nothing was modified.
+// zklevel.<n>.save beside the levels (zklevel.<n>.2.save and on when that is taken), a name
+// the game never reads. Returns the line that tells the user where it went (or why it could
+// not go), empty when nothing was modified.
 std::string WriteUnsavedLevel();
-std::string UnsavedLevelFileName(uint16_t n);
 void SaveLevelForm();

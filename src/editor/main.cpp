@@ -1,17 +1,22 @@
 // zkedit, the level editor: the host reads its own options, puts the emulated PC on a window
 // or a script, and runs the editor's main block on it. Closing the window is the Esc key, so
 // a modified level is offered for saving first; ended from outside, the editor keeps a
-// modified level in zklevel.<n>.save. Before it starts, what interrupted saves left is tidied.
+// modified level in zklevel.<n>.save and changed settings in zkrent.cfg.save. Before it
+// starts, what interrupted saves left is tidied or put back, and every rescue file is named.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/described.h"
 #include "core/level.h"
 #include "core/state.h"
 #include "editor/editor.h"
+#include "editor/forms.h"
 #include "editor/levelfile.h"
+#include "editor/safe_file.h"
 #include "host/host.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
@@ -19,33 +24,57 @@
 
 namespace {
 
-// Names of levels kept when an editor was ended from outside: "zklevel.<n>.save".
+// Rescues of levels: "zklevel.<n>.save", "zklevel.<n>.<k>.save".
 bool IsUnsavedLevelName(const std::string& name) {
-  const std::string head = "zklevel.", tail = ".save";
-  if (name.size() <= head.size() + tail.size()) return false;
+  const std::string head = "zklevel.";
   if (name.compare(0, head.size(), head) != 0) return false;
-  if (name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return false;
-  for (size_t i = head.size(); i < name.size() - tail.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
+  size_t end = head.size();
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+  return end > head.size() && IsRescueFileOf(name, name.substr(0, end));
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "." ? name : folder + "/" + name;
+}
+
+void TellOfRescues(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (IsUnsavedLevelName(name))
+      std::fprintf(stderr,
+                   "zkedit: %s holds a modified level kept when an editor was ended; copy it to "
+                   "a free zklevel.<n> to open it\n",
+                   InFolder(folder, name).c_str());
+    else if (IsRescueFileOf(name, "zkrent.cfg"))
+      std::fprintf(stderr,
+                   "zkedit: %s holds game settings kept when an editor was ended; copy it to "
+                   "zkrent.cfg to use them\n",
+                   InFolder(folder, name).c_str());
   }
-  return true;
 }
 
 int RunZkedit() {
   const std::string folder = pc::FolderOf(pc::DosWritePath(LevelFileName(1)));
-  pc::RemoveStaleScratchFiles(folder);
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (!IsUnsavedLevelName(name)) continue;
-      std::fprintf(stderr,
-                   "zkedit: %s holds a modified level kept when an editor was ended; copy it to "
-                   "a free zklevel.<n> to open it\n",
-                   (folder == "." ? name : folder + "/" + name).c_str());
-    }
-    closedir(dir);
+  for (const std::string& reached : pc::FoldersSavesReach(folder)) {
+    for (const std::string& line : pc::RecoverInterruptedRewrites(reached))
+      std::fprintf(stderr, "zkedit: %s\n", line.c_str());
+    pc::RemoveStaleScratchFiles(reached);
   }
+  TellOfRescues(folder);
   return RunProgram(RunEditor);
+}
+
+// Both rescues, the level's and the settings', one line each.
+std::string KeepUnsavedWork() {
+  std::string lines = WriteUnsavedLevel();
+  const std::string settings = WriteUnsavedSettings();
+  if (!settings.empty()) lines += (lines.empty() ? "" : "\n") + settings;
+  return lines;
 }
 
 const host::ProgramInfo info{
@@ -62,7 +91,7 @@ const host::ProgramInfo info{
             "  Enter              play the level\n"
             "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
             "  Esc                quit (offering to save first)\n",
-    .KeepUnsavedWork = WriteUnsavedLevel,
+    .KeepUnsavedWork = KeepUnsavedWork,
     .Pads = host::PadLayout::Editor,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,

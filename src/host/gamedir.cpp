@@ -54,6 +54,21 @@ bool MakeFolders(const std::string& path, std::string& error) {
   return true;
 }
 
+// Whether `path` is `folder` or lies inside it once links and ".." are followed (as far as the
+// path exists).
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  std::error_code ec1, ec2;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path.empty() ? "." : path), ec1);
+  const fs::path f = fs::weakly_canonical(fs::absolute(folder), ec2);
+  if (ec1 || ec2) return false;
+  auto pi = p.begin(), fi = f.begin();
+  for (; fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // $HOME, or the password database's home when HOME is unset or empty.
@@ -94,10 +109,14 @@ GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* m
       throw HostError{"game folder " + folder + ": " + std::strerror(errno)};
     return {folder, ""};
   }
-  if (HoldsMarks("", marks)) return {"", ""};
   std::string installed = InstalledDataFolder();
+  // The installed folder holds the pictures too, but it is never the folder that is written.
+  if (HoldsMarks("", marks) && (installed.empty() || !InsideFolder("", installed))) return {"", ""};
   if (installed.empty()) return {"", ""};  // the build tree: the current folder, as always
   std::string player = PlayerFolder();
+  if (InsideFolder(player, installed))
+    throw HostError{"the player's folder " + player + " lies in the installed data folder " +
+                    installed + ", which is never written; set XDG_DATA_HOME to a folder of your own"};
   std::string error;
   if (make && !MakeFolders(player, error))
     throw HostError{"cannot make the player's folder " + player + ": " + error};

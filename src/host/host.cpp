@@ -28,6 +28,7 @@
 #include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "pc/replace_file.h"
 #include "pc/video.h"
 
 namespace host {
@@ -158,9 +159,21 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   try {
     GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
+    // Whatever route a name takes (a link, a folder that is one), the installed data stays
+    // as installed, also for root.
+    pc::SetWriteProtectedFolder(InstalledDataFolder());
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;
+  }
+
+  // A recording that could not be written is said before the program starts.
+  if (record) {
+    const std::string refused = RecordingRefused(record);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, refused.c_str());
+      return 2;
+    }
   }
 
   std::optional<Script> script;
@@ -215,6 +228,9 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     status = 124;
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    // The run cannot go on (a recording or a script's file that cannot be written): what the
+    // user would lose is kept as an ending signal keeps it.
+    KeepUnsavedWorkOnce();
     status = 1;
   }
   if (windowSession) RememberSettings(info, *windowSession);

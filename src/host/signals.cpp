@@ -1,9 +1,13 @@
 // The ending signals of signals.h. The handler only notes the signal and wakes the host's
-// sleep through a pipe; everything else happens at the next wait, outside the handler.
+// sleep through a pipe; everything else happens at the next wait, outside the handler. A
+// closing terminal sends two hangups, a logout a termination and a hangup: the first one
+// starts the ending, the later ones are noted and change nothing.
 #include "host/signals.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -23,8 +27,24 @@ const ProgramInfo* g_info = nullptr;
 bool g_kept = false, g_keptWork = false;  // the end recorded; the work kept
 Recorder* g_recorder = nullptr;
 
+// How long the unsaved work may take to be written once the program is ended from outside
+// before the process gives up on it (a disk that does not answer).
+constexpr unsigned kKeepSeconds = 5;
+char g_notKept[256] = "";  // the line said when the work could not be written in time
+
+volatile sig_atomic_t g_ending = 0;  // the ending has started (at a wait)
+timespec g_firstAt{};                // when the first ending signal came
+
 void OnEndingSignal(int number) {
-  if (g_signal != 0) _exit(128 + number);  // asked twice: the program did not get to it
+  if (g_signal != 0) {
+    // Noted, and the ending is not cut short. Only a program that has not reached a wait
+    // within the bound since the first signal (it computes without end) is ended at once.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!g_ending && now.tv_sec - g_firstAt.tv_sec > time_t(kKeepSeconds)) _exit(128 + g_signal);
+    return;
+  }
+  clock_gettime(CLOCK_MONOTONIC, &g_firstAt);
   g_signal = number;
   if (g_pipe[1] >= 0) {
     const char byte = 1;
@@ -33,20 +53,62 @@ void OnEndingSignal(int number) {
   }
 }
 
+// The work's write blocked past kKeepSeconds: said, and the process ends as the signal says.
+void OnKeepTimeout(int) {
+  ssize_t ignored = write(2, g_notKept, std::strlen(g_notKept));
+  (void)ignored;
+  _exit(g_signal != 0 ? 128 + g_signal : 1);
+}
+
 }  // namespace
+
+void KeepUnsavedWorkOnce() {
+  if (!g_info || !g_info->KeepUnsavedWork || g_keptWork) return;
+  g_keptWork = true;
+  // The lines below must not end the process when the reader of standard error is gone
+  // (a pager closed with the terminal).
+  signal(SIGPIPE, SIG_IGN);
+  // Bounded: a write that hangs must not keep an ended program alive for ever.
+  std::snprintf(g_notKept, sizeof g_notKept,
+                "%s: the unsaved work was not kept: its file was still not written after %u "
+                "seconds\n",
+                g_info->Name, kKeepSeconds);
+  struct sigaction timeout {}, saved {};
+  timeout.sa_handler = OnKeepTimeout;
+  sigemptyset(&timeout.sa_mask);
+  sigaction(SIGALRM, &timeout, &saved);
+  const unsigned before = alarm(kKeepSeconds);
+  const std::string lines = g_info->KeepUnsavedWork();
+  alarm(before);
+  sigaction(SIGALRM, &saved, nullptr);
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::fprintf(stderr, "%s: %s\n", g_info->Name, lines.substr(at, end - at).c_str());
+    at = end + 1;
+  }
+  std::fflush(stderr);
+}
 
 void CatchEndingSignals(const ProgramInfo& info) {
   g_info = &info;
   g_kept = g_keptWork = false;
+  g_ending = 0;
   if (g_pipe[0] < 0 && pipe(g_pipe) == 0) {
     for (int fd : g_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (int fd : g_pipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
+  // One handler at a time: signals pending together would otherwise nest, the last set up
+  // (the highest number) running first.
   sigemptyset(&action.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, number);
   action.sa_flags = SA_RESTART;
   for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  // A file-size limit makes a write fail (EFBIG) rather than end the process unannounced.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void RecordEndingIn(Recorder* recorder) { g_recorder = recorder; }
@@ -60,15 +122,9 @@ void CheckEndingSignal() {
 }
 
 void EndFromOutside() {
+  g_ending = 1;
   // The user's work first: a recording that cannot be written must not cost the level.
-  if (g_info && g_info->KeepUnsavedWork && !g_keptWork) {
-    g_keptWork = true;
-    const std::string line = g_info->KeepUnsavedWork();
-    if (!line.empty()) {
-      std::fprintf(stderr, "%s: %s\n", g_info->Name, line.c_str());
-      std::fflush(stderr);
-    }
-  }
+  KeepUnsavedWorkOnce();
   if (!g_kept) {
     g_kept = true;
     if (g_recorder) g_recorder->Close(pc::Now());

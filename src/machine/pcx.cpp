@@ -53,7 +53,9 @@ void ReadPcxSize(File& f, uint16_t& width, uint16_t& height) {
 uint16_t ReadPcxBytesPerLine(File& f) { return ReadWordAt(f, 66); }
 
 void ReadPcxPalette(File& f, uint8_t* palette) {
-  Seek(f, FileSize(f) - PaletteSize);
+  // The size is a 32-bit DOS number: the arithmetic is unsigned, so a picture of 2 GiB or
+  // more seeks where DOS would, and one shorter than a palette seeks past its end.
+  Seek(f, int32_t(uint32_t(FileSize(f)) - PaletteSize));
   BlockRead(f, palette, PaletteSize);
   for (uint16_t i = 0; i < PaletteSize; ++i) palette[i] >>= 2;  // 8-bit to 6-bit, truncated
 }

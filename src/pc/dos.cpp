@@ -4,6 +4,8 @@
 // installed one: reads fall through to the installed file, writes never reach it.
 #include "pc/dos.h"
 
+#include "pc/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -91,6 +93,12 @@ uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle)
   // An installed file is only read, whoever runs the program (root could write it).
   bool writeProtected = false;
   std::string path = create ? DosWritePath(name) : ReadPath(name, writeProtected);
+  // The player's name may lead into the installed folder (a link, a folder that is one):
+  // that file is as write-protected as the installed one it is.
+  if (!writeProtected && WriteProtected(path)) {
+    if (create) return kDosWriteProtected;
+    writeProtected = true;
+  }
   if (!writeProtected) {
     if (uint16_t code = CheckWritable(path)) {
       if (!(mayCreate && code == kDosFileNotFound)) return code;

@@ -1,11 +1,14 @@
 // The replace-a-file-whole service of replace_file.h, on POSIX files. Scratch names are tried
 // in a fixed order and created with O_EXCL, so two programs saving the same file at once each
 // get a scratch file of their own, and a link planted at a scratch name is never followed.
+// A scratch file stays locked from its creation until it has its final name.
 #include "pc/replace_file.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -20,12 +24,19 @@ namespace {
 SaveStep g_faultStep = SaveStep::CreateScratch;
 SaveFault g_fault = SaveFault::None;
 
-// True when the armed fault is at `step`: a kill happens here and now, a failure is reported.
+// True when the armed fault is at `step`: a kill happens here and now, a stop lets a test
+// run something else here, a failure is reported.
+bool g_makingCopy = false;  // the faults are the rewrite's, not its copy's
+
 bool FaultAt(SaveStep step) {
-  if (g_fault == SaveFault::None || g_faultStep != step) return false;
+  if (g_fault == SaveFault::None || g_faultStep != step || g_makingCopy) return false;
   const SaveFault fault = g_fault;
   g_fault = SaveFault::None;
   if (fault == SaveFault::Kill) raise(SIGKILL);
+  if (fault == SaveFault::Stop) {
+    raise(SIGSTOP);
+    return false;
+  }
   return true;
 }
 
@@ -37,6 +48,9 @@ timespec Started() {
 // When this process started, near enough: before anything could have saved.
 const timespec g_started = Started();
 
+// The installed data folder's real path with a trailing "/"; "" when none is protected.
+std::string g_protected;
+
 std::string BaseOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -45,6 +59,21 @@ std::string BaseOf(const std::string& path) {
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder == ".") return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The real path of `path`, links and ".." resolved; for a name that does not exist (yet),
+// its folder's real path and the name. "" when not even the folder resolves.
+std::string RealPathOf(const std::string& path) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string out = real;
+    free(real);
+    return out;
+  }
+  char* folder = realpath(FolderOf(path).c_str(), nullptr);
+  if (!folder) return "";
+  std::string out = folder;
+  free(folder);
+  return Join(out, BaseOf(path));
 }
 
 // The file a path finally names, through any symbolic links (a relative link is read from
@@ -89,6 +118,26 @@ int WriteAll(int fd, const void* data, size_t size) {
   return result;
 }
 
+int ReadAll(const std::string& path, std::vector<uint8_t>& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out.clear();
+  uint8_t block[65536];
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      return e;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), block, block + n);
+  }
+  close(fd);
+  return 0;
+}
+
 void SyncFolder(const std::string& folder) {
   if (FaultAt(SaveStep::SyncFolder)) return;  // the file is in place: only its durability is left
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,73 +146,149 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-// Rewrites a file where it is, for a file whose links must stay (several names) or whose
-// folder takes no new file. Not atomic against a kill, but the contents are complete in
-// memory and the disk's room is claimed first, so a full disk leaves the file as it was.
-int RewriteInPlace(const std::string& path, const struct stat& st, const void* data, size_t size) {
+// Puts the bytes over the file's own, where it is, and syncs them.
+int OverwriteAndSync(const std::string& path, off_t oldSize, const void* data, size_t size,
+                     bool faults) {
   int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   int result = 0;
-  if (off_t(size) > st.st_size) {
+  if (off_t(size) > oldSize) {
     int room = posix_fallocate(fd, 0, off_t(size));
     if (room == ENOSPC || room == EFBIG) result = room;  // EOPNOTSUPP and the like: go on
   }
-  if (result == 0 && FaultAt(SaveStep::Write)) result = EIO;
+  if (result == 0 && faults && FaultAt(SaveStep::Write)) result = EIO;
   if (result == 0) result = WriteAll(fd, data, size);
   if (result == 0 && ftruncate(fd, off_t(size)) != 0) result = errno;
-  if (result == 0 && FaultAt(SaveStep::Sync)) result = EIO;
+  if (result == 0 && faults && FaultAt(SaveStep::Sync)) result = EIO;
   if (result == 0 && fsync(fd) != 0) result = errno;
   if (close(fd) != 0 && result == 0) result = errno;
   return result;
 }
 
-enum class Put { Replace, CreateNew };
+int PutWhole(const std::string& path, const void* data, size_t size, bool createNew);
 
-int PutWhole(const std::string& path, const void* data, size_t size, Put how) {
+// Takes the copy of `path`'s old bytes for a rewrite: made from the file now, or the one a
+// rewrite that did not finish left (it holds the last whole file, so it stays), locked so that
+// no starting editor puts it back meanwhile and a second rewrite of the same file waits. The
+// locked descriptor, or -1 when the folder takes no copy.
+int TakeOldCopy(const std::string& path, const std::string& copy, std::vector<uint8_t>& old) {
+  for (int tries = 0; tries < 3; ++tries) {
+    struct stat there;
+    if (lstat(copy.c_str(), &there) != 0) {
+      if (ReadAll(path, old) != 0) return -1;
+      g_makingCopy = true;
+      const int made = PutWhole(copy, old.data(), old.size(), true);
+      g_makingCopy = false;
+      if (made != 0 && made != EEXIST) return -1;
+    } else if (!S_ISREG(there.st_mode)) {
+      return -1;  // not ours
+    }
+    int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat held;
+    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && ReadAll(copy, old) == 0) return fd;
+    close(fd);  // another rewrite finished with it meanwhile: again
+  }
+  return -1;
+}
+
+// Rewrites a file where it is, for a file whose links must stay (several names) or whose
+// folder takes no new file. A whole copy of the old bytes is kept beside it first
+// ("<name>.~old", made whole or not at all) and removed once the new bytes are on the disk,
+// so a kill halfway leaves the copy for the next start to put back. Where the folder takes no
+// copy, the disk's room is still claimed first, so a full disk leaves the file as it was.
+int RewriteInPlace(const std::string& path, const struct stat& st, const void* data, size_t size) {
+  std::vector<uint8_t> old;
+  const std::string copy = path + kOldCopySuffix;
+  const int lock = TakeOldCopy(path, copy, old);
+  struct stat now;
+  const off_t oldSize = stat(path.c_str(), &now) == 0 ? now.st_size : st.st_size;
+  const int result = OverwriteAndSync(path, oldSize, data, size, true);
+  if (lock >= 0) {
+    // Nothing torn is left in place: after a failure the old bytes go back.
+    if (result == 0 || OverwriteAndSync(path, off_t(size), old.data(), old.size(), false) == 0) {
+      unlink(copy.c_str());
+      SyncFolder(FolderOf(path));
+    }
+    close(lock);
+  }
+  return result;
+}
+
+// Opens a fresh scratch file for `target` in its folder, locked: the descriptor, or -1 with
+// `error` set. EEXIST when every scratch name is taken.
+int OpenScratch(const std::string& target, bool exists, bool refused, std::string& scratch,
+                int& error) {
+  const std::string folder = FolderOf(target), base = BaseOf(target);
+  for (int attempt = 1; attempt <= kScratchAttempts; ++attempt) {
+    scratch = Join(folder, ScratchFileName(base, attempt));
+    int fd = refused ? -1
+                     : open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            exists ? 0600 : 0666);
+    if (fd < 0) {
+      error = refused ? EACCES : errno;
+      if (error == EEXIST) continue;  // another save's, a stale one, or a planted link
+      return -1;
+    }
+    // Held until the file has its final name, so that an editor starting meanwhile leaves it
+    // alone. One that tidied it between its creation and this lock has unlinked it: the next
+    // name is tried.
+    struct stat st;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      close(fd);
+      continue;
+    }
+    return fd;
+  }
+  error = EEXIST;
+  return -1;
+}
+
+int PutWhole(const std::string& path, const void* data, size_t size, bool createNew) {
   std::string target;
-  if (how == Put::Replace) {
+  if (!createNew) {
     if (int e = ResolveLinks(path, target)) return e;
   } else {
     target = path;
   }
+  if (WriteProtected(target)) return EROFS;
   struct stat st {};
   bool exists = lstat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return errno;
-  if (exists && how == Put::CreateNew) return EEXIST;
+  if (exists && createNew) return EEXIST;
   if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   if (exists && st.st_nlink > 1) return RewriteInPlace(target, st, data, size);
 
-  const std::string folder = FolderOf(target), base = BaseOf(target);
+  const std::string folder = FolderOf(target);
   std::string scratch;
-  int fd = -1;
+  int error = 0;
   // The armed failure here is a folder that takes no new file.
   const bool refused = FaultAt(SaveStep::CreateScratch);
-  for (int attempt = 1; attempt <= kScratchAttempts && fd < 0; ++attempt) {
-    scratch = Join(folder, ScratchFileName(base, attempt));
-    fd = refused ? -1
-                 : open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        exists ? 0600 : 0666);
-    if (fd >= 0) break;
-    const int e = refused ? EACCES : errno;
-    if (e == EEXIST) continue;  // another save's, a stale one, or a planted link
-    if (exists && (e == EACCES || e == EPERM || e == EROFS)) {
+  int fd = OpenScratch(target, exists, refused, scratch, error);
+  if (fd < 0 && error == EEXIST && RemoveStaleScratchFiles(folder) > 0)
+    fd = OpenScratch(target, exists, false, scratch, error);  // names freed of killed saves
+  if (fd < 0) {
+    if (exists && (error == EACCES || error == EPERM || error == EROFS))
       return RewriteInPlace(target, st, data, size);  // a folder that takes no new file
-    }
-    return e;
+    return error;
   }
-  if (fd < 0) return EEXIST;
-  // Held while the save runs, so that an editor starting meanwhile leaves it alone.
-  flock(fd, LOCK_EX | LOCK_NB);
 
   auto fail = [&](int e) {
-    close(fd);
     unlink(scratch.c_str());
+    close(fd);
     return e;
   };
   if (exists) {
     // The new file must be what the old one was: the same owner, group and mode. Where the
-    // owner cannot be kept (another user's file we may write), it is rewritten in place.
-    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+    // owner cannot be kept (another user's file we may write), it is rewritten in place. The
+    // new file's group is looked at, not the process's: a setgid folder gives its own.
+    struct stat made;
+    if (fstat(fd, &made) != 0) return fail(errno);
+    if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
         fchown(fd, st.st_uid, st.st_gid) != 0) {
       fail(0);
       return RewriteInPlace(target, st, data, size);
@@ -174,41 +299,25 @@ int PutWhole(const std::string& path, const void* data, size_t size, Put how) {
   if (int e = WriteAll(fd, data, size)) return fail(e);
   if (FaultAt(SaveStep::Sync)) return fail(EIO);
   if (fsync(fd) != 0) return fail(errno);
-  if (close(fd) != 0) {
-    const int e = errno;
-    unlink(scratch.c_str());
-    return e;
-  }
-  if (FaultAt(SaveStep::Rename)) {
-    unlink(scratch.c_str());
-    return EIO;
-  }
-  if (how == Put::Replace) {
-    if (rename(scratch.c_str(), target.c_str()) != 0) {
-      const int e = errno;
-      unlink(scratch.c_str());
-      return e;
-    }
+  if (FaultAt(SaveStep::Rename)) return fail(EIO);
+  if (!createNew) {
+    if (rename(scratch.c_str(), target.c_str()) != 0) return fail(errno);
   } else {
     // A second name that fails when the name is taken, then the scratch name goes.
     if (link(scratch.c_str(), target.c_str()) != 0) {
       int e = errno;
       // A filesystem without hard links: the name is looked at once more and taken by rename.
-      if ((e == EPERM || e == EOPNOTSUPP || e == ENOSYS) &&
-          access(target.c_str(), F_OK) != 0 && errno == ENOENT) {
-        if (rename(scratch.c_str(), target.c_str()) == 0) {
-          SyncFolder(folder);
-          return 0;
-        }
-        e = errno;
-      }
+      if (!((e == EPERM || e == EOPNOTSUPP || e == ENOSYS) && access(target.c_str(), F_OK) != 0 &&
+            errno == ENOENT))
+        return fail(e);
+      if (rename(scratch.c_str(), target.c_str()) != 0) return fail(errno);
+    } else {
       unlink(scratch.c_str());
-      return e;
     }
-    unlink(scratch.c_str());
   }
+  const int closed = close(fd) == 0 ? 0 : errno;  // the lock goes with it, the file in place
   SyncFolder(folder);
-  return 0;
+  return closed;
 }
 
 bool AllDigits(std::string_view s) {
@@ -236,15 +345,15 @@ bool IsScratchFileName(std::string_view name) {
   constexpr std::string_view kTail = ".tmp";
   if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
   std::string_view stem = name.substr(0, name.size() - kTail.size());
-  // "<base>.~<attempt>.tmp" as saves write them now, ...
+  // "<base>.~<attempt>.tmp" as saves write them, attempt 1 .. kScratchAttempts, of one of our
+  // own files (levels, the settings, rescues, screenshots: all named "zk..."). No other ".tmp"
+  // name is ours, whatever it looks like: a player may keep "zklevel.5.tmp".
   size_t mark = stem.rfind(".~");
-  // of one of our own files (levels, the settings, screenshots: all named "zk..."), ...
-  if (mark != std::string_view::npos && stem.substr(0, 2) == "zk" && AllDigits(stem.substr(mark + 2)))
-    return true;
-  // ... and the fixed names of earlier versions: "zklevel.<n>.tmp", "zkrent.cfg.tmp".
-  if (stem == "zkrent.cfg") return true;
-  constexpr std::string_view kLevel = "zklevel.";
-  return stem.substr(0, kLevel.size()) == kLevel && AllDigits(stem.substr(kLevel.size()));
+  if (mark == std::string_view::npos || stem.substr(0, 2) != "zk") return false;
+  std::string_view attempt = stem.substr(mark + 2);
+  if (!AllDigits(attempt) || attempt.size() > 2 || attempt[0] == '0') return false;
+  const int n = std::stoi(std::string(attempt));
+  return n >= 1 && n <= kScratchAttempts;
 }
 
 int RemoveStaleScratchFiles(const std::string& folder) {
@@ -262,7 +371,7 @@ int RemoveStaleScratchFiles(const std::string& folder) {
                        (st.st_mtim.tv_sec < g_started.tv_sec ||
                         (st.st_mtim.tv_sec == g_started.tv_sec &&
                          st.st_mtim.tv_nsec < g_started.tv_nsec));
-    // A save under way holds its scratch file locked.
+    // A save under way holds its scratch file locked until it is renamed.
     if (older && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       struct stat now;
       // Still the very file looked at, not one put there meanwhile.
@@ -276,12 +385,97 @@ int RemoveStaleScratchFiles(const std::string& folder) {
   return removed;
 }
 
+std::vector<std::string> FoldersSavesReach(const std::string& folder) {
+  std::vector<std::string> folders{folder};
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return folders;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, 2, "zk") != 0) continue;
+    const std::string path = Join(folder, name);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+    std::string target;
+    if (ResolveLinks(path, target) != 0) continue;
+    const std::string there = FolderOf(target);
+    const std::string real = RealPathOf(Join(there, "."));
+    bool known = false;
+    for (const std::string& f : folders) known = known || RealPathOf(Join(f, ".")) == real;
+    if (!known) folders.push_back(there);
+  }
+  closedir(dir);
+  return folders;
+}
+
+std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder) {
+  std::vector<std::string> lines;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return lines;
+  std::vector<std::string> copies;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const std::string tail = kOldCopySuffix;
+    if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+      copies.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : copies) {
+    const std::string copy = Join(folder, name);
+    const std::string file = Join(folder, name.substr(0, name.size() - std::string(kOldCopySuffix).size()));
+    int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat cs, fs;
+    // A rewrite under way holds its copy locked: left to it.
+    if (fstat(fd, &cs) != 0 || !S_ISREG(cs.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
+    std::vector<uint8_t> old;
+    int e = ReadAll(copy, old);
+    if (e == 0 && !WriteProtected(file) && lstat(file.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) {
+      e = OverwriteAndSync(file, fs.st_size, old.data(), old.size(), false);
+      if (e == 0 && unlink(copy.c_str()) == 0) {
+        SyncFolder(folder);
+        close(fd);
+        lines.push_back(file + " was put back as it was before a rewrite that did not finish");
+        continue;
+      }
+    }
+    close(fd);
+    lines.push_back(copy + " holds " + file + " as it was before a rewrite that did not finish" +
+                    (e ? std::string(" (it could not be put back: ") + std::strerror(e) + ")" : ""));
+  }
+  return lines;
+}
+
+void SetWriteProtectedFolder(const std::string& folder) {
+  g_protected.clear();
+  if (folder.empty()) return;
+  const std::string real = RealPathOf(Join(folder, "."));
+  if (!real.empty()) g_protected = real.back() == '/' ? real : real + "/";
+}
+
+bool WriteProtected(const std::string& path) {
+  if (g_protected.empty()) return false;
+  std::string real = RealPathOf(path);
+  // A path whose folder does not resolve cannot be written at all: it is no danger.
+  if (real.empty()) return false;
+  // Through a dangling link the final name is where a write would create the file.
+  std::string target;
+  if (ResolveLinks(path, target) == 0) {
+    std::string resolved = RealPathOf(target);
+    if (!resolved.empty()) real = resolved;
+  }
+  if (real.back() != '/') real += '/';
+  return real.compare(0, g_protected.size(), g_protected) == 0;
+}
+
 int ReplaceFileWhole(const std::string& path, const void* data, size_t size) {
-  return PutWhole(path, data, size, Put::Replace);
+  return PutWhole(path, data, size, false);
 }
 
 int CreateFileWhole(const std::string& path, const void* data, size_t size) {
-  return PutWhole(path, data, size, Put::CreateNew);
+  return PutWhole(path, data, size, true);
 }
 
 void ArmSaveFault(SaveStep step, SaveFault fault) {

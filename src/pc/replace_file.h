@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -17,7 +18,9 @@ namespace pc {
 // flushed to the disk and renamed over it; a symbolic link keeps pointing at the file it names,
 // which is the one replaced, in its own folder. A file with several hard links, or one in a
 // folder where no scratch file can be made, is rewritten in place once the disk has room for
-// it, so that its links and the file itself stay what they are.
+// it, so that its links and the file itself stay what they are; a whole copy of the old bytes
+// waits beside it meanwhile (see RecoverInterruptedRewrites). A path that lies, through links
+// and "..", inside the write-protected folder fails with EROFS.
 int ReplaceFileWhole(const std::string& path, const void* data, size_t size);
 // The same for a file that must not exist yet: EEXIST when something has that name, also when
 // it appears while the bytes are written (numbered screenshots never overwrite).
@@ -30,16 +33,34 @@ std::string ScratchFileName(std::string_view base, int attempt);
 bool IsScratchFileName(std::string_view name);
 // Removes from `folder` the scratch files an interrupted save left behind: only names of our
 // own pattern, only plain files, only those last changed before this process started and not
-// held by a save under way. Returns how many went.
+// held by a save under way (a save holds its scratch file locked until it is renamed). A
+// save whose every scratch name is taken does the same in its folder once. Returns how many went.
 int RemoveStaleScratchFiles(const std::string& folder);
+// `folder` and the folders its links to our files ("zk...") lead to: where saves of the
+// files in `folder` write their scratch files and copies.
+std::vector<std::string> FoldersSavesReach(const std::string& folder);
+
+// The copy an in-place rewrite keeps of the old bytes, "<name>.~old", until the new are synced.
+constexpr const char* kOldCopySuffix = ".~old";
+// Puts back every file in `folder` whose rewrite did not finish, from its copy, and removes
+// the copy; a copy that cannot be put back stays. One line for each, saying which and what.
+std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder);
+
+// The installed data folder, which nothing may write whoever runs the program ("" for none),
+// and whether a path lies inside it once its links and ".." are followed.
+void SetWriteProtectedFolder(const std::string& folder);
+bool WriteProtected(const std::string& path);
 
 // The folder part of a host path ("." for a bare name).
 std::string FolderOf(const std::string& path);
 
 // Tests: make the next save that reaches `step` fail there (as if the host refused it) or be
-// killed there (SIGKILL, for a test that saves in a child process). One shot; None disarms.
+// killed there (SIGKILL, for a test that saves in a child process), or stop there (SIGSTOP,
+// so that a test can run another program in the middle of the save before it goes on).
+// Rename is the point after the bytes are synced, before the file gets its name. One shot;
+// None disarms.
 enum class SaveStep { CreateScratch, Write, Sync, Rename, SyncFolder };
-enum class SaveFault { None, Fail, Kill };
+enum class SaveFault { None, Fail, Kill, Stop };
 void ArmSaveFault(SaveStep step, SaveFault fault);
 
 }  // namespace pc

@@ -3,7 +3,10 @@
 // play-test's round trip through zklevel.0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "edit_run.h"
 
@@ -257,6 +260,49 @@ TEST(Screen, HelpPageRowsAndKeysInForce) {
   // The key that closes the page does nothing else: not even "MODIFIED".
   EXPECT_EQ(StatusLine(folder.ReadDump("e.bin")), "X:0 Y:0     LEVEL:(UNTITLED)");
   EXPECT_NE(folder.Output().find("Level Editor v1.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace edittest
+
+namespace edittest {
+namespace {
+
+// Two editors play-testing different levels at once in one folder: zklevel.0 is written by
+// both, but each editor's level stays its own, and each saves what it would have saved alone.
+TEST(PlayTest, TwoEditorsPlayTestingAtOnceEachKeepTheirOwnLevel) {
+  EditFolder folder;
+  Lines many = {"tap Down"};
+  for (int k = 0; k < 40; ++k) many.insert(many.end(), {"tap Insert", "tap Right"});
+  auto plays = [](const Lines& level, const char* number) {
+    Lines script = level;
+    for (int k = 0; k < 60; ++k) script.insert(script.end(), {"tap Return", "wait 30", "tap Escape", "wait 30"});
+    for (const std::string& line : SaveAs(number)) script.push_back(line);
+    script.insert(script.end(), {"tap Escape", "wait 500"});
+    return script;
+  };
+  for (const auto& [name, level, number] :
+       {std::tuple<const char*, Lines, const char*>{"a.txt", ThreeEnemies, "5"},
+        std::tuple<const char*, Lines, const char*>{"b.txt", many, "6"}}) {
+    std::ofstream out(folder.Path() / name);
+    for (const std::string& line : plays(level, number)) out << line << '\n';
+  }
+  const std::string editor = std::string("'") + ZKEDIT_PATH + "' --headless ";
+  const std::string cd = "cd '" + folder.Path().string() + "' || exit 9; ";
+  // Alone first, for the levels they save; then both at once, a few times over.
+  ASSERT_EQ(std::system((cd + editor + "a.txt >/dev/null && " + editor +
+                         "b.txt >/dev/null && mv zklevel.5 a.level && mv zklevel.6 b.level")
+                            .c_str()),
+            0);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(std::system((cd + "rm -f zklevel.5 zklevel.6; " + editor + "a.txt >/dev/null & a=$!; " +
+                           editor + "b.txt >/dev/null & b=$!; wait $a && wait $b")
+                              .c_str()),
+              0);
+    EXPECT_EQ(folder.ReadFile("zklevel.5"), folder.ReadFile("a.level"));
+    EXPECT_EQ(folder.ReadFile("zklevel.6"), folder.ReadFile("b.level"));
+  }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
-// The editor ended from outside: by a signal (in the window, under Xvfb), or by a second
-// close while the first is unanswered; a modified level is kept in zklevel.<n>.save as the
-// save form would have written it. And what the next start finds: kept levels named on
-// standard error, scratch files of interrupted saves removed.
+// The editor ended from outside: by a signal (in the window, under Xvfb, and headless with
+// several signals back to back or a closed terminal), by a second close while the first is
+// unanswered, or by a recording that cannot be written; a modified level is kept in
+// zklevel.<n>.save as the save form would have written it, changed settings in
+// zkrent.cfg.save, and no rescue replaces another. And what the next start finds: kept files
+// named on standard error, scratch files of interrupted saves removed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -55,21 +59,157 @@ TEST(Ending, ASecondCloseWhileTheFirstIsUnansweredEndsTheEditorKeepingTheLevel) 
   EXPECT_TRUE(again.WrittenFiles().empty());
 }
 
-TEST(Ending, AStartTellsOfKeptLevelsAndRemovesWhatInterruptedSavesLeft) {
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The settings form with its first field changed to A, as "SAVE SETTINGS?" answered Y writes.
+const Lines NewSettings = Taps({"F3", "A", "Escape", "Escape", "Return", "Return", "Return"});
+std::vector<uint8_t> SettingsSavedAtQuit() {
   EditFolder folder;
-  for (const char* name : {"zklevel.5.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.~3.tmp"})
+  EXPECT_EQ(folder.Run(Script({NewSettings, Taps({"Escape", "Y"})})), 0) << folder.Errors();
+  return folder.ReadFile("zkrent.cfg");
+}
+
+TEST(Ending, RescuesNeverReplaceOneAnotherAndChangedSettingsAreKeptToo) {
+  EditFolder folder;
+  const Lines closes = {"close", "wait 100", "close", "wait 100"};
+  EXPECT_EQ(folder.Run(Script({Edits, NewSettings, closes})), 0) << folder.Errors();
+  EXPECT_NE(folder.Errors().find("the changed game settings were kept in zkrent.cfg.save"),
+            std::string::npos)
+      << folder.Errors();
+  // A second editor ended on the same level, its rescue beside the first, each named.
+  EXPECT_EQ(folder.Run(Script({Edits, Taps({"Insert"}), closes})), 0) << folder.Errors();
+  EXPECT_NE(folder.Errors().find("zklevel.0.save holds a modified level"), std::string::npos)
+      << folder.Errors();
+  EXPECT_NE(folder.Errors().find("the modified level was kept in zklevel.0.2.save"),
+            std::string::npos)
+      << folder.Errors();
+  EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm());
+  EXPECT_GT(folder.ReadFile("zklevel.0.2.save").size(), SavedByTheForm().size());
+  EXPECT_EQ(folder.ReadFile("zkrent.cfg.save"), SettingsSavedAtQuit());
+  EXPECT_EQ(folder.WrittenFiles(), (Lines{"zklevel.0.2.save", "zklevel.0.save", "zkrent.cfg.save"}));
+}
+
+// Headless, so that the signals come at once: the edits are done within the first half
+// second, then the script waits.
+struct SignalsCase {
+  const char* Name;
+  const char* Signals;  // sent back to back ("sleep" waits a little)
+  // 128 + the first one's number; signals that arrive together are one moment, and any of
+  // theirs may count as the first.
+  std::vector<int> Statuses;
+};
+
+class SignalsBackToBack : public ::testing::TestWithParam<SignalsCase> {};
+
+TEST_P(SignalsBackToBack, KeepTheLevelAndTheSettings) {
+  const SignalsCase& c = GetParam();
+  EditFolder folder;
+  {
+    std::ofstream script(folder.Path() / "h.txt");
+    for (const std::string& line : Script({Edits, NewSettings, {"wait 100000000"}}))
+      script << line << '\n';
+  }
+  std::string kills;
+  for (const char* signal = c.Signals; *signal;) {
+    const char* end = std::strchr(signal, ' ');
+    const std::string name = end ? std::string(signal, end) : std::string(signal);
+    kills += name == "sleep" ? "sleep 0.02; " : "kill -" + name + " $p; ";
+    signal = end ? end + 1 : signal + name.size();
+  }
+  const std::string command = "cd '" + folder.Path().string() + "' && { '" + ZKEDIT_PATH +
+                              "' --headless h.txt 2> err.txt & p=$!; sleep 0.5; " + kills +
+                              "wait $p; echo $? > status.txt; }";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string errors = Text(folder.ReadFile("err.txt"));
+  const std::string status = Text(folder.ReadFile("status.txt"));
+  EXPECT_TRUE(std::any_of(c.Statuses.begin(), c.Statuses.end(),
+                          [&](int s) { return status == std::to_string(s) + "\n"; }))
+      << status << errors;
+  EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm()) << errors;
+  EXPECT_EQ(folder.ReadFile("zkrent.cfg.save"), SettingsSavedAtQuit()) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ending, SignalsBackToBack,
+    ::testing::Values(SignalsCase{"TwoHangups", "HUP HUP", {129}},
+                      SignalsCase{"LogoutTermThenHup", "TERM HUP", {143, 129}},
+                      SignalsCase{"HupWhileEndingFromTerm", "TERM sleep HUP", {143}},
+                      SignalsCase{"ManyOfEveryKind", "INT HUP TERM INT HUP TERM", {130, 129, 143}}),
+    CaseName);
+
+// An interactive shell on a real pseudo-terminal runs the editor in the foreground; the
+// terminal is closed (the shell and the kernel each send a hangup).
+TEST(Ending, AClosedTerminalKeepsTheLevel) {
+  if (std::system("command -v python3 > /dev/null 2>&1 && command -v bash > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 or bash is not installed";
+  EditFolder folder;
+  {
+    std::ofstream script(folder.Path() / "h.txt");
+    for (const std::string& line : Script({Edits, {"wait 100000000"}})) script << line << '\n';
+  }
+  {
+    std::ofstream drive(folder.Path() / "terminal.py");
+    drive << "import os, pty, sys, time\n"
+             "pid, fd = pty.fork()\n"
+             "if pid == 0:\n"
+             "    os.execvp('bash', ['bash', '--norc', '--noprofile', '-i'])\n"
+             "os.write(fd, b\"sh -c 'echo $$ > pid.txt; exec \\\"$0\\\" --headless h.txt 2> err.txt' \" + "
+             "sys.argv[1].encode() + b'\\n')\n"
+             "for _ in range(100):\n"
+             "    if os.path.exists('pid.txt') and open('pid.txt').read().strip(): break\n"
+             "    time.sleep(0.05)\n"
+             "editor = int(open('pid.txt').read())\n"
+             "time.sleep(0.5)\n"
+             "os.close(fd)\n"
+             "os.waitpid(pid, 0)\n"
+             "for _ in range(200):\n"
+             "    if not os.path.exists('/proc/%d' % editor): break\n"
+             "    time.sleep(0.05)\n"
+             "print('ended' if not os.path.exists('/proc/%d' % editor) else 'running')\n";
+  }
+  const std::string command = "cd '" + folder.Path().string() + "' && timeout 30 python3 terminal.py '" +
+                              ZKEDIT_PATH + "' > out.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Text(folder.ReadFile("out.txt"));
+  EXPECT_EQ(Text(folder.ReadFile("out.txt")), "ended\n");
+  EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm()) << Text(folder.ReadFile("err.txt"));
+}
+
+// A recording that stops fitting under a file-size limit ends the run with its line, and the
+// level is kept as a signal would keep it.
+TEST(Ending, ARecordingPastTheSizeLimitKeepsTheLevel) {
+  EditFolder folder;
+  Lines keys = Edits;
+  for (int k = 0; k < 400; ++k) keys.push_back("tap A");  // a key the editor does nothing with
+  const int status = folder.Run(keys, "ulimit -f 8; sh -c 'exec \"$0\" --record rec.txt \"$@\"' ");
+  EXPECT_EQ(status, 1) << folder.Errors();
+  EXPECT_NE(folder.Errors().find("cannot write the recording rec.txt"), std::string::npos)
+      << folder.Errors();
+  EXPECT_NE(folder.Errors().find("the modified level was kept in zklevel.0.save"), std::string::npos)
+      << folder.Errors();
+  EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm());
+}
+
+TEST(Ending, AStartTellsOfKeptFilesAndRemovesOnlyWhatInterruptedSavesLeft) {
+  EditFolder folder;
+  for (const char* name : {"zklevel.5.~1.tmp", "zkrent.cfg.~3.tmp"}) folder.WriteFile(name, {1, 2, 3});
+  for (const char* name : {"zklevel.3.save", "zklevel.3.2.save", "zkrent.cfg.save"})
     folder.WriteFile(name, {1, 2, 3});
-  folder.WriteFile("zklevel.3.save", {1, 2, 3});
-  folder.WriteFile("mine.~1.tmp", {1});
+  // The player's own files, named like scratch files of other programs.
+  for (const char* name : {"mine.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.tmp", "zklevel.5.bak"})
+    folder.WriteFile(name, {1});
   // Left by saves that ended before this editor started.
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, entry.path().c_str(), past, 0);
   }
   EXPECT_EQ(folder.Run(Taps({"Escape"})), 0) << folder.Errors();
-  EXPECT_NE(folder.Errors().find("zklevel.3.save holds a modified level"), std::string::npos)
-      << folder.Errors();
-  EXPECT_EQ(folder.WrittenFiles(), (Lines{"mine.~1.tmp", "zklevel.3.save"}));
+  for (const char* line : {"zklevel.3.save holds a modified level",
+                           "zklevel.3.2.save holds a modified level",
+                           "zkrent.cfg.save holds game settings"})
+    EXPECT_NE(folder.Errors().find(line), std::string::npos) << line << "\n" << folder.Errors();
+  EXPECT_EQ(folder.WrittenFiles(),
+            (Lines{"mine.~1.tmp", "zklevel.3.2.save", "zklevel.3.save", "zklevel.5.bak",
+                   "zklevel.5.tmp", "zkrent.cfg.save", "zkrent.cfg.tmp"}));
 }
 
 // Under a fresh X server: zkedit replays the edits in its window, the test sends a signal

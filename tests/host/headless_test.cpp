@@ -216,11 +216,34 @@ TEST(Headless, OutputsThatCannotBeWrittenWholeLeaveNothing) {
   }
 }
 
-TEST(Headless, ARecordingThatCannotBeWrittenEndsTheRun) {
+TEST(Headless, ARecordingGoesOnlyToARegularFileOrANewNameAndNeverOverTheGamesFiles) {
   TempDir dir;
-  hosttest::Result full = RunScript(dir, kSession, {"--record", "/dev/full"});
-  EXPECT_EQ(full.Status, 1);
-  EXPECT_NE(full.Err.find("cannot write the recording /dev/full"), std::string::npos) << full.Err;
+  for (const char* name : {"zklevel.1", "zkrent.cfg", "font.pcx", "zklevel.3.save", "zkrent.cfg.save"})
+    WriteText(dir / name, "the game's");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);  // nobody reads it
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    const char* Path;
+    const char* Says;
+  } cases[] = {
+      {"zklevel.1", "may not write the game's own file \"zklevel.1\""},
+      {"zkrent.cfg", "may not write the game's own file"},
+      {"font.pcx", "may not write the game's own file"},
+      {"zklevel.3.save", "may not write the game's own file"},
+      {"zkrent.cfg.save", "may not write the game's own file"},
+      {"pipe", "is a pipe"},
+      {"folder", "is a folder"},
+      {"/dev/full", "is a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    hosttest::Result r = RunScript(dir, kSession, {"--record", c.Path});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo.txt")) << "the program did not start";
+  }
+  for (const char* name : {"zklevel.1", "zkrent.cfg", "font.pcx", "zklevel.3.save", "zkrent.cfg.save"})
+    EXPECT_EQ(ReadText(dir / name), "the game's");
 }
 
 TEST(Headless, CloseAsQuitOrEscape) {

@@ -3,6 +3,7 @@
 // release of every picture.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -102,6 +103,27 @@ TEST_F(MachineTest, HeaderSizeAndPalette) {
   EXPECT_EQ(Bytes(read.begin(), read.begin() + 4), (Bytes{63, 63, 1, 0}));
   EXPECT_EQ(read[767], 32);
   Close(f);
+}
+
+// Pictures of 2 GiB and more (sparse files, so nothing is written): the palette is read from
+// the last 768 bytes the 32-bit size reaches, with no overflow on the way.
+TEST_F(MachineTest, PaletteOfAPictureOfTwoGigabytesOrMore) {
+  for (const off_t size : {off_t(1) << 31, (off_t(1) << 32) - 1}) {
+    fixture::WriteBytes("huge.pcx", fixture::PcxFile(2, 1, {0x01, 0x02}, {}));
+    ASSERT_EQ(truncate("huge.pcx", size), 0) << size;
+    {
+      std::fstream out("huge.pcx", std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(size - 768);
+      out.put(char(200));
+    }
+    File f;
+    ASSERT_EQ(OpenForReading(f, "huge.pcx"), 0);
+    Bytes read(768, 0xAA);
+    ReadPcxPalette(f, read.data());
+    EXPECT_EQ(read[0], 50) << size;
+    EXPECT_EQ(read[767], 0) << size;
+    Close(f);
+  }
 }
 
 TEST_F(MachineTest, LoadPcxImageReadsAnOddWidthPaddedPicture) {

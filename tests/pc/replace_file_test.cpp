@@ -232,10 +232,13 @@ TEST_F(ReplaceFile, ASizeLimitOrATakenNameLeavesNothingBehind) {
 
 TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
   const std::vector<std::string> ours = {pc::ScratchFileName("zklevel.5", 1),
-                                         pc::ScratchFileName("zkrent.cfg", 12), "zklevel.5.tmp",
-                                         "zkrent.cfg.tmp"};
+                                         pc::ScratchFileName("zkrent.cfg", 12)};
   for (const std::string& name : ours) MakeFile(name, "half a level");
-  MakeFile("notes.~1.tmp", "someone else's");
+  // Names a player may give files, also ones that look like ours.
+  const std::vector<std::string> players = {"notes.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.tmp",
+                                            "zklevel.5.bak", "zklevel.5.~99.tmp",
+                                            "zklevel.5.~01.tmp"};
+  for (const std::string& name : players) MakeFile(name, "someone else's");
   MakeFile("zklevel.5", "the level");
   std::filesystem::create_symlink("zklevel.5", pc::ScratchFileName("zklevel.6", 1));
   // All of them from before this process started ...
@@ -245,9 +248,154 @@ TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
   // ... but one made just now, as by a save under way in another editor.
   MakeFile(pc::ScratchFileName("zklevel.8", 1), "being written");
   EXPECT_EQ(pc::RemoveStaleScratchFiles("."), int(ours.size()));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"notes.~1.tmp", "zklevel.5",
-                                               pc::ScratchFileName("zklevel.6", 1),
-                                               pc::ScratchFileName("zklevel.8", 1)}));
+  std::vector<std::string> left = players;
+  for (const std::string& name : {std::string("zklevel.5"), pc::ScratchFileName("zklevel.6", 1),
+                                  pc::ScratchFileName("zklevel.8", 1)})
+    left.push_back(name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(), left);
+}
+
+TEST_F(ReplaceFile, AStartingEditorNeverTidiesASaveUnderWay) {
+  MakeFile("zklevel.2", "old");
+  // The save stops with its bytes synced, before the rename ...
+  pid_t saver = fork();
+  if (saver == 0) {
+    pc::ArmSaveFault(pc::SaveStep::Rename, pc::SaveFault::Stop);
+    _exit(Replace("zklevel.2", "new level") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // ... its scratch file made to look as old as a killed save's, and another program tidies.
+  const std::string scratch = pc::ScratchFileName("zklevel.2", 1);
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, scratch.c_str(), past, 0), 0);
+  EXPECT_EQ(InChild([] { return pc::RemoveStaleScratchFiles("."); }), 0);
+  kill(saver, SIGCONT);
+  ASSERT_EQ(waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileContent("zklevel.2"), "new level");
+  EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.2"});
+}
+
+TEST_F(ReplaceFile, ScratchFilesBesideALinksTargetAreTidiedToo) {
+  std::filesystem::create_directory("shared");
+  MakeFile("shared/zklevel.3", "old");
+  std::filesystem::create_symlink("shared/zklevel.3", "zklevel.3");
+  // Every scratch name there left by killed saves.
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (int k = 1; k <= pc::kScratchAttempts; ++k) {
+    const std::string name = "shared/" + pc::ScratchFileName("zklevel.3", k);
+    MakeFile(name, "half");
+    utimensat(AT_FDCWD, name.c_str(), past, 0);
+  }
+  EXPECT_EQ(pc::FoldersSavesReach("."), (std::vector<std::string>{".", "shared"}));
+  EXPECT_EQ(Replace("zklevel.3", "new"), 0);
+  EXPECT_EQ(FileContent("shared/zklevel.3"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("shared"), {}), 1);
+}
+
+TEST_F(ReplaceFile, ASetgidFolderKeepsTheFilesGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a group other than the process's to give the folder";
+  std::filesystem::create_directory("team");
+  ASSERT_EQ(chown("team", 0, 65534), 0);
+  ASSERT_EQ(chmod("team", 02775), 0);
+  // A file of the process's own group in it: the folder would give a new file its group.
+  MakeFile("team/zklevel.1", "old");
+  ASSERT_EQ(chown("team/zklevel.1", 0, getegid()), 0);
+  MakeFile("team/zklevel.2", "old");  // and one of the folder's group
+  for (const char* name : {"team/zklevel.1", "team/zklevel.2"}) {
+    struct stat before, after;
+    ASSERT_EQ(stat(name, &before), 0);
+    ASSERT_EQ(Replace(name, "new"), 0);
+    ASSERT_EQ(stat(name, &after), 0);
+    EXPECT_EQ(after.st_gid, before.st_gid) << name;
+    EXPECT_EQ(FileContent(name), "new");
+  }
+}
+
+TEST_F(ReplaceFile, NoRouteWritesTheProtectedFolder) {
+  std::filesystem::create_directory("installed");
+  std::filesystem::create_directory("player");
+  MakeFile("installed/zklevel.1", "installed level");
+  std::filesystem::create_symlink("../installed/zklevel.1", "player/zklevel.1");
+  std::filesystem::create_symlink("../installed/zklevel.2", "player/zklevel.2");  // dangling
+  std::filesystem::create_symlink("../installed", "player/data");
+  pc::SetWriteProtectedFolder("installed");
+  for (const char* path : {"player/zklevel.1", "player/zklevel.2", "player/data/zkrent.cfg",
+                           "player/../installed/zklevel.0", "installed/zklevel.1.save"}) {
+    EXPECT_EQ(Replace(path, "x"), EROFS) << path;
+  }
+  EXPECT_EQ(pc::CreateFileWhole("player/data/zkedit-0001.png", "x", 1), EROFS);
+  EXPECT_EQ(Replace("player/zklevel.3", "x"), 0);  // the player's own folder is written
+  pc::SetWriteProtectedFolder("");
+  EXPECT_EQ(FileContent("installed/zklevel.1"), "installed level");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("installed"), {}), 1);
+}
+
+// A level with two names is rewritten in place: killed at any moment, the next start finds
+// the old level or the new one, whole, and both names still one file.
+TEST_F(ReplaceFile, KillsDuringAnInPlaceRewriteTearNothing) {
+  const std::string a(72000, 'a'), b(40000, 'b');
+  MakeFile("zklevel.4", a);
+  ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
+  srand(4);
+  int torn = 0, rounds = 0;
+  for (; rounds < 200; ++rounds) {
+    const std::string& next = rounds % 2 ? a : b;
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) Replace("zklevel.4", next);
+    }
+    usleep(useconds_t(rand() % 3000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pc::RecoverInterruptedRewrites(".");
+    const std::string now = FileContent("zklevel.4");
+    torn += now != a && now != b;
+    struct stat one, two;
+    ASSERT_EQ(stat("zklevel.4", &one), 0);
+    ASSERT_EQ(stat("mine.lvl", &two), 0);
+    ASSERT_EQ(one.st_ino, two.st_ino);
+    for (const std::string& name : Names())
+      if (pc::IsScratchFileName(name)) std::filesystem::remove(name);
+  }
+  EXPECT_EQ(torn, 0) << "of " << rounds << " rounds";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
+}
+
+TEST_F(ReplaceFile, AStartLeavesARewriteUnderWayAlone) {
+  MakeFile("zklevel.4", "old level");
+  ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
+  pid_t saver = fork();
+  if (saver == 0) {
+    pc::ArmSaveFault(pc::SaveStep::Write, pc::SaveFault::Stop);  // the copy made, nothing written
+    _exit(Replace("zklevel.4", "the new level") == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(std::filesystem::exists(std::string("zklevel.4") + pc::kOldCopySuffix));
+  EXPECT_EQ(InChild([] { return int(pc::RecoverInterruptedRewrites(".").size()); }), 0);
+  kill(saver, SIGCONT);
+  ASSERT_EQ(waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileContent("mine.lvl"), "the new level");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
+}
+
+TEST_F(ReplaceFile, AStartPutsBackOrNamesWhatARewriteLeft) {
+  MakeFile("zklevel.6", std::string(100, 'x'));  // torn
+  MakeFile(std::string("zklevel.6") + pc::kOldCopySuffix, "the old level");
+  MakeFile(std::string("zklevel.7") + pc::kOldCopySuffix, "no file beside it");
+  std::vector<std::string> lines = pc::RecoverInterruptedRewrites(".");
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("zklevel.6 was put back"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("zklevel.7.~old holds zklevel.7"), std::string::npos) << lines[1];
+  EXPECT_EQ(FileContent("zklevel.6"), "the old level");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"zklevel.6", "zklevel.7.~old"}));
 }
 
 }  // namespace

@@ -425,8 +425,21 @@ let menu = null;  // the game's menu as the first test sees it
     await saveAs(b, 61);
     const a60 = await gameFile(a, 'zklevel.60'), b61 = await gameFile(b, 'zklevel.61');
     check(a60 && a60.length === 38 && b61 && b61.length === 26, 'each page wrote its level');
+    // Each page's play-test writes a zklevel.0 of its own: never stored, never sent across.
+    for (const p of [a, b]) {
+      await p.bringToFront();
+      await p.keyboard.press('Enter');
+      await p.waitForTimeout(800);
+      await p.keyboard.press('Escape');
+      await p.waitForTimeout(500);
+    }
+    const a0 = await gameFile(a, 'zklevel.0'), b0 = await gameFile(b, 'zklevel.0');
+    check(a0 && a0.length === 38 && b0 && b0.length === 26, 'each page play-tested its own level');
     const c = await context.newPage();
     await started(c, `${base}/zkedit.html`);
+    check(await gameFile(c, 'zklevel.0') === null, 'a new page has no play-test level of another');
+    check(JSON.stringify(await gameFile(a, 'zklevel.0')) === JSON.stringify(a0),
+          'the first page keeps its own play-test level');
     check(JSON.stringify(await gameFile(c, 'zklevel.60')) === JSON.stringify(a60), 'the third page has level 60');
     check(JSON.stringify(await gameFile(c, 'zklevel.61')) === JSON.stringify(b61), 'the third page has level 61');
     await c.keyboard.press('F5');

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/host_error.h"
 #include "host/keys.h"
@@ -19,11 +22,36 @@ Recorder::~Recorder() {
   if (file_) std::fclose(file_);
 }
 
+std::string RecordingRefused(const std::string& path) {
+  if (IsProgramFile(path)) return "--record may not write the game's own file \"" + path + "\"";
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return "--record needs a regular file or a new name, and " + path + " is " +
+           (S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a pipe" : "a device");
+  return "";
+}
+
 bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "w");
+  error = RecordingRefused(path);
+  if (!error.empty()) return false;
+  // Never waiting for a reader, and only ever a regular file, whatever appeared since the check.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    error = RecordingRefused(path);
+    if (error.empty()) error = "--record needs a regular file or a new name: " + path;
+    return false;
+  }
+  if (fd >= 0 && (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
+    close(fd);
+    fd = -1;
+  }
+  file_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file_) {
     error = "cannot write the recording " + path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
     return false;
   }
   if (!Put("clock " + FormatClock(startTimeOfDay) + "\n")) {

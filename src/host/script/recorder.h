@@ -16,6 +16,8 @@ namespace host {
 class Recorder {
  public:
   ~Recorder();
+  // Opens the recording; refused (with the reason in `error`) for the game's own files and
+  // for anything but a regular file or a new name, without ever blocking on a pipe.
   bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error);
   bool IsOpen() const { return file_ != nullptr; }
   // Each throws HostError when the recording cannot be written or flushed.
@@ -36,5 +38,8 @@ class Recorder {
   std::string failure_;  // why the recording could not be written, once it failed
   int64_t last_ = 0;
 };
+
+// Why `path` may not take a recording ("" when it may): a game file, or no regular file.
+std::string RecordingRefused(const std::string& path);
 
 }  // namespace host

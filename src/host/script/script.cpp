@@ -116,7 +116,7 @@ static bool Matches(std::string_view name, std::string_view pattern) {
 
 // The files the program reads in its folder, as its description names them. Case is ignored:
 // a case-insensitive folder would make them one.
-static bool IsProgramFile(std::string_view path) {
+bool IsProgramFile(std::string_view path) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
   for (const char* const* p = g_programFiles; p && *p; ++p)

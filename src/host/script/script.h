@@ -79,6 +79,12 @@ std::string FormatClock(uint32_t hundredths);
 // Milliseconds as a script writes them: "40", or "7.874015" when the stamp is not whole.
 std::string FormatMilliseconds(int64_t nanoseconds);
 
+// The files the programs read or keep in their folder: the pictures, the levels (and what the
+// editor keeps beside them: rescues, copies) and the settings file with its own. No host
+// output (`shot`, `screen`, `dump`, a recording) may be written to one. Case is ignored: a
+// case-insensitive folder would make them one.
+bool IsProgramFile(std::string_view path);
+
 // Milliseconds a `tap` holds the key and waits after it.
 constexpr int64_t kTapNanoseconds = 40'000'000;
 
