@@ -80,7 +80,7 @@ std::string HomeFolder() {
 }
 
 // The installed data folder beside the executable's own bin/ folder ("" when it has none).
-static std::string InstalledDataFolder() {
+std::string InstalledDataFolder() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";

@@ -18,9 +18,13 @@ std::string HomeFolder();
 // The player's folder: ${XDG_DATA_HOME:-~/.local/share}/zarvo-krenith.
 std::string PlayerFolder();
 
+// The installed data folder beside the executable's folder, "" in the build tree. It is never
+// written, whatever route a name takes to it.
+std::string InstalledDataFolder();
+
 // Picks the folders in the order above (`gamedir` may be null). A current folder inside the
-// installed one is not taken for a game folder, and a player's folder inside it is refused. With `make`, the player's
-// folder is made when it is missing. A given folder that cannot be read, or a player's folder
+// installed one is not taken for a game folder, and a player's folder inside it is refused.
+// With `make`, the player's folder is made when it is missing. A given folder that cannot be read, or a player's folder
 // that cannot be made, throws a HostError with a one-line message.
 // `marks`: the files that make the current folder a game folder (null-terminated).
 GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* marks);

@@ -168,6 +168,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   // A recording that could not be written is said before the program starts.
+  SetProgramFiles(info.OwnFiles);
   if (record) {
     const std::string refused = RecordingRefused(record);
     if (!refused.empty()) {
@@ -177,7 +178,6 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   std::optional<Script> script;
-  SetProgramFiles(info.OwnFiles);
   if (const char* path = headless ? headless : replay)
     if (!(script = ScriptOf(path, info))) return 2;
 
