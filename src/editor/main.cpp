@@ -47,7 +47,7 @@ int RunZkedit() {
 }
 
 const host::ProgramInfo info{
-    "zkedit", "1.0", host::CloseAction::Escape, "Zarvo Krenith level editor",
+    "zkedit", ZK_VERSION, host::CloseAction::Escape, "Zarvo Krenith level editor",
     "Keys of the editor:\n"
     "  + and -            select the next or the previous enemy\n"
     "  cursor keys        move the selected enemy one pixel\n"
@@ -57,7 +57,7 @@ const host::ProgramInfo info{
     "  Enter              play the level\n"
     "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
     "  Esc                quit (offering to save first)\n",
-    WriteUnsavedLevel};
+    WriteUnsavedLevel, TitleLine};
 
 }  // namespace
 

@@ -78,6 +78,16 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   }
 }
 
+std::string VersionLine(const ProgramInfo& info) {
+  std::string line = std::string(info.Name) + " " + info.Version;
+  if (!info.TitleLine) return line;
+  std::string title = info.TitleLine;
+  size_t open = title.rfind(" (");
+  if (open != std::string::npos && title.back() == ')')
+    title = title.substr(0, open) + ", " + title.substr(open + 2, title.size() - open - 3);
+  return line + " (" + title + ")";
+}
+
 // --gamedir's value wherever it stands on the command line, for --help.
 static const char* GameDirArgument(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i++)
@@ -133,7 +143,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       Help(info, GameDirArgument(argc, argv));
       return 0;
     } else if (arg == "--version") {
-      std::printf("%s %s\n", info.Name, info.Version);
+      std::printf("%s\n", VersionLine(info).c_str());
       return 0;
     } else if (arg == "--headless") {
       ok = value(headless);

@@ -15,7 +15,7 @@ enum class CloseAction {
 
 struct ProgramInfo {
   const char* Name;     // "zkgame" or "zkedit": usage line, messages, screenshot names
-  const char* Version;  // printed by --version
+  const char* Version;  // the release version, printed by --version
   CloseAction Close;
   const char* Title = nullptr;  // the window's title; the name where none is given
   const char* Keys = nullptr;   // the program's keys, lines for --help
@@ -23,7 +23,13 @@ struct ProgramInfo {
   // the first is still unanswered) before it unwinds: keeps what the user would lose and
   // returns a line saying where it went, empty when there was nothing to keep.
   std::string (*KeepUnsavedWork)() = nullptr;
+  // The line the program itself ends with, "<name> v<n> (<date>)": --version prints it after
+  // the release version as "(<name> v<n>, <date>)".
+  const char* TitleLine = nullptr;
 };
+
+// What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".
+std::string VersionLine(const ProgramInfo& info);
 
 // `run` starts the program on the attached machine and returns its exit code (the machine
 // services' RunProgram). Returns the process exit status: the program's, 124 when a headless
