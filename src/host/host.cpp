@@ -21,6 +21,7 @@
 #include "host/screen.h"
 #include "host/session.h"
 #include "host/signals.h"
+#include "host/text_wrap.h"
 #include "host/window.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -28,54 +29,66 @@
 
 namespace host {
 
-static void Usage(FILE* out, const ProgramInfo& info) {
-  std::fprintf(out,
-               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n"
-               "         [--fullscreen | --windowed] [--scale nearest|sharp|integer]\n"
-               "         [--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR]\n"
-               "         [--no-pad] [--help] [--version]\n",
-               info.Name);
+static std::string UsageText(const ProgramInfo& info) {
+  const std::string indent(std::string(info.Name).size() + 8, ' ');
+  return std::string("usage: ") + info.Name +
+         " [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n" + indent +
+         "[--fullscreen | --windowed] [--size WxH] [--display N]\n" + indent +
+         "[--scale nearest|sharp|integer] [--aspect 4:3|square]\n" + indent +
+         "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT]\n" + indent +
+         "[--gamedir DIR] [--no-pad] [--help] [--version]\n";
 }
 
+// Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
 static void Help(const ProgramInfo& info, const char* gamedir) {
-  Usage(stdout, info);
-  std::printf(
+  std::string text = UsageText(info);
+  text +=
       "\n"
       "  --headless SCRIPT  run without a window, keys and screenshots from SCRIPT\n"
       "  --replay SCRIPT    play SCRIPT in the window (the keyboard only closes it)\n"
       "  --record FILE      write the session's keys to FILE as a script\n"
-      "  --fullscreen       start in fullscreen (Alt+Enter toggles it); --windowed: not\n"
-      "  --scale MODE       sharp (the default): every row and column as big as the next,\n"
-      "                     edges crisp; integer: rows whole multiples; nearest: plain\n"
+      "  --fullscreen       start on the full screen (Alt+Enter toggles it);\n"
+      "                     --windowed: in a window\n"
+      "  --size WxH         the window's inside W x H pixels, at least 320x200\n"
+      "  --display N        the window and the full screen on display N (from 1)\n"
+      "  --scale MODE       sharp (the default): every row and column as big as the\n"
+      "                     next, edges crisp; integer: rows whole multiples;\n"
+      "                     nearest: plain\n"
       "  --integer-scale    the same as --scale integer\n"
+      "  --aspect SHAPE     4:3 (the default): as the monitors of the time showed it;\n"
+      "                     square: square pixels, 320x200 times a whole number\n"
       "  --no-focus-pause   keep running while the window is in the background\n"
       "                     (--focus-pause: stand still there, the default)\n"
       "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
-      "                     desktop's; us types exactly as a US keyboard without a driver\n"
+      "                     desktop's; us types exactly as a US keyboard without a\n"
+      "                     driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --no-pad           leave gamepads and joysticks alone\n"
-      "  --help             show this text\n"
+      "  -h, --help         show this text\n"
       "  --version          show the version\n"
-      "\n");
-  if (info.Keys) std::printf("%s\n", info.Keys);
-  std::printf("%s\n", HotkeyHelp());
-  std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
-  std::printf(
-      "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
-      "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
-  std::printf(
+      "\n";
+  if (info.Keys) text += std::string(info.Keys) + "\n";
+  text += std::string(HotkeyHelp()) + "\n";
+  text += std::string(PadHelp(PadLayoutFor(info.Name))) + "\n";
+  text +=
+      "Keys act by their position; the characters they type (the answers Y and N, + and\n"
+      "-, the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n"
       "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
-      "editor with F3; delete it to get the defaults back). Print Screen and F12 write numbered\n"
-      "PNG screenshots there (into the player's folder when there are two).\n"
-      "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
-      "%s.\n",
-      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
+      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in\n"
+      "the editor with F3; delete it to get the defaults back). Print Screen and F12\n"
+      "write numbered PNG screenshots there (into the player's folder when there are\n"
+      "two).\n"
+      "What is changed in the window is remembered for the next run: its size, position\n"
+      "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
+      "read from there too. The options above are for this run only. The file is\n";
+  text += (HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath()) +
+          " (see zk-host.cfg(5)).\n";
   try {
-    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+    text += "\n" + DescribeGameFolders(FindGameFolders(gamedir, false));
   } catch (const HostError& e) {
-    std::printf("\n%s\n", e.Message.c_str());
+    text += "\n" + e.Message + "\n";
   }
+  std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
 }
 
 std::string VersionLine(const ProgramInfo& info) {
@@ -120,6 +133,9 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   // Window options of the command line, laid over the remembered ones once they are read.
   std::optional<bool> fullscreen, focusPause;
   std::optional<ScaleMode> scale;
+  std::optional<Aspect> aspect;
+  std::optional<WindowSize> size;
+  std::optional<int> display;
   const char* keyboard = nullptr;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
@@ -138,8 +154,15 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       into = argv[++i];
       return true;
     };
+    // An option's word after it, through `parse`; `needs` says what it must be.
+    auto word = [&](auto parse, const char* needs) {
+      auto parsed = i + 1 < argc ? parse(argv[i + 1]) : std::nullopt;
+      if (!parsed) problem = arg + " needs " + needs;
+      i++;
+      return parsed;
+    };
     bool ok = true;
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       Help(info, GameDirArgument(argc, argv));
       return 0;
     } else if (arg == "--version") {
@@ -160,20 +183,22 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     } else if (arg == "--integer-scale") {
       scale = ScaleMode::Integer;
     } else if (arg == "--scale") {
-      scale = i + 1 < argc ? ParseScaleMode(argv[i + 1]) : std::nullopt;
-      if (!scale) {
-        problem = "--scale needs nearest, sharp or integer";
-        ok = false;
-      }
-      i++;
+      ok = (scale = word(ParseScaleMode, "nearest, sharp or integer")).has_value();
+    } else if (arg == "--aspect") {
+      ok = (aspect = word(ParseAspect, "4:3 or square")).has_value();
+    } else if (arg == "--size") {
+      ok = (size = word(ParseWindowSize, "a size WxH of at least 320x200, such as 960x720"))
+               .has_value();
+    } else if (arg == "--display") {
+      ok = (display = word(ParseDisplayNumber, "a display number from 1")).has_value();
     } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
       focusPause = arg == "--focus-pause";
     } else if (arg == "--keyboard") {
       ok = value(keyboard);
       if (ok && !(window.Keyboard = FindLayout(keyboard))) {
-        std::fprintf(stderr, "%s: unknown keyboard layout \"%s\" (there are %s)\n", info.Name,
-                     keyboard, LayoutNames());
-        return 2;
+        problem = std::string("unknown keyboard layout \"") + keyboard + "\" (there are " +
+                  LayoutNames() + ")";
+        ok = false;
       }
     } else {
       problem = "unknown option \"" + arg + "\"";
@@ -181,23 +206,28 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
     if (ok && headless && replay) problem = "--headless and --replay cannot go together";
     if (!problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, problem.c_str());
-      Usage(stderr, info);
+      std::fprintf(stderr, "%s: %s; try --help\n", info.Name, problem.c_str());
       return 2;
     }
   }
   // A window run starts from the remembered settings; a headless run neither reads nor
-  // writes them.
+  // writes them. The command line's options are for this run only: they are laid over the
+  // remembered settings here, and what is written back at the end is the remembered settings
+  // with what the player changed in the window.
   if (!headless) {
     std::string problem;
-    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
+    window.Remembered = ReadHostSettings(HostSettingsPath(), problem);
     if (!problem.empty())
       std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
                    problem.c_str());
   }
+  window.Settings = window.Remembered;
   if (fullscreen) window.Settings.Fullscreen = *fullscreen;
   if (scale) window.Settings.Scale = *scale;
+  if (aspect) window.Settings.Shape = *aspect;
   if (focusPause) window.Settings.FocusPause = *focusPause;
+  if (size) window.Settings.Width = size->Width, window.Settings.Height = size->Height;
+  if (display) window.Settings.Display = *display, window.DisplayChosen = true;
 
   // The game folder, before any window opens.
   try {

@@ -91,17 +91,25 @@ bool MayHaveGpu() {
 #endif
 }
 
-// True when a window at (x, y) of w x h would show at least a corner on some display (a
-// remembered position on a screen that is gone is not used).
-bool OnSomeDisplay(int x, int y, int w, int h) {
+// True when a window whose frame's top left corner is at (x, y), w pixels wide, would show a
+// good piece of its top edge, where the title bar is, on some display: a remembered position
+// on a screen that is gone, or one the window could not be dragged back from, is not used.
+bool TopEdgeOnSomeDisplay(int x, int y, int w) {
+  constexpr int kGrip = 64;  // pixels of the top edge, across, a pointer can take hold of
   for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
     SDL_Rect d;
     if (SDL_GetDisplayBounds(i, &d) != 0) continue;
-    if (x + w > d.x + 32 && x < d.x + d.w - 32 && y + h > d.y + 32 && y < d.y + d.h - 32)
-      return true;
+    int left = std::max(x, d.x), right = std::min(x + w, d.x + d.w);
+    if (right - left >= kGrip && y >= d.y && y < d.y + d.h - kGrip) return true;
   }
   return false;
 }
+
+// Where the window is and how big, its frame's top left corner in the desktop's coordinates.
+struct Geometry {
+  int X = 0, Y = 0, W = 0, H = 0;
+  int Display = 0;  // from 0
+};
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
@@ -116,8 +124,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
     justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
-  std::optional<HostSettings> Settings() const override { return Current(); }
-  HostSettings Current() const;
+  std::optional<HostSettings> Settings() const override;
 
  private:
   int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
@@ -134,6 +141,8 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void DrawToSurface();
   void Screenshot();
   void ToggleFullscreen();
+  Geometry Now() const;
+  void PlaceFrameAt(int x, int y);
   SDL_Rect Area(int w, int h) const;
   void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
@@ -157,7 +166,9 @@ class WindowHost : public pc::HostLink, public WindowSession {
   std::vector<host::Area> rects_;    // what the scaler wrote, for the window's update
   SDL_Texture* sharp_ = nullptr;     // the screen widened by whole factors, for sharp scaling
   int sharpW_ = 0, sharpH_ = 0;
-  HostSettings windowed_;            // size and position while not fullscreen
+  Geometry opened_;                  // the window as it opened
+  Geometry windowed_;                // the window when it last went to the full screen
+  bool toggledFullscreen_ = false;   // Alt+Enter was pressed
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
@@ -223,20 +234,35 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
+  const HostSettings& settings = options_.Settings;
+  // The display asked for; one that is not there (any more) is the first.
+  int display = settings.Display.value_or(1) - 1;
+  if (display >= SDL_GetNumVideoDisplays()) {
+    if (options_.DisplayChosen)
+      std::fprintf(stderr, "%s: there is no display %d; the window opens on the first\n",
+                   info_.Name, display + 1);
+    display = 0;
+  }
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+  if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = 1'000'000'000 / mode.refresh_rate;
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  const HostSettings& settings = options_.Settings;
-  // The remembered size, else three times 320x240 where the desktop has room for it, else twice.
+  // The size asked for, else three times 320x240 (320x200 with square pixels) where the
+  // display has room for it, else twice.
   SDL_Rect usable{0, 0, 1024, 768};
-  SDL_GetDisplayUsableBounds(0, &usable);
+  SDL_GetDisplayUsableBounds(display, &usable);
   int scale = usable.w >= 1280 && usable.h >= 900 ? 3 : 2;
-  int width = settings.Width.value_or(320 * scale), height = settings.Height.value_or(240 * scale);
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (settings.X && settings.Y && OnSomeDisplay(*settings.X, *settings.Y, width, height))
-    x = *settings.X, y = *settings.Y;
+  int baseHeight = settings.Shape == Aspect::Square ? 200 : 240;
+  int width = settings.Width.value_or(320 * scale),
+      height = settings.Height.value_or(baseHeight * scale);
+  // The remembered place, unless --display names a display to open in the middle of.
+  int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), y = x;
+  bool placed = !options_.DisplayChosen && settings.X && settings.Y &&
+                TopEdgeOnSomeDisplay(*settings.X, *settings.Y, width);
+  // A window manager puts the frame's corner where a new window asks to be; without one the
+  // frame is the window. PlaceFrameAt checks and mends it below.
+  if (placed) x = *settings.X, y = *settings.Y;
   const char* title = info_.Title ? info_.Title : info_.Name;
   window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window_) {
@@ -244,10 +270,10 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
-  windowed_ = settings;
-  windowed_.Width = width, windowed_.Height = height;
+  if (placed) PlaceFrameAt(*settings.X, *settings.Y);
+  opened_ = windowed_ = Now();
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
   // Keys go by position; the desktop's text for them gives their characters, unless a
@@ -306,21 +332,50 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
-HostSettings WindowHost::Current() const {
-  HostSettings s = windowed_;
-  s.Fullscreen = fullscreen_.On();
-  if (!s.Fullscreen) {
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
-    s.X = x, s.Y = y, s.Width = w, s.Height = h;
+// SDL gives the position of the window's inside; the frame's corner is that less the frame
+// the window manager reports (_NET_FRAME_EXTENTS on X11; nothing without a window manager).
+Geometry WindowHost::Now() const {
+  Geometry g;
+  int top = 0, left = 0;
+  SDL_GetWindowPosition(window_, &g.X, &g.Y);
+  SDL_GetWindowSize(window_, &g.W, &g.H);
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0)
+    g.X -= left, g.Y -= top;
+  g.Display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  return g;
+}
+
+// Window managers differ in what a new window's position means: most put the frame's corner
+// there, some the inside's. Once the frame is known (it comes a moment after the window
+// shows), a window whose frame is not at (x, y) is moved to where it should be, so a window
+// opens where the last run's was left and never creeps by its title bar from run to run.
+void WindowHost::PlaceFrameAt(int x, int y) {
+  if (!HasWindowManager(window_)) return;
+  int top = 0, left = 0;
+  for (int waited = 0; waited < 500; waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) return;
+    if (top != 0 || left != 0) break;
+    SDL_Delay(10);
   }
+  Geometry g = Now();
+  if (g.X != x || g.Y != y) SDL_SetWindowPosition(window_, x + left, y + top);
+}
+
+std::optional<HostSettings> WindowHost::Settings() const {
+  HostSettings s = options_.Remembered;
+  Geometry now = fullscreen_.On() ? windowed_ : Now();
+  if (now.W != opened_.W || now.H != opened_.H) s.Width = now.W, s.Height = now.H;
+  if (now.X != opened_.X || now.Y != opened_.Y || now.Display != opened_.Display)
+    s.X = now.X, s.Y = now.Y, s.Display = now.Display + 1;
+  if (toggledFullscreen_) s.Fullscreen = fullscreen_.On();
   return s;
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (!fullscreen_.On()) windowed_ = Current();
+  if (!fullscreen_.On()) windowed_ = Now();
   fullscreen_.Set(window_, !fullscreen_.On());
+  toggledFullscreen_ = true;
   forceDraw_ = true;
 }
 
@@ -403,12 +458,6 @@ void WindowHost::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;
-        if (!fullscreen_.On()) {
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            windowed_.Width = e.window.data1, windowed_.Height = e.window.data2;
-          if (e.window.event == SDL_WINDOWEVENT_MOVED)
-            windowed_.X = e.window.data1, windowed_.Y = e.window.data2;
-        }
         focus_.OnWindowEvent(e.window.event, WallNow());
         break;
       default:
@@ -483,9 +532,10 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   }
 }
 
-// Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
+// Where the screen goes in a window of w x h pixels: 4:3 or square pixels, centred, black
+// bars around.
 SDL_Rect WindowHost::Area(int w, int h) const {
-  host::Area a = ScaledArea(options_.Settings.Scale, w, h);
+  host::Area a = ScaledArea(options_.Settings.Scale, w, h, options_.Settings.Shape);
   return SDL_Rect{a.X, a.Y, a.W, a.H};
 }
 
@@ -619,10 +669,13 @@ void WindowHost::DrawToSurface() {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
 }
 
-// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
-// first free numbered file in the folder the program's own files are written to.
+// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way (or with
+// square pixels, four times 320x200), into the first free numbered file in the folder the
+// program's own files are written to.
 void WindowHost::Screenshot() {
-  Picture p = ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
+  Picture p = options_.Settings.Shape == Aspect::Square
+                  ? ScalePictureAs(ScaleMode::Nearest, RenderScreen(), 1280, 800)
+                  : ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
   for (int n = 1; n < 10000; n++) {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
