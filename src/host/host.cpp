@@ -11,7 +11,8 @@
 
 #include "host/file_log.h"
 #include "host/gamedir.h"
-#include "host/headless.h"
+#include "host/host_args.h"
+#include "host/script/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
@@ -19,10 +20,13 @@
 #include "host/pad_map.h"
 #include "host/scaling.h"
 #include "host/screen.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "host/signals.h"
 #include "host/text_wrap.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
@@ -40,6 +44,7 @@ static std::string UsageText(const ProgramInfo& info) {
 }
 
 // Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
+// The folders' lines at the end are paths, which are not broken.
 static void Help(const ProgramInfo& info, const char* gamedir) {
   std::string text = UsageText(info);
   text +=
@@ -83,12 +88,13 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "read from there too. The options above are for this run only. The file is\n";
   text += (HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath()) +
           " (see zk-host.cfg(5)).\n";
-  try {
-    text += "\n" + DescribeGameFolders(FindGameFolders(gamedir, false));
-  } catch (const HostError& e) {
-    text += "\n" + e.Message + "\n";
-  }
   std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
+  // The folders' lines whole, as paths to copy.
+  try {
+    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+  } catch (const HostError& e) {
+    std::printf("\n%s\n", e.Message.c_str());
+  }
 }
 
 std::string VersionLine(const ProgramInfo& info) {
@@ -101,15 +107,8 @@ std::string VersionLine(const ProgramInfo& info) {
   return line + " (" + title + ")";
 }
 
-// --gamedir's value wherever it stands on the command line, for --help.
-static const char* GameDirArgument(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i++)
-    if (std::strcmp(argv[i], "--gamedir") == 0) return argv[i + 1];
-  return nullptr;
-}
-
 // The window's settings as the player left them, for the next run.
-static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+static void RememberSettings(const ProgramInfo& info, const LiveSession& window) {
   std::optional<HostSettings> settings = window.Settings();
   std::string error;
   if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
@@ -125,91 +124,27 @@ static void PrintTextScreen() {
 }
 
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  const char* headless = nullptr;
-  const char* replay = nullptr;
-  const char* record = nullptr;
-  const char* gamedir = nullptr;
-  WindowOptions window;
-  // Window options of the command line, laid over the remembered ones once they are read.
-  std::optional<bool> fullscreen, focusPause;
-  std::optional<ScaleMode> scale;
-  std::optional<Aspect> aspect;
-  std::optional<WindowSize> size;
-  std::optional<int> display;
-  const char* keyboard = nullptr;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    std::string problem;
-    auto value = [&](const char*& into) {
-      if (into) {
-        problem = arg + " is given twice";
-        return false;
-      }
-      if (i + 1 >= argc) {
-        problem = arg + (arg == "--gamedir"   ? " needs a folder"
-                         : arg == "--keyboard" ? " needs a layout name"
-                                               : " needs a file name");
-        return false;
-      }
-      into = argv[++i];
-      return true;
-    };
-    // An option's word after it, through `parse`; `needs` says what it must be.
-    auto word = [&](auto parse, const char* needs) {
-      auto parsed = i + 1 < argc ? parse(argv[i + 1]) : std::nullopt;
-      if (!parsed) problem = arg + " needs " + needs;
-      i++;
-      return parsed;
-    };
-    bool ok = true;
-    if (arg == "--help" || arg == "-h") {
-      Help(info, GameDirArgument(argc, argv));
+  HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  switch (args.What) {
+    case HostArgs::Help:
+      Help(info, args.GameDir ? args.GameDir->c_str() : nullptr);
       return 0;
-    } else if (arg == "--version") {
+    case HostArgs::Version:
       std::printf("%s\n", VersionLine(info).c_str());
       return 0;
-    } else if (arg == "--headless") {
-      ok = value(headless);
-    } else if (arg == "--replay") {
-      ok = value(replay);
-    } else if (arg == "--record") {
-      ok = value(record);
-    } else if (arg == "--gamedir") {
-      ok = value(gamedir);
-    } else if (arg == "--no-pad") {
-      window.NoPad = true;
-    } else if (arg == "--fullscreen" || arg == "--windowed") {
-      fullscreen = arg == "--fullscreen";
-    } else if (arg == "--integer-scale") {
-      scale = ScaleMode::Integer;
-    } else if (arg == "--scale") {
-      ok = (scale = word(ParseScaleMode, "nearest, sharp or integer")).has_value();
-    } else if (arg == "--aspect") {
-      ok = (aspect = word(ParseAspect, "4:3 or square")).has_value();
-    } else if (arg == "--size") {
-      ok = (size = word(ParseWindowSize, "a size WxH of at least 320x200, such as 960x720"))
-               .has_value();
-    } else if (arg == "--display") {
-      ok = (display = word(ParseDisplayNumber, "a display number from 1")).has_value();
-    } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
-      focusPause = arg == "--focus-pause";
-    } else if (arg == "--keyboard") {
-      ok = value(keyboard);
-      if (ok && !(window.Keyboard = FindLayout(keyboard))) {
-        problem = std::string("unknown keyboard layout \"") + keyboard + "\" (there are " +
-                  LayoutNames() + ")";
-        ok = false;
-      }
-    } else {
-      problem = "unknown option \"" + arg + "\"";
-      ok = false;
-    }
-    if (ok && headless && replay) problem = "--headless and --replay cannot go together";
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s: %s; try --help\n", info.Name, problem.c_str());
+    case HostArgs::Refused:
+      std::fprintf(stderr, "%s: %s; try --help\n", info.Name, args.Error.c_str());
       return 2;
-    }
+    case HostArgs::Run:
+      break;
   }
+  const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
+  const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
+  const char* record = args.Record ? args.Record->c_str() : nullptr;
+  const char* gamedir = args.GameDir ? args.GameDir->c_str() : nullptr;
+  LiveOptions window;
+  window.NoPad = args.NoPad;
+  window.Keyboard = args.Keyboard;
   // A window run starts from the remembered settings; a headless run neither reads nor
   // writes them. The command line's options are for this run only: they are laid over the
   // remembered settings here, and what is written back at the end is the remembered settings
@@ -222,12 +157,12 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
                    problem.c_str());
   }
   window.Settings = window.Remembered;
-  if (fullscreen) window.Settings.Fullscreen = *fullscreen;
-  if (scale) window.Settings.Scale = *scale;
-  if (aspect) window.Settings.Shape = *aspect;
-  if (focusPause) window.Settings.FocusPause = *focusPause;
-  if (size) window.Settings.Width = size->Width, window.Settings.Height = size->Height;
-  if (display) window.Settings.Display = *display, window.DisplayChosen = true;
+  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
+  if (args.Scale) window.Settings.Scale = *args.Scale;
+  if (args.Shape) window.Settings.Shape = *args.Shape;
+  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
+  if (args.Size) window.Settings.Width = args.Size->Width, window.Settings.Height = args.Size->Height;
+  if (args.Display) window.Settings.Display = *args.Display, window.DisplayChosen = true;
 
   // The game folder, before any window opens.
   try {
@@ -256,7 +191,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
   std::unique_ptr<HeadlessHost> headlessHost;
-  std::unique_ptr<WindowSession> windowSession;
+  std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
@@ -267,7 +202,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenWindow(info, window, record ? &recorder : nullptr);
+      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
@@ -321,7 +256,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 #ifndef ZK_HAVE_WINDOW
 namespace host {
 void AllowInvisibleDisplay() {}
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo&, const WindowOptions&, Recorder*) {
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }
 }  // namespace host

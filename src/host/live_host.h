@@ -1,5 +1,6 @@
-// The window host's entry (SDL2, built only where SDL2 is found). The header names no SDL
-// type, so the host entry compiles the same with or without a window.
+// The live host's entry: the SDL2 window (built only where SDL2 is found), or the web page in
+// the browser build. The header names no SDL type, so the host entry compiles the same with
+// or without a window.
 #pragma once
 
 #include <memory>
@@ -8,11 +9,14 @@
 #include "host/host.h"
 #include "host/host_settings.h"
 #include "host/layouts.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 namespace host {
 
-struct WindowOptions {
+struct LiveOptions {
   HostSettings Settings;         // this run's: host.cfg's with the command line's laid over it
   HostSettings Remembered;       // host.cfg's alone, what the run leaves unchanged
   bool DisplayChosen = false;    // --display: the window opens in the middle of that display
@@ -23,9 +27,9 @@ struct WindowOptions {
 
 // Opens the window (throws HostError with a clear message when no display can be used),
 // attaches it to the machine and sets the time of day; it stays attached until destroyed.
-class WindowSession {
+class LiveSession {
  public:
-  virtual ~WindowSession() = default;
+  virtual ~LiveSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
   // The settings to remember for the next run: the remembered ones with what the player
@@ -38,7 +42,7 @@ class WindowSession {
 // players such a driver stays "no display".
 void AllowInvisibleDisplay();
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder);
 
 }  // namespace host
