@@ -1,7 +1,7 @@
-// The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
-// letterboxed, and feeds the machine real keys stamped with machine time that follows the
-// wall clock. It sleeps while the program waits and presents only what changed, at most
-// once per display refresh, so a program that redraws all the time costs little.
+// The window host: SDL2 puts the emulated screen in a resizable window at 4:3 (or with square
+// pixels), sharp and letterboxed, and feeds the machine real keys stamped with machine time
+// that follows the wall clock. It sleeps while the program waits and presents only what
+// changed, at most once per display refresh, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
