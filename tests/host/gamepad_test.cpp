@@ -8,6 +8,7 @@
 
 #include "host/pad_map.h"
 #include "host/game_keys.h"
+#include "host/live_core.h"
 #include "host_test_util.h"
 
 namespace {
