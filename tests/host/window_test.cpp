@@ -376,7 +376,8 @@ TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
 
 // The window moved once opens there again on each of the next three starts, its frame
 // included, under a window manager (openbox, whose frame adds a title bar above the window)
-// and without one; host.cfg keeps the frame's corner.
+// and without one; host.cfg keeps the frame's corner, and no corner for a window left where
+// it opened.
 TEST_F(WindowTools, ReopensWhereItWasLeft) {
   for (bool manager : {true, false}) {
     SCOPED_TRACE(manager ? "openbox" : "no window manager");
@@ -386,6 +387,8 @@ TEST_F(WindowTools, ReopensWhereItWasLeft) {
     }
     TempDir dir;
     std::string drive = manager ? "openbox --sm-disable >/dev/null 2>&1 &\nsleep 1\n" : "";
+    // A first run left where it opened remembers no position.
+    drive += StartDemo("") + kEndDemo + "cp config/zarvo-krenith/host.cfg first.cfg\n";
     for (int start = 1; start <= 4; start++) {
       drive += StartDemo("");
       if (start == 1) drive += "xdotool windowmove \"$wid\" 300 200\nsleep 0.5\n";
@@ -401,6 +404,8 @@ TEST_F(WindowTools, ReopensWhereItWasLeft) {
     // below the title bar.
     std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
     EXPECT_NE(cfg.find("x = 300\ny = 200\ndisplay = 1\n"), std::string::npos) << cfg;
+    EXPECT_EQ(ReadText(dir / "first.cfg").find("x = "), std::string::npos)
+        << ReadText(dir / "first.cfg");
     EXPECT_EQ(lines[1].find(" 200"), manager ? std::string::npos : lines[1].size() - 4)
         << lines[1];
   }

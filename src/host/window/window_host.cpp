@@ -138,7 +138,7 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void Screenshot();
   void ToggleFullscreen();
   Geometry Now() const;
-  void PlaceFrameAt(int x, int y);
+  void SettleFrame(std::optional<SDL_Point> at);
   SDL_Rect Area(int w, int h) const;
   void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
@@ -249,7 +249,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   bool placed = !options_.DisplayChosen && settings.X && settings.Y &&
                 TopEdgeOnSomeDisplay(*settings.X, *settings.Y, width);
   // A window manager puts the frame's corner where a new window asks to be; without one the
-  // frame is the window. PlaceFrameAt checks and mends it below.
+  // frame is the window. SettleFrame checks and mends it below.
   if (placed) x = *settings.X, y = *settings.Y;
   const char* title = info_.Title ? info_.Title : info_.Name;
   window_ = SDL_CreateWindow(title, x, y, width, height, flags);
@@ -260,7 +260,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   }
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
-  if (placed) PlaceFrameAt(*settings.X, *settings.Y);
+  SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
   opened_ = windowed_ = Now();
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
@@ -333,11 +333,12 @@ Geometry WindowHost::Now() const {
   return g;
 }
 
-// Window managers differ in what a new window's position means: most put the frame's corner
-// there, some the inside's. Once the frame is known (it comes a moment after the window
-// shows), a window whose frame is not at (x, y) is moved to where it should be, so a window
-// opens where the last run's was left and never creeps by its title bar from run to run.
-void WindowHost::PlaceFrameAt(int x, int y) {
+// The window manager reports the frame a moment after the window shows: it is waited for
+// (half a second at most), so that the window as it opened is known frame included. Window
+// managers differ in what a new window's position means: most put the frame's corner there,
+// some the inside's. A window asked to be `at` whose frame is not there is moved to where it
+// should be, so it opens where the last run's was left and never creeps by its title bar.
+void WindowHost::SettleFrame(std::optional<SDL_Point> at) {
   if (!HasWindowManager(window_)) return;
   int top = 0, left = 0;
   for (int waited = 0; waited < 500; waited += 10) {
@@ -347,7 +348,8 @@ void WindowHost::PlaceFrameAt(int x, int y) {
     SDL_Delay(10);
   }
   Geometry g = Now();
-  if (g.X != x || g.Y != y) SDL_SetWindowPosition(window_, x + left, y + top);
+  if (at && (g.X != at->x || g.Y != at->y))
+    SDL_SetWindowPosition(window_, at->x + left, at->y + top);
 }
 
 std::optional<HostSettings> WindowHost::Settings() const {
