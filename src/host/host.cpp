@@ -76,11 +76,12 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   text += std::string(HotkeyHelp()) + "\n";
   text += std::string(PadHelp(PadLayoutFor(info.Name))) + "\n";
   text +=
-      "Keys act by their position; the characters they type (the answers Y and N, + and\n"
-      "-, the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n"
+      "Keys act by their position; the characters they type (the answers Y and N,\n"
+      "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
+      "names.\n"
       "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in\n"
-      "the editor with F3; delete it to get the defaults back). Print Screen and F12\n"
+      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed\n"
+      "in the editor with F3; delete it to get the defaults back). Print Screen and F12\n"
       "write numbered PNG screenshots there (into the player's folder when there are\n"
       "two).\n"
       "What is changed in the window is remembered for the next run: its size, position\n"
