@@ -74,16 +74,16 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
-  text += std::string(PadHelp(PadLayoutFor(info.Name))) + "\n";
+  text += std::string(PadHelp(info.Pads)) + "\n";
   text +=
       "Keys act by their position; the characters they type (the answers Y and N,\n"
       "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
-      "names.\n"
-      "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed\n"
-      "in the editor with F3; delete it to get the defaults back). Print Screen and F12\n"
-      "write numbered PNG screenshots there (into the player's folder when there are\n"
-      "two).\n"
+      "names.\n";
+  text += std::string(info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.") +
+          "\n";
+  text +=
+      "Print Screen and F12 write numbered PNG screenshots there (into the player's\n"
+      "folder when there are two).\n"
       "What is changed in the window is remembered for the next run: its size, position\n"
       "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
       "read from there too. The options above are for this run only. The file is\n";
@@ -92,7 +92,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
   // The folders' lines whole, as paths to copy.
   try {
-    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+    GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
+    std::printf("\n%s", DescribeGameFolders(folders).c_str());
   } catch (const HostError& e) {
     std::printf("\n%s\n", e.Message.c_str());
   }
@@ -167,7 +168,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   // The game folder, before any window opens.
   try {
-    GameFolders folders = FindGameFolders(gamedir, true);
+    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
@@ -226,7 +227,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     status = run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
-      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      std::string help = HelpfulLine(info, TextScreenLines(), files);
       if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
     }
   } catch (const ScriptEnded&) {
