@@ -42,12 +42,6 @@ bool HoldsMarks(const std::string& folder, const char* const* marks) {
   return false;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
-  return "";
-}
 
 // mkdir -p, each new folder for the player alone to write.
 bool MakeFolders(const std::string& path, std::string& error) {
@@ -61,6 +55,14 @@ bool MakeFolders(const std::string& path, std::string& error) {
 }
 
 }  // namespace
+
+// $HOME, or the password database's home when HOME is unset or empty.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
+  return "";
+}
 
 std::string InstalledDataFolder() {
   char self[PATH_MAX];

@@ -87,7 +87,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "What is changed in the window is remembered for the next run: its size, position\n"
       "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
       "read from there too. The options above are for this run only. The file is\n";
-  text += (HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath()) +
+  // The file a window run writes: where no home folder is known, none.
+  text += (HostSettingsPath().empty() ? "no file (no home folder is known)" : HostSettingsPath()) +
           " (see zk-host.cfg(5)).\n";
   std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
   // The folders' lines whole, as paths to copy.

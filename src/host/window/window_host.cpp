@@ -1,7 +1,8 @@
 // The window host: SDL2 puts the emulated screen in a resizable window at 4:3 (or with square
 // pixels), sharp and letterboxed, and feeds the machine real keys stamped with machine time
-// that follows the wall clock. It sleeps while the program waits and presents only what
-// changed, at most once per display refresh, so a program that redraws all the time costs little.
+// that follows the wall clock. It sleeps from one display frame to the next (or until input
+// comes), then runs all the machine time that fell due meanwhile in one batch and presents
+// once, only when the screen changed, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -31,6 +32,7 @@
 #include "host/window/focus_pause.h"
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"
+#include "host/window/renderer.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -114,10 +116,9 @@ class WindowHost : public pc::HostLink, public LiveSession {
   WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  // A frame point: the picture is shown when the batch of machine time is over, once.
   void Present() override {
     if (ScreenChanged()) pending_ = true;
-    MaybePresent();
-    justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
   std::optional<HostSettings> Settings() const override;
@@ -132,15 +133,15 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void ReleaseHeld();
   bool ScreenChanged();
   bool MaybePresent();
+  int64_t NextFrame(int64_t wall) const;
   void Draw();
   void BuildFrame();
-  void DrawToSurface();
   void Screenshot();
   void ToggleFullscreen();
+  bool StartVideo();
+  void OpenTheWindow();
   Geometry Now() const;
   void SettleFrame(std::optional<SDL_Point> at);
-  SDL_Rect Area(int w, int h) const;
-  void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
   ProgramInfo info_;
   LiveOptions options_;
@@ -149,19 +150,10 @@ class WindowHost : public pc::HostLink, public LiveSession {
   uint32_t startTimeOfDay_ = 0;
 
   SDL_Window* window_ = nullptr;
-  // Either a renderer with vsync that scales a streaming texture on the GPU, or, where the
-  // GPU would be emulated on the CPU (no GPU, Xvfb), the window surface scaled into here.
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphics_ = nullptr;  // 320x200
-  SDL_Texture* text_ = nullptr;      // 640x400
-  bool surfaceMode_ = false;
+  std::unique_ptr<RenderBackend> renderer_;  // puts the frames on the screen
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
-  SDL_Rect lastArea_{0, 0, 0, 0};
-  FrameScaler scaler_;               // the window surface's scaling
-  std::vector<host::Area> rects_;    // what the scaler wrote, for the window's update
-  SDL_Texture* sharp_ = nullptr;     // the screen widened by whole factors, for sharp scaling
-  int sharpW_ = 0, sharpH_ = 0;
+  int display_ = 0;                  // the display the window opens on, from 0
   Geometry opened_;                  // the window as it opened
   Geometry windowed_;                // the window when it last went to the full screen
   bool toggledFullscreen_ = false;   // Alt+Enter was pressed
@@ -180,9 +172,8 @@ class WindowHost : public pc::HostLink, public LiveSession {
   bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
-  int drawnWidth_ = 0;             // frame width last scaled into the window surface
-  bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
+  int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
@@ -200,6 +191,34 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     startTimeOfDay_ = LocalTimeOfDay();
   }
 
+  bool software = StartVideo();
+  OpenTheWindow();
+  try {
+    renderer_ = OpenRenderer(window_, software);
+  } catch (const HostError&) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw;
+  }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#endif
+
+  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
+
+  clock_.Start(WallNow());
+  frameBase_ = WallNow();
+  pc::AttachHost(this);
+  pc::SetStartTimeOfDay(startTimeOfDay_);
+}
+
+// SDL's video, refusing a driver that shows nothing; true when drawing should take the
+// software path (no GPU, or one emulated on the CPU).
+bool WindowHost::StartVideo() {
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -222,30 +241,35 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
-  const HostSettings& settings = options_.Settings;
   // The display asked for; one that is not there (any more) is the first.
-  int display = settings.Display.value_or(1) - 1;
-  if (display >= SDL_GetNumVideoDisplays()) {
+  display_ = options_.Settings.Display.value_or(1) - 1;
+  if (display_ >= SDL_GetNumVideoDisplays()) {
     if (options_.DisplayChosen)
       std::fprintf(stderr, "%s: there is no display %d; the window opens on the first\n",
-                   info_.Name, display + 1);
-    display = 0;
+                   info_.Name, display_ + 1);
+    display_ = 0;
   }
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+  if (SDL_GetDesktopDisplayMode(display_, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = 1'000'000'000 / mode.refresh_rate;
+  return software;
+}
 
+// The window at the run's size and place (or a first run's), fullscreen as asked, with its
+// icon and the text input the player's layout needs.
+void WindowHost::OpenTheWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const HostSettings& settings = options_.Settings;
   // The size asked for, else three times 320x240 (320x200 with square pixels) where the
   // display has room for it, else twice.
   SDL_Rect usable{0, 0, 1024, 768};
-  SDL_GetDisplayUsableBounds(display, &usable);
+  SDL_GetDisplayUsableBounds(display_, &usable);
   int scale = usable.w >= 1280 && usable.h >= 900 ? 3 : 2;
   int baseHeight = settings.Shape == Aspect::Square ? 200 : 240;
   int width = settings.Width.value_or(320 * scale),
       height = settings.Height.value_or(baseHeight * scale);
   // The remembered place, unless --display names a display to open in the middle of.
-  int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), y = x;
+  int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display_)), y = x;
   bool placed = !options_.DisplayChosen && settings.X && settings.Y &&
                 TopEdgeOnSomeDisplay(*settings.X, *settings.Y, width);
   // A window manager puts the frame's corner where a new window asks to be; without one the
@@ -258,6 +282,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
+  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
   SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
@@ -270,52 +295,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
-  if (software) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
-                   surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
-                   surface->format->Bmask == 0xFF;
-  }
-  if (!surfaceMode_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-      graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, 320, 200);
-      text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                kTextPixelWidth, kTextPixelHeight);
-    }
-    if (!renderer_ || !graphics_ || !text_) {
-      std::string error = SDL_GetError();
-      if (renderer_) SDL_DestroyRenderer(renderer_);
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-      throw HostError{"no renderer for the window (" + error + ")"};
-    }
-  }
-  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
-    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
-#endif
-
-  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
-
-  clock_.Start(WallNow());
-  pc::AttachHost(this);
-  pc::SetStartTimeOfDay(startTimeOfDay_);
 }
 
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
   pads_.reset();
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (graphics_) SDL_DestroyTexture(graphics_);
-  if (text_) SDL_DestroyTexture(text_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_.reset();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -457,8 +442,7 @@ void WindowHost::PumpEvents() {
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   clock_.BeginWait(now, WallNow());
-  if (!justPresented_ && ScreenChanged()) pending_ = true;
-  justPresented_ = false;
+  if (ScreenChanged()) pending_ = true;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     CheckEndingSignal();
@@ -487,16 +471,22 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
     // A wait for "whenever something happens" may name a machine time centuries away.
-    int64_t target = until - now > LiveClock::kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
+    bool forever = until - now > LiveClock::kStall * 36000;
+    int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+    // Machine time already due runs on at once: the batch goes on until the machine has
+    // caught up with the wall clock.
     if (wall >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
+    // Caught up: what the machine shows now is this display frame's picture.
     if (blinking && ScreenChanged()) pending_ = true;
     if (MaybePresent()) continue;
-    // Sleep until the wait is over, the next frame may be shown, or an event arrives.
-    int64_t wake = target;
-    if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
+    // Sleep to the display frame in which the wait ends (and the machine time after it is
+    // run), or until an event arrives: one wake-up a frame, however often the program waits.
+    int64_t due = target;
+    if (replay_ && !replay_->Done()) due = std::min(due, ToWall(replay_->Time()));
+    int64_t wake = forever && due == target ? due : NextFrame(due);
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
     if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
@@ -515,16 +505,15 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   }
 }
 
-// Where the screen goes in a window of w x h pixels: 4:3 or square pixels, centred, black
-// bars around.
-SDL_Rect WindowHost::Area(int w, int h) const {
-  host::Area a = ScaledArea(options_.Settings.Scale, w, h, options_.Settings.Shape);
-  return SDL_Rect{a.X, a.Y, a.W, a.H};
-}
-
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
 bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
+
+// The first display frame at or after wall time `wall`.
+int64_t WindowHost::NextFrame(int64_t wall) const {
+  if (wall <= frameBase_) return frameBase_;
+  return frameBase_ + (wall - frameBase_ + refresh_ - 1) / refresh_ * refresh_;
+}
 
 // True when it drew: the X calls of a present may have read events into Xlib's queue,
 // where a sleep on the connection would not see them.
@@ -562,69 +551,8 @@ void WindowHost::BuildFrame() {
 
 void WindowHost::Draw() {
   BuildFrame();
-  if (surfaceMode_) {
-    DrawToSurface();
-    return;
-  }
-  SDL_Texture* texture = frameWidth_ == 320 ? graphics_ : text_;
-  SDL_UpdateTexture(texture, nullptr, frame_.data(), frameWidth_ * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect area = Area(w, h);
-  if (options_.Settings.Scale == ScaleMode::Nearest)
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);
-  else
-    DrawSharp(texture, area);
-  SDL_RenderPresent(renderer_);
-}
-
-// The screen widened by the largest whole factors that fit the area (nearest neighbour) into
-// a texture of its own, and that filtered linearly into the area: crisp edges, even rows.
-void WindowHost::DrawSharp(SDL_Texture* texture, const SDL_Rect& area) {
-  int fx = std::max(1, area.w / frameWidth_), fy = std::max(1, area.h / frameHeight_);
-  int w = frameWidth_ * fx, h = frameHeight_ * fy;
-  if (!sharp_ || w != sharpW_ || h != sharpH_) {
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-    sharpW_ = w, sharpH_ = h;
-    if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  }
-  if (!sharp_ || SDL_SetRenderTarget(renderer_, sharp_) != 0) {
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);  // no target textures: nearest
-    return;
-  }
-  SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, sharp_, nullptr, &area);
-}
-
-// Scaling straight into the window surface (FrameScaler): only the changed columns of the
-// changed rows, each source row widened once and repeated rows copied.
-void WindowHost::DrawToSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_Rect area = Area(surface->w, surface->h);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  bool whole = forceDraw_ || area.x != lastArea_.x || area.y != lastArea_.y ||
-               area.w != lastArea_.w || area.h != lastArea_.h || frameWidth_ != drawnWidth_;
-  if (whole) {
-    SDL_FillRect(surface, nullptr, 0);
-    lastArea_ = area;
-  }
-  uint8_t* base = static_cast<uint8_t*>(surface->pixels);
-  host::Area into{area.x, area.y, area.w, area.h};
-  scaler_.Draw(frame_.data(), frameWidth_, frameHeight_, dirty_.data(), whole,
-               options_.Settings.Scale, base, surface->pitch, into, rects_);
-  std::vector<SDL_Rect> rects;
-  for (const host::Area& r : rects_) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
-  drawnWidth_ = frameWidth_;
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole)
-    SDL_UpdateWindowSurface(window_);
-  else if (!rects.empty())
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+  renderer_->Draw({frame_.data(), frameWidth_, frameHeight_, dirty_.data()},
+                  options_.Settings.Scale, options_.Settings.Shape, forceDraw_);
 }
 
 // Print Screen: the screen as the window shows it, 4:3 and scaled the window's way (or with
