@@ -5,6 +5,9 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 GAMEDIR ?= gamedir
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+# The builds CMake's makefiles run below this one would each say which folder they enter and
+# leave: noise around the build's own progress.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup configure build programs gamedir play edit test bench clean
 
@@ -31,10 +34,10 @@ gamedir: programs
 	@scripts/prepare-gamedir.sh $(BUILD) $(GAMEDIR)
 
 play: gamedir
-	cd $(GAMEDIR) && "$(CURDIR)/$(BUILD)/src/game/zkgame" $(ARGS)
+	@cd $(GAMEDIR) && "$(CURDIR)/$(BUILD)/src/game/zkgame" $(ARGS)
 
 edit: gamedir
-	cd $(GAMEDIR) && "$(CURDIR)/$(BUILD)/src/editor/zkedit" $(ARGS)
+	@cd $(GAMEDIR) && "$(CURDIR)/$(BUILD)/src/editor/zkedit" $(ARGS)
 
 # The normal build's suite first, then the whole suite again in the asan build (AddressSanitizer
 # + UBSan, leak check on), so CI's one command runs both. The browser pages are not native code:

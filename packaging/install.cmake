@@ -36,20 +36,28 @@ if(TARGET zkart)
 endif()
 
 # Manual pages and the Debian changelog go compressed, as Debian keeps them (gzip -n: the
-# same bytes on every build).
+# same bytes on every build). The pages carry the project's version, filled in here.
 find_program(ZK_GZIP gzip REQUIRED)
+set(ZK_VERSION ${PROJECT_VERSION})
+set(zk_man_pages man/zkgame.6 man/zkedit.6 man/zkrent.cfg.5 man/zklevel.5 man/zk-host.cfg.5)
 set(zk_compressed)
-foreach(source man/zkgame.6 man/zkedit.6 changelog)
+foreach(source ${zk_man_pages} changelog)
   get_filename_component(name ${source} NAME)
+  set(input ${CMAKE_SOURCE_DIR}/packaging/${source})
+  if(source MATCHES "^man/")
+    configure_file(${input} ${zk_out}/man/${name} @ONLY)
+    set(input ${zk_out}/man/${name})
+  endif()
   add_custom_command(OUTPUT ${zk_out}/${name}.gz
-                     COMMAND ${ZK_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/${source}
-                             > ${zk_out}/${name}.gz
-                     DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source}
+                     COMMAND ${ZK_GZIP} -9 -n -c ${input} > ${zk_out}/${name}.gz
+                     DEPENDS ${input}
                      COMMENT "Compressing ${name}")
   list(APPEND zk_compressed ${zk_out}/${name}.gz)
 endforeach()
 add_custom_target(zk_compressed_docs ALL DEPENDS ${zk_compressed})
 install(FILES ${zk_out}/zkgame.6.gz ${zk_out}/zkedit.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${zk_out}/zkrent.cfg.5.gz ${zk_out}/zklevel.5.gz ${zk_out}/zk-host.cfg.5.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
               ${CMAKE_SOURCE_DIR}/packaging/copyright

@@ -15,6 +15,7 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base file
   x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
+  openbox        # a window manager, for the window tests of where a window reopens
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not

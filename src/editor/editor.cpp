@@ -25,6 +25,8 @@ std::vector<GameObject> KeptEnemies;
 bool LevelModified = false;
 bool SettingsModified = false;
 
+const char* const TitleLine = "Level Editor v1.0 (22 Feb. 1999)";
+
 namespace {
 
 constexpr char KeyEsc = 0x1B;
@@ -36,8 +38,6 @@ constexpr uint8_t ScanHome = 0x47, ScanUp = 0x48, ScanPgUp = 0x49, ScanLeft = 0x
                   ScanIns = 0x52, ScanDel = 0x53;
 constexpr uint8_t ScanF1 = 0x3B, ScanF2 = 0x3C, ScanF3 = 0x3D, ScanF4 = 0x3E, ScanF5 = 0x3F,
                   ScanF6 = 0x40;
-
-const char* const TitleLine = "Level Editor v1.0 (22 Feb. 1999)";
 
 // The cursor and editing keys mark the level as changed even when the enemy cannot move:
 // a key at the border still counts as an edit.

@@ -19,6 +19,9 @@ extern bool SettingsModified;
 // file cannot be read again, and a level kept on an end from outside is taken from here.
 extern std::vector<GameObject> KeptEnemies;
 
+// The line the editor ends with when it quits ("Level Editor v1.0 (22 Feb. 1999)").
+extern const char* const TitleLine;
+
 // The program's main block; ends only through FatalExit.
 [[noreturn]] void RunEditor();
 // One enemy at (0, 0), untitled, not modified; the level settings stay as they are.

@@ -79,7 +79,7 @@ std::string KeepUnsavedWork() {
 
 const host::ProgramInfo info{
     .Name = "zkedit",
-    .Version = "1.0",
+    .Version = ZK_VERSION,
     .Close = host::CloseAction::Escape,
     .Title = "Zarvo Krenith level editor",
     .Keys = "Keys of the editor:\n"
@@ -100,6 +100,7 @@ const host::ProgramInfo info{
     .FolderHolds = GameFolderHolds,
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
+    .TitleLine = TitleLine,
 };
 
 }  // namespace

@@ -3,13 +3,14 @@
 #include "core/described.h"
 #include "core/state.h"
 #include "game/game.h"
+#include "game/menu.h"
 #include "host/host.h"
 #include "machine/runtime.h"
 
 namespace {
 const host::ProgramInfo info{
     .Name = "zkgame",
-    .Version = "2.0",
+    .Version = ZK_VERSION,
     .Close = host::CloseAction::Quit,
     .Title = "Zarvo Krenith",
     .Keys = "Keys of the game (the three of play can be changed in the editor, F3):\n"
@@ -27,6 +28,7 @@ const host::ProgramInfo info{
     .FolderHolds = GameFolderHolds,
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
+    .TitleLine = QuitMessage,
 };
 }
 

@@ -25,6 +25,7 @@
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
 #include "host/signals.h"
+#include "host/text_wrap.h"
 #include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -33,56 +34,81 @@
 
 namespace host {
 
-static void Usage(FILE* out, const ProgramInfo& info) {
-  std::fprintf(out,
-               "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n"
-               "         [--fullscreen | --windowed] [--scale nearest|sharp|integer]\n"
-               "         [--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR]\n"
-               "         [--no-pad] [--help] [--version]\n",
-               info.Name);
+static std::string UsageText(const ProgramInfo& info) {
+  const std::string indent(std::string(info.Name).size() + 8, ' ');
+  return std::string("usage: ") + info.Name +
+         " [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n" + indent +
+         "[--fullscreen | --windowed] [--size WxH] [--display N]\n" + indent +
+         "[--scale nearest|sharp|integer] [--aspect 4:3|square]\n" + indent +
+         "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT]\n" + indent +
+         "[--gamedir DIR] [--no-pad] [--help] [--version]\n";
 }
 
+// Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
+// The folders' lines at the end are paths, which are not broken.
 static void Help(const ProgramInfo& info, const char* gamedir) {
-  Usage(stdout, info);
-  std::printf(
+  std::string text = UsageText(info);
+  text +=
       "\n"
       "  --headless SCRIPT  run without a window, keys and screenshots from SCRIPT\n"
       "  --replay SCRIPT    play SCRIPT in the window (the keyboard only closes it)\n"
       "  --record FILE      write the session's keys to FILE as a script\n"
-      "  --fullscreen       start in fullscreen (Alt+Enter toggles it); --windowed: not\n"
-      "  --scale MODE       sharp (the default): every row and column as big as the next,\n"
-      "                     edges crisp; integer: rows whole multiples; nearest: plain\n"
+      "  --fullscreen       start on the full screen (Alt+Enter toggles it);\n"
+      "                     --windowed: in a window\n"
+      "  --size WxH         the window's inside W x H pixels, at least 320x200\n"
+      "  --display N        the window and the full screen on display N (from 1)\n"
+      "  --scale MODE       sharp (the default): every row and column as big as the\n"
+      "                     next, edges crisp; integer: rows whole multiples;\n"
+      "                     nearest: plain\n"
       "  --integer-scale    the same as --scale integer\n"
+      "  --aspect SHAPE     4:3 (the default): as the monitors of the time showed it;\n"
+      "                     square: square pixels, 320x200 times a whole number\n"
       "  --no-focus-pause   keep running while the window is in the background\n"
       "                     (--focus-pause: stand still there, the default)\n"
       "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
-      "                     desktop's; us types exactly as a US keyboard without a driver\n"
+      "                     desktop's; us types exactly as a US keyboard without a\n"
+      "                     driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --no-pad           leave gamepads and joysticks alone\n"
-      "  --help             show this text\n"
+      "  -h, --help         show this text\n"
       "  --version          show the version\n"
-      "\n");
-  if (info.Keys) std::printf("%s\n", info.Keys);
-  std::printf("%s\n", HotkeyHelp());
-  std::printf("%s\n", PadHelp(info.Pads));
-  std::printf(
-      "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
-      "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
-  std::printf(
-      "%s Print Screen and F12 write numbered\n"
-      "PNG screenshots there (into the player's folder when there are two).\n"
-      "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
-      "%s.\n",
-      info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.",
-      // The file a window run writes: where no home folder is known, none.
-      HostSettingsPath().empty() ? "no file (no home folder is known)"
-                                 : HostSettingsPath().c_str());
+      "\n";
+  if (info.Keys) text += std::string(info.Keys) + "\n";
+  text += std::string(HotkeyHelp()) + "\n";
+  text += std::string(PadHelp(info.Pads)) + "\n";
+  text +=
+      "Keys act by their position; the characters they type (the answers Y and N,\n"
+      "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
+      "names.\n";
+  text += std::string(info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.") +
+          "\n";
+  text +=
+      "Print Screen and F12 write numbered PNG screenshots there (into the player's\n"
+      "folder when there are two).\n"
+      "What is changed in the window is remembered for the next run: its size, position\n"
+      "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
+      "read from there too. The options above are for this run only. The file is\n";
+  // The file a window run writes: where no home folder is known, none.
+  text += (HostSettingsPath().empty() ? "no file (no home folder is known)" : HostSettingsPath()) +
+          " (see zk-host.cfg(5)).\n";
+  std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
+  // The folders' lines whole, as paths to copy.
   try {
     GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
     std::printf("\n%s", DescribeGameFolders(folders).c_str());
   } catch (const HostError& e) {
     std::printf("\n%s\n", e.Message.c_str());
   }
+}
+
+std::string VersionLine(const ProgramInfo& info) {
+  std::string line = std::string(info.Name) + " " + info.Version;
+  if (!info.TitleLine) return line;
+  std::string title = info.TitleLine;
+  size_t open = title.rfind(" (");
+  if (open != std::string::npos && title.back() == ')')
+    title = title.substr(0, open) + ", " + title.substr(open + 2, title.size() - open - 3);
+  return line + " (" + title + ")";
 }
 
 // The window's settings as the player left them, for the next run.
@@ -107,16 +133,24 @@ static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) 
   LiveOptions window;
   window.NoPad = args.NoPad;
   window.Keyboard = args.Keyboard;
+  // A window run starts from the remembered settings; a headless run neither reads nor
+  // writes them. The command line's options are for this run only: they are laid over the
+  // remembered settings here, and what is written back at the end is the remembered settings
+  // with what the player changed in the window.
   if (!args.Headless) {
     std::string problem;
-    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
+    window.Remembered = ReadHostSettings(HostSettingsPath(), problem);
     if (!problem.empty())
       std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
                    problem.c_str());
   }
+  window.Settings = window.Remembered;
   if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
   if (args.Scale) window.Settings.Scale = *args.Scale;
+  if (args.Shape) window.Settings.Shape = *args.Shape;
   if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
+  if (args.Size) window.Settings.Width = args.Size->Width, window.Settings.Height = args.Size->Height;
+  if (args.Display) window.Settings.Display = *args.Display, window.DisplayChosen = true;
   return window;
 }
 
@@ -140,11 +174,10 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       Help(info, args.GameDir ? args.GameDir->c_str() : nullptr);
       return 0;
     case HostArgs::Version:
-      std::printf("%s %s\n", info.Name, info.Version);
+      std::printf("%s\n", VersionLine(info).c_str());
       return 0;
     case HostArgs::Refused:
-      std::fprintf(stderr, "%s: %s\n", info.Name, args.Error.c_str());
-      if (args.Usage) Usage(stderr, info);
+      std::fprintf(stderr, "%s: %s; try --help\n", info.Name, args.Error.c_str());
       return 2;
     case HostArgs::Run:
       break;

@@ -21,7 +21,7 @@ enum class CloseAction {
 // program beyond this: its name, its window, its pads and keys, its folder and its words.
 struct ProgramInfo {
   const char* Name;     // the usage line, messages, screenshot names
-  const char* Version;  // printed by --version
+  const char* Version;  // the release version, printed by --version
   CloseAction Close;
   const char* Title = nullptr;  // the window's title; the name where none is given
   const char* Keys = nullptr;   // the program's keys, lines for --help
@@ -39,7 +39,7 @@ struct ProgramInfo {
   const char* const* OwnFiles = nullptr;
   // Any one of these files makes the current folder a game folder (null-terminated).
   const char* const* FolderMarks = nullptr;
-  // --help's lines about the game folder: what the program keeps there.
+  // --help's lines about the game folder: what the program keeps there, within 80 columns.
   const char* FolderHelp = nullptr;
   // What the game folder holds, for the line that says where a missing file was looked for.
   const char* FolderHolds = nullptr;
@@ -47,7 +47,13 @@ struct ProgramInfo {
   const char* CantLoad = nullptr;
   // The settings file whose removal brings the program's defaults back.
   const char* SettingsFile = nullptr;
+  // The line the program itself ends with, "<name> v<n> (<date>)": --version prints it after
+  // the release version as "(<name> v<n>, <date>)".
+  const char* TitleLine = nullptr;
 };
+
+// What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".
+std::string VersionLine(const ProgramInfo& info);
 
 // `run` starts the program on the attached machine and returns its exit code (the machine
 // services' RunProgram). Returns the process exit status: the program's, 124 when a headless

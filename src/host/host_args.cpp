@@ -62,6 +62,21 @@ const Option kOptions[] = {
        a.Scale = ParseScaleMode(*v);
        if (!a.Scale) p.Text = o + " needs nearest, sharp or integer";
      }},
+    {"--aspect", "4:3 or square",
+     [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
+       a.Shape = ParseAspect(*v);
+       if (!a.Shape) p.Text = o + " needs 4:3 or square";
+     }},
+    {"--size", "a size WxH of at least 320x200, such as 960x720",
+     [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
+       a.Size = ParseWindowSize(*v);
+       if (!a.Size) p.Text = o + " needs a size WxH of at least 320x200, such as 960x720";
+     }},
+    {"--display", "a display number from 1",
+     [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
+       a.Display = ParseDisplayNumber(*v);
+       if (!a.Display) p.Text = o + " needs a display number from 1";
+     }},
     {"--integer-scale", nullptr,
      [](HostArgs& a, const std::string&, const std::string*, Problem&) {
        a.Scale = ScaleMode::Integer;
@@ -106,7 +121,7 @@ HostArgs ParseHostArgs(const std::vector<std::string>& args) {
   HostArgs parsed;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& arg = args[i];
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       HostArgs help;
       help.What = HostArgs::Help;
       // The folder the help describes, wherever --gamedir stands.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_settings.h"
 #include "host/layouts.h"
 #include "host/scaling.h"
 
@@ -17,7 +18,7 @@ struct HostArgs {
     Run,      // run the program with the options below
     Help,     // print the help (GameDir: the --gamedir given anywhere on the line)
     Version,  // print the name and version
-    Refused,  // print Error (and the usage line when Usage is set); status 2
+    Refused,  // print Error, pointing to --help; status 2
   } What = Run;
   std::string Error;
   bool Usage = false;
@@ -25,9 +26,13 @@ struct HostArgs {
   std::optional<std::string> Headless, Replay, Record, GameDir;
   bool NoPad = false;
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout
-  // Window options the line gives, laid over the remembered ones once they are read.
+  // Window options the line gives, laid over the remembered ones once they are read; they
+  // are for this run only.
   std::optional<bool> Fullscreen, FocusPause;
   std::optional<ScaleMode> Scale;
+  std::optional<Aspect> Shape;
+  std::optional<WindowSize> Size;  // the window's inside
+  std::optional<int> Display;      // from 1
 };
 
 // The words after the program's name. The first --help or --version wins over anything after

@@ -62,7 +62,23 @@ std::optional<bool> Flag(std::string_view s) {
   return std::nullopt;
 }
 
+// Positions may be negative (a screen left of the first); sizes are a window's.
+constexpr int kFar = 100000;
+
 }  // namespace
+
+std::optional<WindowSize> ParseWindowSize(std::string_view text) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  std::optional<int> w = Number(text.substr(0, x), kMinWindowWidth, kFar);
+  std::optional<int> h = Number(text.substr(x + 1), kMinWindowHeight, kFar);
+  if (!w || !h || text[0] == '-' || text[x + 1] == '-') return std::nullopt;
+  return WindowSize{*w, *h};
+}
+
+std::optional<int> ParseDisplayNumber(std::string_view text) {
+  return Number(text, 1, kMaxDisplays);
+}
 
 bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& problem) {
   HostSettings s;
@@ -77,21 +93,27 @@ bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& p
     std::string_view name = Trim(raw.substr(0, eq));
     std::string_view value = eq == std::string_view::npos ? "" : Trim(raw.substr(eq + 1));
     bool ok = eq != std::string_view::npos;
-    // Positions may be negative (a screen left of the first); sizes are a window's.
-    constexpr int kFar = 100000;
     if (!ok) {
     } else if (name == "x" || name == "y") {
       std::optional<int> v = Number(value, -kFar, kFar);
       ok = v.has_value();
       (name == "x" ? s.X : s.Y) = v;
     } else if (name == "width" || name == "height") {
-      std::optional<int> v = Number(value, name == "width" ? 320 : 240, kFar);
+      std::optional<int> v =
+          Number(value, name == "width" ? kMinWindowWidth : kMinWindowHeight, kFar);
       ok = v.has_value();
       (name == "width" ? s.Width : s.Height) = v;
     } else if (name == "fullscreen" || name == "focus_pause") {
       std::optional<bool> v = Flag(value);
       ok = v.has_value();
       if (v) (name == "fullscreen" ? s.Fullscreen : s.FocusPause) = *v;
+    } else if (name == "display") {
+      s.Display = ParseDisplayNumber(value);
+      ok = s.Display.has_value();
+    } else if (name == "aspect") {
+      std::optional<Aspect> v = ParseAspect(value);
+      ok = v.has_value();
+      if (v) s.Shape = *v;
     } else if (name == "scale") {
       std::optional<ScaleMode> v = ParseScaleMode(value);
       ok = v.has_value();
@@ -115,8 +137,10 @@ std::string FormatHostSettings(const HostSettings& s) {
   out << "# The window's settings, kept between runs. Delete the file to start afresh.\n";
   if (s.Width && s.Height) out << "width = " << *s.Width << "\nheight = " << *s.Height << "\n";
   if (s.X && s.Y) out << "x = " << *s.X << "\ny = " << *s.Y << "\n";
+  if (s.Display) out << "display = " << *s.Display << "\n";
   out << "fullscreen = " << (s.Fullscreen ? "yes" : "no") << "\n";
   out << "scale = " << ScaleModeName(s.Scale) << "\n";
+  out << "aspect = " << AspectName(s.Shape) << "\n";
   out << "focus_pause = " << (s.FocusPause ? "yes" : "no") << "\n";
   return out.str();
 }

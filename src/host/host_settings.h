@@ -1,5 +1,5 @@
-// The window's remembered settings (host.cfg): window size and position, fullscreen, scaling
-// and focus pause, as `name = value` lines in the player's configuration folder. Read at the
+// The window's remembered settings (host.cfg): window size, position and display, fullscreen,
+// scaling, aspect and focus pause, as `name = value` lines in the player's configuration folder. Read at the
 // start of a window run, written whole at its end; a broken file is reported and replaced.
 #pragma once
 
@@ -12,12 +12,27 @@
 namespace host {
 
 struct HostSettings {
-  std::optional<int> X, Y;                 // window position; none: centred
-  std::optional<int> Width, Height;        // window size when not fullscreen
+  std::optional<int> X, Y;                 // the window's frame's top left corner; none: centred
+  std::optional<int> Width, Height;        // the window's inner size when not fullscreen
+  std::optional<int> Display;              // the display, from 1; none: the first
   bool Fullscreen = false;
   ScaleMode Scale = ScaleMode::Sharp;
+  Aspect Shape = Aspect::FourThree;
   bool FocusPause = true;
 };
+
+// The smallest window: the screen at one pixel per pixel.
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 200;
+// Displays are counted from 1 up to this many.
+constexpr int kMaxDisplays = 64;
+
+// --size's "WxH" (such as 960x720), at least the smallest window; --display's number, 1 to
+// kMaxDisplays.
+struct WindowSize {
+  int Width = 0, Height = 0;
+};
+std::optional<WindowSize> ParseWindowSize(std::string_view text);
+std::optional<int> ParseDisplayNumber(std::string_view text);
 
 // ${XDG_CONFIG_HOME:-~/.config}/zarvo-krenith/host.cfg, the home folder as HomeFolder finds
 // it; empty when no home folder is known.

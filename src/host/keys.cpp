@@ -1,4 +1,5 @@
-// The key name table of keys.h, and the US layout used by the script's `type`.
+// The key name table of keys.h, and the US layout used by the script's `type`. The table has
+// the 104 keys of a US keyboard and the 105th of ISO ones, left of Z ("<>|" on a German one).
 #include "host/keys.h"
 
 #include <cstring>
@@ -21,9 +22,9 @@ static const KeyName kKeys[] = {
     {86, "Keypad -"}, {87, "Keypad +"}, {88, "Keypad Enter"}, {89, "Keypad 1"},
     {90, "Keypad 2"}, {91, "Keypad 3"}, {92, "Keypad 4"}, {93, "Keypad 5"}, {94, "Keypad 6"},
     {95, "Keypad 7"}, {96, "Keypad 8"}, {97, "Keypad 9"}, {98, "Keypad 0"}, {99, "Keypad ."},
-    {101, "Application"}, {224, "Left Ctrl"}, {225, "Left Shift"}, {226, "Left Alt"},
-    {227, "Left GUI"}, {228, "Right Ctrl"}, {229, "Right Shift"}, {230, "Right Alt"},
-    {231, "Right GUI"},
+    {100, "NonUSBackslash"}, {101, "Application"}, {224, "Left Ctrl"}, {225, "Left Shift"},
+    {226, "Left Alt"}, {227, "Left GUI"}, {228, "Right Ctrl"}, {229, "Right Shift"},
+    {230, "Right Alt"}, {231, "Right GUI"},
 };
 static constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

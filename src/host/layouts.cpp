@@ -7,7 +7,8 @@ namespace host {
 namespace {
 
 // Keys in the order of the rows: the one left of 1, the digit row, then the three letter
-// rows with the key left of Return after the second, then Space.
+// rows with the key left of Return after the second and the ISO keyboards' key left of Z
+// before the third, then Space.
 const LayoutKey kUs[] = {
     {53, U'`', U'~', 0}, {30, U'1', U'!', 0}, {31, U'2', U'@', 0}, {32, U'3', U'#', 0},
     {33, U'4', U'$', 0}, {34, U'5', U'%', 0}, {35, U'6', U'^', 0}, {36, U'7', U'&', 0},
@@ -18,7 +19,8 @@ const LayoutKey kUs[] = {
     {48, U']', U'}', 0}, {4, U'a', U'A', 0}, {22, U's', U'S', 0}, {7, U'd', U'D', 0},
     {9, U'f', U'F', 0}, {10, U'g', U'G', 0}, {11, U'h', U'H', 0}, {13, U'j', U'J', 0},
     {14, U'k', U'K', 0}, {15, U'l', U'L', 0}, {51, U';', U':', 0}, {52, U'\'', U'"', 0},
-    {49, U'\\', U'|', 0}, {29, U'z', U'Z', 0}, {27, U'x', U'X', 0}, {6, U'c', U'C', 0},
+    {49, U'\\', U'|', 0}, {100, U'\\', U'|', 0},
+    {29, U'z', U'Z', 0}, {27, U'x', U'X', 0}, {6, U'c', U'C', 0},
     {25, U'v', U'V', 0}, {5, U'b', U'B', 0}, {17, U'n', U'N', 0}, {16, U'm', U'M', 0},
     {54, U',', U'<', 0}, {55, U'.', U'>', 0}, {56, U'/', U'?', 0}, {44, U' ', U' ', 0},
 };
@@ -34,7 +36,8 @@ const LayoutKey kDe[] = {
     {48, U'+', U'*', U'~'}, {4, U'a', U'A', U'æ'}, {22, U's', U'S', 0}, {7, U'd', U'D', U'ð'},
     {9, U'f', U'F', 0}, {10, U'g', U'G', 0}, {11, U'h', U'H', 0}, {13, U'j', U'J', 0},
     {14, U'k', U'K', 0}, {15, U'l', U'L', 0}, {51, U'ö', U'Ö', 0}, {52, U'ä', U'Ä', U'^'},
-    {49, U'#', U'\'', 0}, {29, U'y', U'Y', U'»'}, {27, U'x', U'X', U'«'}, {6, U'c', U'C', U'¢'},
+    {49, U'#', U'\'', 0}, {100, U'<', U'>', U'|'},
+    {29, U'y', U'Y', U'»'}, {27, U'x', U'X', U'«'}, {6, U'c', U'C', U'¢'},
     {25, U'v', U'V', 0}, {5, U'b', U'B', 0}, {17, U'n', U'N', 0}, {16, U'm', U'M', U'µ'},
     {54, U',', U';', U'·'}, {55, U'.', U':', 0}, {56, U'-', U'_', 0}, {44, U' ', U' ', 0},
 };
@@ -50,7 +53,8 @@ const LayoutKey kFr[] = {
     {48, U'$', U'£', U'¤'}, {4, U'q', U'Q', U'@'}, {22, U's', U'S', U'ß'}, {7, U'd', U'D', U'ð'},
     {9, U'f', U'F', 0}, {10, U'g', U'G', 0}, {11, U'h', U'H', 0}, {13, U'j', U'J', 0},
     {14, U'k', U'K', 0}, {15, U'l', U'L', 0}, {51, U'm', U'M', U'µ'}, {52, U'ù', U'%', U'^'},
-    {49, U'*', U'µ', U'`'}, {29, U'w', U'W', 0}, {27, U'x', U'X', U'»'}, {6, U'c', U'C', U'¢'},
+    {49, U'*', U'µ', U'`'}, {100, U'<', U'>', U'|'},
+    {29, U'w', U'W', 0}, {27, U'x', U'X', U'»'}, {6, U'c', U'C', U'¢'},
     {25, U'v', U'V', 0}, {5, U'b', U'B', 0}, {17, U'n', U'N', 0}, {16, U',', U'?', U'´'},
     {54, U';', U'.', 0}, {55, U':', U'/', U'·'}, {56, U'!', U'§', 0}, {44, U' ', U' ', 0},
 };
@@ -65,7 +69,8 @@ const LayoutKey kUk[] = {
     {19, U'p', U'P', U'þ'}, {47, U'[', U'{', 0}, {48, U']', U'}', 0}, {4, U'a', U'A', U'æ'},
     {22, U's', U'S', U'ß'}, {7, U'd', U'D', U'ð'}, {9, U'f', U'F', 0}, {10, U'g', U'G', 0},
     {11, U'h', U'H', 0}, {13, U'j', U'J', 0}, {14, U'k', U'K', 0}, {15, U'l', U'L', 0},
-    {51, U';', U':', 0}, {52, U'\'', U'@', 0}, {49, U'#', U'~', 0}, {29, U'z', U'Z', U'«'},
+    {51, U';', U':', 0}, {52, U'\'', U'@', 0}, {49, U'#', U'~', 0}, {100, U'\\', U'|', U'|'},
+    {29, U'z', U'Z', U'«'},
     {27, U'x', U'X', U'»'}, {6, U'c', U'C', U'¢'}, {25, U'v', U'V', 0}, {5, U'b', U'B', 0},
     {17, U'n', U'N', 0}, {16, U'm', U'M', U'µ'}, {54, U',', U'<', 0}, {55, U'.', U'>', U'·'},
     {56, U'/', U'?', 0}, {44, U' ', U' ', 0},
@@ -134,7 +139,7 @@ const char* LayoutNames() { return "us, de, fr, uk"; }
 
 bool IsTypingUsage(uint16_t usage) {
   return (usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 49) ||
-         (usage >= 51 && usage <= 56);
+         (usage >= 51 && usage <= 56) || usage == 100;
 }
 
 int16_t Cp437Of(char32_t c) {

@@ -33,7 +33,8 @@ struct Layout {
 const Layout* FindLayout(std::string_view name);
 const char* LayoutNames();  // "us, de, fr, uk", for messages and --help
 
-// The keys whose character a layout decides: letters, digits, punctuation and Space.
+// The keys whose character a layout decides: letters, digits, punctuation, Space and the
+// ISO keyboards' key left of Z.
 bool IsTypingUsage(uint16_t usage);
 
 // A code point as a code page 437 byte, pc::kNoCharacter when the code page lacks it. Only

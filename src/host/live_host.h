@@ -17,7 +17,9 @@
 namespace host {
 
 struct LiveOptions {
-  HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
+  HostSettings Settings;         // this run's: host.cfg's with the command line's laid over it
+  HostSettings Remembered;       // host.cfg's alone, what the run leaves unchanged
+  bool DisplayChosen = false;    // --display: the window opens in the middle of that display
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
   bool NoPad = false;            // leave pads and joysticks alone
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout, not the desktop's
@@ -30,8 +32,9 @@ class LiveSession {
   virtual ~LiveSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
-  // The settings as the window stands now, to be remembered for the next run; none where the
-  // host keeps no settings file (the page).
+  // The settings to remember for the next run: the remembered ones with what the player
+  // changed in the window (its size, position and display, fullscreen); none where the host
+  // keeps no settings file (the page).
   virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
 };
 // For test programs that drive the window with SDL's own virtual devices: the window may then

@@ -13,11 +13,13 @@ constexpr uint16_t kKeypadMinus = 86, kKeypadPlus = 87;
 
 const char* PadHelp(PadLayout layout) {
   if (layout == PadLayout::Editor)
-    return "A gamepad or joystick presses keys: the D-pad and the left stick the cursor keys,\n"
-           "the left and right shoulder buttons - and +, A (Cross) Return, B (Circle) Escape.\n";
-  return "A gamepad or joystick presses keys: the D-pad and the left stick move left and right\n"
-         "(the keys set in the editor), A (Cross) and the right trigger fire, D-pad up and down\n"
-         "are Up and Down, Start Return, Back Escape, Y (Triangle) F1, X (Square) Pause.\n";
+    return "A gamepad or joystick presses keys: the D-pad and the left stick the cursor\n"
+           "keys, the left and right shoulder buttons - and +, A (Cross) Return, B (Circle)\n"
+           "Escape.\n";
+  return "A gamepad or joystick presses keys: the D-pad and the left stick move left and\n"
+         "right (the keys set in the editor), A (Cross) and the right trigger fire, D-pad up\n"
+         "and down are Up and Down, Start Return, Back Escape, Y (Triangle) F1, X (Square)\n"
+         "Pause.\n";
 }
 
 int AxisDirection(int value) {

@@ -24,9 +24,21 @@ const char* ScaleModeName(ScaleMode mode) {
   }
 }
 
-Area ScaledArea(ScaleMode mode, int w, int h) {
+std::optional<Aspect> ParseAspect(std::string_view name) {
+  if (name == "4:3") return Aspect::FourThree;
+  if (name == "square") return Aspect::Square;
+  return std::nullopt;
+}
+
+const char* AspectName(Aspect aspect) { return aspect == Aspect::Square ? "square" : "4:3"; }
+
+Area ScaledArea(ScaleMode mode, int w, int h, Aspect aspect) {
   Area r;
-  if (mode == ScaleMode::Integer) {
+  if (aspect == Aspect::Square) {
+    // Whole multiples of the mode 13h screen: every pixel k x k, whatever the scaling mode.
+    int k = std::max(1, std::min(w / 320, h / 200));
+    r.W = 320 * k, r.H = 200 * k;
+  } else if (mode == ScaleMode::Integer) {
     // Each of the 200 rows k window rows tall; the width follows at 4:3.
     auto width = [](int k) { return int(std::lround(800.0 * k / 3)); };
     int k = std::max(1, h / 200);

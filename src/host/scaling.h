@@ -21,11 +21,18 @@ enum class ScaleMode { Sharp, Nearest, Integer };
 std::optional<ScaleMode> ParseScaleMode(std::string_view name);
 const char* ScaleModeName(ScaleMode mode);
 
+// The picture's shape: 4:3, as the monitors it was made for showed it (a pixel 1.2 times as
+// tall as wide), or square pixels, 320 x 200 at the largest whole multiple that fits.
+enum class Aspect { FourThree, Square };
+std::optional<Aspect> ParseAspect(std::string_view name);
+const char* AspectName(Aspect aspect);
+
 struct Area {
   int X = 0, Y = 0, W = 0, H = 0;
 };
-// Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
-Area ScaledArea(ScaleMode mode, int w, int h);
+// Where the screen goes in a window of w x h pixels: 4:3 (or square pixels), centred, black
+// bars around.
+Area ScaledArea(ScaleMode mode, int w, int h, Aspect aspect = Aspect::FourThree);
 
 // One axis: window pixel i is source pixel From[i], blended with From[i] + 1 by Weight[i] / 256.
 struct AxisMap {

@@ -71,6 +71,22 @@ TEST(GameSettingsForm, EnteredValuesAreSavedAtQuitAndReadBackNextTime) {
   EXPECT_EQ(ReadText(help, 168), "A:SHOOT");
 }
 
+// The ISO keyboards' key left of Z sends its own make code, 56h, so it can be a game key; on a
+// German layout it types "<", and ">" with Shift. (The form has no name to show for it.)
+TEST(GameSettingsForm, TheIsoKeyLeftOfZIsAKeyLikeAnyOther) {
+  EditFolder folder;
+  Lines script = Script({{"layout de"}, Taps({"F3", "NonUSBackslash", "Escape", "Escape"}),
+                         Taps({"NonUSBackslash"}), {"press Left Shift"}, Taps({"NonUSBackslash"}),
+                         {"release Left Shift", "wait 100", "screen s.txt"},
+                         Taps({"Return", "Return", "Return", "Escape"}), {"wait 100", "type y"}});
+  EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
+  EXPECT_EQ(folder.ReadScreen("s.txt")[4], "Bullet offset (1):<>");
+  const std::vector<uint8_t> settings = folder.ReadFile("zkrent.cfg");
+  ASSERT_EQ(settings.size(), 21u);
+  EXPECT_EQ(settings[0], 0x56);
+  EXPECT_EQ(settings[1], 0x4D);
+}
+
 struct SettingsAnswer {
   const char* Name;
   Lines Answer;

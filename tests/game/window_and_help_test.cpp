@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,64 @@ TEST(GameCommandLine, HelpListsKeysFolderSettingsAndHotkeys) {
                                "zkrent.cfg", "host.cfg", "--scale MODE", "--no-focus-pause"})
       says.push_back(common);
     for (const std::string& s : says) EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+  }
+}
+
+// What a command in a shell prints on standard output and standard error, and its status.
+struct Ran {
+  std::string Out, Err;
+  int Status = -1;
+};
+Ran RunCommand(const std::string& program, const std::string& args) {
+  GameFolder scratch;
+  std::string command =
+      "'" + program + "' " + args + " 2> '" + (scratch.Path() / "err.txt").string() + "'";
+  Ran r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.Out.append(buffer, n);
+  int status = pclose(pipe);
+  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Err = Text(scratch, "err.txt");
+  return r;
+}
+
+// Characters, not bytes, of the widest line.
+size_t WidestLine(const std::string& text) {
+  size_t widest = 0, n = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      widest = std::max(widest, n), n = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      n++;
+    }
+  }
+  return std::max(widest, n);
+}
+
+// --help and -h give the same text within 80 columns, with the options for one run; every
+// mistake on the command line is one line on standard error that ends pointing to --help,
+// status 2.
+TEST(GameCommandLine, HelpFitsEightyColumnsAndMistakesPointToIt) {
+  for (const char* program : {ZKGAME_PATH, ZKEDIT_PATH}) {
+    SCOPED_TRACE(program);
+    Ran help = RunCommand(program, "--help"), h = RunCommand(program, "-h");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(h.Out, help.Out);
+    EXPECT_LE(WidestLine(help.Out), 80u) << help.Out;
+    for (const char* says : {"--size WxH", "--display N", "--aspect SHAPE", "for this run only"})
+      EXPECT_NE(help.Out.find(says), std::string::npos) << says;
+    for (const char* args : {"--bogus", "--size 640", "--size 100x100", "--display 0",
+                             "--aspect wide", "--scale", "--keyboard xx", "--record",
+                             "--headless a --replay b"}) {
+      SCOPED_TRACE(args);
+      Ran bad = RunCommand(program, args);
+      EXPECT_EQ(bad.Status, 2);
+      EXPECT_TRUE(bad.Out.empty());
+      EXPECT_EQ(std::count(bad.Err.begin(), bad.Err.end(), '\n'), 1) << bad.Err;
+      EXPECT_NE(bad.Err.find("; try --help\n"), std::string::npos) << bad.Err;
+    }
   }
 }
 

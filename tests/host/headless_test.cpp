@@ -343,7 +343,7 @@ TEST(Headless, CommandLine) {
   hosttest::Result version = hosttest::Run({demo, "--version"}, d);
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out, "zk_host_demo 1.0\n");
-  // Each refusal says what was not understood, then gives the usage line.
+  // Each refusal says in one line what was not understood and points to --help.
   const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"level.1"}, "unknown option \"level.1\""},
@@ -357,7 +357,7 @@ TEST(Headless, CommandLine) {
     args.insert(args.begin(), demo);
     hosttest::Result r = hosttest::Run(args, d);
     EXPECT_EQ(r.Status, 2) << args[1];
-    EXPECT_EQ(r.Err.rfind("zk_host_demo: " + said + "\nusage: zk_host_demo ", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err, "zk_host_demo: " + said + "; try --help\n");
     EXPECT_EQ(r.Out, "");
   }
 }

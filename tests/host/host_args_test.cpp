@@ -30,6 +30,10 @@ TEST(HostArgs, Refusals) {
       {{"--scale", "blurry"}, "--scale needs nearest, sharp or integer", true},
       {{"--scale"}, "--scale needs nearest, sharp or integer", true},
       {{"--keyboard", "xx"}, "unknown keyboard layout \"xx\" (there are us, de, fr, uk)", false},
+      {{"--size", "640"}, "--size needs a size WxH of at least 320x200, such as 960x720", true},
+      {{"--size"}, "--size needs a size WxH of at least 320x200, such as 960x720", true},
+      {{"--display", "0"}, "--display needs a display number from 1", true},
+      {{"--aspect", "16:9"}, "--aspect needs 4:3 or square", true},
       // The first word not understood is the one refused, even before a --help.
       {{"--bogus", "--help"}, "unknown option \"--bogus\"", true},
   };
@@ -44,6 +48,7 @@ TEST(HostArgs, Refusals) {
 TEST(HostArgs, HelpAndVersionWinOverWhatFollows) {
   HostArgs help = ParseHostArgs({"--help", "--bogus", "--gamedir", "g"});
   EXPECT_EQ(help.What, HostArgs::Help);
+  EXPECT_EQ(ParseHostArgs({"-h", "--bogus"}).What, HostArgs::Help);
   EXPECT_EQ(help.GameDir, "g");  // the folder the help describes, wherever it stands
   EXPECT_EQ(ParseHostArgs({"--scale", "nearest", "--version", "--bogus"}).What,
             HostArgs::Version);
@@ -56,7 +61,8 @@ TEST(HostArgs, HelpAndVersionWinOverWhatFollows) {
 TEST(HostArgs, OptionsOfARun) {
   HostArgs a = ParseHostArgs({"--replay", "r.txt", "--record", "o.txt", "--gamedir", "g",
                               "--no-pad", "--keyboard", "de", "--fullscreen", "--windowed",
-                              "--scale", "nearest", "--no-focus-pause"});
+                              "--scale", "nearest", "--no-focus-pause", "--size", "640x480",
+                              "--display", "2", "--aspect", "square"});
   EXPECT_EQ(a.What, HostArgs::Run);
   EXPECT_FALSE(a.Headless);
   EXPECT_EQ(a.Replay, "r.txt");
@@ -68,10 +74,16 @@ TEST(HostArgs, OptionsOfARun) {
   EXPECT_EQ(a.Fullscreen, false);  // the last of --fullscreen and --windowed holds
   EXPECT_EQ(a.Scale, host::ScaleMode::Nearest);
   EXPECT_EQ(a.FocusPause, false);
+  ASSERT_TRUE(a.Size);
+  EXPECT_EQ(a.Size->Width, 640);
+  EXPECT_EQ(a.Size->Height, 480);
+  EXPECT_EQ(a.Display, 2);
+  EXPECT_EQ(a.Shape, host::Aspect::Square);
   // Nothing given: nothing laid over the remembered settings.
   HostArgs none = ParseHostArgs({});
   EXPECT_EQ(none.What, HostArgs::Run);
-  EXPECT_FALSE(none.Fullscreen || none.Scale || none.FocusPause || none.Headless);
+  EXPECT_FALSE(none.Fullscreen || none.Scale || none.FocusPause || none.Headless || none.Size ||
+               none.Display || none.Shape);
   EXPECT_EQ(ParseHostArgs({"--scale", "sharp", "--integer-scale"}).Scale,
             host::ScaleMode::Integer);
 }

@@ -19,6 +19,7 @@ TEST(HostSettings, WrittenSettingsReadBackTheSame) {
   HostSettings s;
   s.X = -40, s.Y = 25, s.Width = 1280, s.Height = 1024;
   s.Fullscreen = true, s.Scale = ScaleMode::Integer, s.FocusPause = false;
+  s.Display = 2, s.Shape = Aspect::Square;
   HostSettings back;
   std::string problem;
   ASSERT_TRUE(ParseHostSettings(FormatHostSettings(s), back, problem)) << problem;
@@ -29,17 +30,26 @@ TEST(HostSettings, WrittenSettingsReadBackTheSame) {
   EXPECT_TRUE(back.Fullscreen);
   EXPECT_EQ(back.Scale, ScaleMode::Integer);
   EXPECT_FALSE(back.FocusPause);
+  EXPECT_EQ(back.Display, 2);
+  EXPECT_EQ(back.Shape, Aspect::Square);
 
   // Written by hand: blanks, comments and another spelling of yes and no are fine.
-  ASSERT_TRUE(ParseHostSettings("\n# mine\n  scale=nearest  \r\nfullscreen = on\n", back, problem));
+  ASSERT_TRUE(ParseHostSettings("\n# mine\n  scale=nearest  \r\nfullscreen = on\naspect = 4:3\n",
+                                back, problem));
   EXPECT_EQ(back.Scale, ScaleMode::Nearest);
   EXPECT_TRUE(back.Fullscreen);
   EXPECT_FALSE(back.Width.has_value());
+  EXPECT_FALSE(back.Display.has_value());
+  EXPECT_EQ(back.Shape, Aspect::FourThree);
+  // The smallest window shows the screen at one pixel per pixel.
+  ASSERT_TRUE(ParseHostSettings("width = 320\nheight = 200\n", back, problem)) << problem;
 }
 
 TEST(HostSettings, ALineNotUnderstoodBreaksTheWholeFile) {
   const std::pair<const char*, const char*> cases[] = {
       {"width = 1000\nheight = 100\n", "line 2 (\"height = 100\")"},  // smaller than a window
+      {"aspect = 16:9\n", "line 1"},
+      {"display = 0\n", "line 1"},  // displays count from 1
       {"scale = blurry\n", "line 1 (\"scale = blurry\")"},
       {"fullscreen = maybe\n", "line 1"},
       {"colour = red\n", "line 1"},
@@ -57,6 +67,28 @@ TEST(HostSettings, ALineNotUnderstoodBreaksTheWholeFile) {
     EXPECT_EQ(s.Scale, ScaleMode::Sharp);  // the defaults, nothing half-read
     EXPECT_FALSE(s.Width.has_value());
   }
+}
+
+TEST(HostSettings, CommandLineSizesAndDisplays) {
+  const std::pair<const char*, std::optional<WindowSize>> sizes[] = {
+      {"640x480", WindowSize{640, 480}}, {"320x200", WindowSize{320, 200}},
+      {"319x200", std::nullopt},         {"640x199", std::nullopt},
+      {"640", std::nullopt},             {"640x", std::nullopt},
+      {"x480", std::nullopt},            {"640X480", std::nullopt},
+      {"-640x480", std::nullopt},        {"640x-480", std::nullopt},
+      {"640x480x1", std::nullopt},       {"99999999x480", std::nullopt},
+  };
+  for (const auto& [text, size] : sizes) {
+    SCOPED_TRACE(text);
+    std::optional<WindowSize> got = ParseWindowSize(text);
+    ASSERT_EQ(got.has_value(), size.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->Width, size->Width);
+    EXPECT_EQ(got->Height, size->Height);
+  }
+  EXPECT_EQ(ParseDisplayNumber("1"), 1);
+  EXPECT_EQ(ParseDisplayNumber("2"), 2);
+  for (const char* bad : {"0", "-1", "", "one", "65"}) EXPECT_FALSE(ParseDisplayNumber(bad)) << bad;
 }
 
 TEST(HostSettings, ThePlaceFollowsXdgConfigHome) {

@@ -39,10 +39,10 @@ TEST(KeyNames, NamesAndUsages) {
   EXPECT_EQ(host::KeyNameOf(50), nullptr);  // the non-US # key is not on a US keyboard
 }
 
-TEST(KeyNames, TableCoversAUs104KeyboardOnce) {
+TEST(KeyNames, TableCoversAnIso105KeyboardOnce) {
   int count = 0;
   const host::KeyName* keys = host::KeyNames(&count);
-  EXPECT_EQ(count, 104);  // Print Screen, Scroll Lock and Pause among them
+  EXPECT_EQ(count, 105);  // Print Screen, Scroll Lock and Pause among them, and the key left of Z
   std::set<uint16_t> usages;
   std::set<std::string> names;
   for (int i = 0; i < count; i++) {

@@ -101,6 +101,12 @@ TEST(Layouts, CharactersOfTheirKeys) {
       {"us", {kLeftShift}, 52, '"', bios},       // us hands nothing of its own
       {"us", {kRightAlt}, 20, bios, bios},       // Right Alt is Alt there
       {"de", {}, 40, bios, bios},                // Return is not the layout's
+      {"de", {}, 100, '<', '<'},                 // the ISO key left of Y
+      {"de", {kLeftShift}, 100, '>', '>'},
+      {"de", {kRightAlt}, 100, '|', '|'},
+      {"fr", {}, 100, '<', '<'},
+      {"uk", {kLeftShift}, 100, '|', bios},
+      {"us", {}, 100, '\\', bios},              // the BIOS's own character for 56h
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Layout) + " " + std::to_string(c.Usage) + " held " +
@@ -206,7 +212,7 @@ TEST(LayoutScripts, Errors) {
       {"wait 1\nlayout xx\n", 2, "us, de, fr, uk"},
       {"layout\n", 1, "layout"},
       {"layout de\ntype \xE2\x82\xAC\n", 2, "de layout"},  // no key gives a euro the machine shows
-      {"layout de\ntype <\n", 2, "de layout"},            // its key is not one of the table
+      {"layout de\ntype \xC2\xA3\n", 2, "de layout"},      // the pound sign: no key of the table
       {"press Z \"ab\"\n", 1, "one character"},
       {"press Z \"y\n", 1, "one character"},
       {"press Z \"\xE2\x82\xAC\"\n", 1, "code page 437"},

@@ -16,6 +16,7 @@ struct AreaCase {
   ScaleMode Mode;
   int W, H;
   Area Expected;
+  Aspect Shape = Aspect::FourThree;
 };
 
 TEST(Scaling, AreaForEachModeAndWindow) {
@@ -29,11 +30,17 @@ TEST(Scaling, AreaForEachModeAndWindow) {
       {ScaleMode::Integer, 1280, 1024, {106, 112, 1067, 800}},  // 1333 across would not fit
       {ScaleMode::Integer, 1920, 1080, {293, 40, 1333, 1000}},
       {ScaleMode::Integer, 320, 240, {26, 20, 267, 200}},
+      // Square pixels: 320 x 200 at the largest whole multiple, whatever the mode.
+      {ScaleMode::Sharp, 960, 600, {0, 0, 960, 600}, Aspect::Square},
+      {ScaleMode::Nearest, 1000, 700, {20, 50, 960, 600}, Aspect::Square},
+      {ScaleMode::Integer, 1280, 1024, {0, 112, 1280, 800}, Aspect::Square},
+      {ScaleMode::Sharp, 959, 600, {159, 100, 640, 400}, Aspect::Square},
+      {ScaleMode::Sharp, 320, 200, {0, 0, 320, 200}, Aspect::Square},
   };
   for (const AreaCase& c : cases) {
-    SCOPED_TRACE(std::string(ScaleModeName(c.Mode)) + " " + std::to_string(c.W) + "x" +
-                 std::to_string(c.H));
-    Area a = ScaledArea(c.Mode, c.W, c.H);
+    SCOPED_TRACE(std::string(ScaleModeName(c.Mode)) + " " + AspectName(c.Shape) + " " +
+                 std::to_string(c.W) + "x" + std::to_string(c.H));
+    Area a = ScaledArea(c.Mode, c.W, c.H, c.Shape);
     EXPECT_EQ(a.X, c.Expected.X);
     EXPECT_EQ(a.Y, c.Expected.Y);
     EXPECT_EQ(a.W, c.Expected.W);

@@ -374,6 +374,101 @@ TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
   EXPECT_EQ(b.At(0, 470), 0x0000AAu);
 }
 
+// The window moved once opens there again on each of the next three starts, its frame
+// included, under a window manager (openbox, whose frame adds a title bar above the window)
+// and without one; host.cfg keeps the frame's corner, and no corner for a window left where
+// it opened.
+TEST_F(WindowTools, ReopensWhereItWasLeft) {
+  for (bool manager : {true, false}) {
+    SCOPED_TRACE(manager ? "openbox" : "no window manager");
+    if (manager && !hosttest::Installed("openbox")) {
+      std::printf("[  SKIPPED ] openbox is not installed\n");
+      continue;
+    }
+    TempDir dir;
+    std::string drive = manager ? "openbox --sm-disable >/dev/null 2>&1 &\nsleep 1\n" : "";
+    // A first run left where it opened remembers no position.
+    drive += StartDemo("") + kEndDemo + "cp config/zarvo-krenith/host.cfg first.cfg\n";
+    for (int start = 1; start <= 4; start++) {
+      drive += StartDemo("");
+      if (start == 1) drive += "xdotool windowmove \"$wid\" 300 200\nsleep 0.5\n";
+      drive += "xwininfo -id \"$wid\" | grep Absolute >> where.txt\n" + std::string(kEndDemo);
+    }
+    UnderXvfb(dir, drive, "1280x1024x24");
+    std::istringstream where(ReadText(dir / "where.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(where, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u) << ReadText(dir / "err.txt");
+    for (size_t i = 2; i < lines.size(); i++) EXPECT_EQ(lines[i], lines[i % 2]) << i / 2 + 1;
+    // xdotool moved the window to (300, 200): its frame there under openbox, the inside
+    // below the title bar.
+    std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+    EXPECT_NE(cfg.find("x = 300\ny = 200\ndisplay = 1\n"), std::string::npos) << cfg;
+    EXPECT_EQ(ReadText(dir / "first.cfg").find("x = "), std::string::npos)
+        << ReadText(dir / "first.cfg");
+    EXPECT_EQ(lines[1].find(" 200"), manager ? std::string::npos : lines[1].size() - 4)
+        << lines[1];
+  }
+}
+
+// A remembered position off every screen (a display that is gone) opens in the middle of the
+// screen instead.
+TEST_F(WindowTools, APositionOffEveryScreenIsBroughtBack) {
+  TempDir dir;
+  UnderXvfb(dir, "mkdir -p config/zarvo-krenith\nprintf 'x = 3000\\ny = -900\\n' > "
+                 "config/zarvo-krenith/host.cfg\n" +
+                     StartDemo("") + "xwininfo -id \"$wid\" > info.txt\n" + kEndDemo);
+  std::string info = ReadText(dir / "info.txt");
+  EXPECT_NE(info.find("Absolute upper-left X:  192\n"), std::string::npos) << info;  // 1024-640
+  EXPECT_NE(info.find("Absolute upper-left Y:  144\n"), std::string::npos) << info;  // 768-480
+  // Not moved by the player: the file keeps what it had.
+  EXPECT_NE(ReadText(dir / "config/zarvo-krenith/host.cfg").find("x = 3000\ny = -900\n"),
+            std::string::npos);
+}
+
+// Options on the command line are for that run: --size gives the window's inside, --aspect
+// square at 960x600 shows each pixel as 3x3, and neither they nor --scale go into host.cfg;
+// --display names a display that is not there.
+TEST_F(WindowTools, CommandLineOptionsAreForOneRun) {
+  TempDir dir;
+  UnderXvfb(dir, StartDemo("--size 640x480 --scale nearest") +
+                     "xwininfo -id \"$wid\" > sized.txt\n" + kEndDemo +
+                     "cp config/zarvo-krenith/host.cfg sized.cfg\n" +
+                     StartDemo("--pattern --aspect square --size 960x600") +
+                     "import -window \"$wid\" square.png\n" + kEndDemo +
+                     StartDemo("--display 3") + "xwininfo -id \"$wid\" > third.txt\n" + kEndDemo);
+  // A display that is not there: the first, and a line that says so.
+  EXPECT_NE(ReadText(dir / "err.txt").find("zk_host_demo: there is no display 3; the window "
+                                           "opens on the first\n"),
+            std::string::npos)
+      << ReadText(dir / "err.txt");
+  EXPECT_NE(ReadText(dir / "third.txt").find("Absolute upper-left X:  192\n"), std::string::npos);
+  std::string sized = ReadText(dir / "sized.txt");
+  EXPECT_NE(sized.find("Width: 640\n"), std::string::npos) << sized;
+  EXPECT_NE(sized.find("Height: 480\n"), std::string::npos) << sized;
+  std::string cfg = ReadText(dir / "sized.cfg");
+  EXPECT_NE(cfg.find("scale = sharp\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
+  cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+  EXPECT_NE(cfg.find("aspect = 4:3\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
+
+  hosttest::Png p = ReadPng(dir / "square.png");
+  ASSERT_EQ(p.Width, 960);
+  ASSERT_EQ(p.Height, 600);
+  Measured m = Extent(p);
+  EXPECT_EQ(m.X0, 0);
+  EXPECT_EQ(m.Y0, 0);
+  EXPECT_EQ(m.X1, 960);
+  EXPECT_EQ(m.Y1, 600);
+  std::vector<int> rows = Runs(p, 480, 0, 0, 1, 270), columns = Runs(p, 0, 450, 1, 0, 960);
+  rows.pop_back();  // cut off by the end of the line
+  EXPECT_EQ(columns, std::vector<int>(320, 3));
+  EXPECT_EQ(rows, std::vector<int>(rows.size(), 3));
+  EXPECT_GE(rows.size(), 80u);
+  EXPECT_EQ(Blends(p, 480, 0, 0, 1, 270) + Blends(p, 0, 450, 1, 0, 960), 0);
+}
+
 // A broken host.cfg is reported in one line, the window opens as on a first run, and the file
 // is written anew at the end.
 TEST_F(WindowTools, BrokenSettingsAreReportedAndReplaced) {
@@ -389,8 +484,9 @@ TEST_F(WindowTools, BrokenSettingsAreReportedAndReplaced) {
             std::string::npos)
       << err;
   EXPECT_NE(ReadText(dir / "info.txt").find("Width: 640"), std::string::npos);  // not 800
+  // Written anew with the defaults: the window was left as it opened, so no size.
   std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
-  EXPECT_NE(cfg.find("width = 640\nheight = 480\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("scale = sharp\n"), std::string::npos) << cfg;
 }
 

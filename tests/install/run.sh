@@ -10,6 +10,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
 mode="$2"
+version="${ZK_VERSION:?the project version, from CMake}"
 
 skip() {
   echo "[  SKIPPED ] install ($mode): $*"
@@ -223,12 +224,31 @@ metadata)
   appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "appstreamcli validate"
   # The installed tree as a whole: the metainfo's launchables are the installed desktop entries.
   appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
-  for page in zkgame zkedit; do
-    gz="$share/man/man6/$page.6.gz"
-    [ -f "$gz" ] || fail "no manual page $page.6.gz"
-    warnings="$(gzip -dc "$gz" | groff -man -ww -z 2>&1)"
-    [ -z "$warnings" ] || fail "groff on $page.6: $warnings"
+  for page in man6/zkgame.6 man6/zkedit.6 man5/zkrent.cfg.5 man5/zklevel.5 man5/zk-host.cfg.5; do
+    gz="$share/man/$page.gz"
+    [ -f "$gz" ] || fail "no manual page $page.gz"
+    warnings="$(gzip -dc "$gz" | groff -t -man -ww -z 2>&1)"
+    [ -z "$warnings" ] || fail "groff on $page: $warnings"
+    # The version in the page's footer is the release's.
+    gzip -dc "$gz" | head -3 | grep -q "^\.TH .* \"Zarvo Krenith $version\" " ||
+      fail "$page: not the version $version: $(gzip -dc "$gz" | grep -m1 '^\.TH')"
   done
+  # One version everywhere: the programs' --version, the AppStream data's newest release and
+  # the Debian changelog's newest entry.
+  for program in zkgame zkedit; do
+    line="$("$root/usr/bin/$program" --version)"
+    case "$program" in
+      zkgame) want="zkgame $version (Zarvo Krenith v2.0, 22 Feb. 1999)" ;;
+      zkedit) want="zkedit $version (Level Editor v1.0, 22 Feb. 1999)" ;;
+    esac
+    [ "$line" = "$want" ] || fail "$program --version: \"$line\", not \"$want\""
+  done
+  release="$(grep -m1 -o '<release version="[^"]*"' "$share"/metainfo/*.metainfo.xml)"
+  [ "$release" = "<release version=\"$version\"" ] ||
+    fail "the AppStream data's newest release is $release, not $version"
+  entry="$(gzip -dc "$share/doc/zarvo-krenith/changelog.gz" | head -1)"
+  [[ "$entry" == "zarvo-krenith ($version) "* ]] ||
+    fail "the changelog's newest entry is \"$entry\", not $version"
   for size in 16 22 24 32 48 64 128 256; do
     for icon in "$share/icons/hicolor/${size}x${size}/apps"/*.png; do
       geometry="$(file -b "$icon" 2>/dev/null || true)"
@@ -263,11 +283,14 @@ package)
     ./usr/share/metainfo/org.zarvo_krenith.zkgame.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.zarvo_krenith.zkgame.png \
     ./usr/share/man/man6/zkgame.6.gz ./usr/share/man/man6/zkedit.6.gz \
+    ./usr/share/man/man5/zkrent.cfg.5.gz ./usr/share/man/man5/zklevel.5.gz \
+    ./usr/share/man/man5/zk-host.cfg.5.gz \
     ./usr/share/doc/zarvo-krenith/copyright ./usr/share/doc/zarvo-krenith/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || fail "the package has no $path"
   done
   control="$(dpkg-deb --field "$deb")"
   grep -q '^Section: games$' <<<"$control" || fail "the package is not in games: $control"
+  grep -qx "Version: $version" <<<"$control" || fail "the package's version is not $version: $control"
   grep -q '^Depends: .*libsdl2' <<<"$control" || fail "no computed dependency on SDL2: $control"
   # lintian: no error (the warnings left are listed in docs/install.md).
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true

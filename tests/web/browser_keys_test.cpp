@@ -26,6 +26,7 @@ TEST(WebKeys, CodesAreTheTablesKeys) {
       {"Equal", "="}, {"Minus", "-"}, {"Period", "."}, {"Backquote", "`"}, {"Quote", "'"},
       {"Backslash", "\\"}, {"Backspace", "Backspace"}, {"Tab", "Tab"},
       {"ContextMenu", "Application"}, {"MetaLeft", "Left GUI"}, {"OSLeft", "Left GUI"},
+      {"IntlBackslash", "NonUSBackslash"},  // the ISO keyboards' key left of Z
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
@@ -36,7 +37,7 @@ TEST(WebKeys, CodesAreTheTablesKeys) {
 }
 
 TEST(WebKeys, KeysOutsideTheTableAreNothing) {
-  for (const char* code : {"", "Unidentified", "IntlBackslash", "Key", "KeyAA", "Keya", "Digit",
+  for (const char* code : {"", "Unidentified", "IntlRo", "Key", "KeyAA", "Keya", "Digit",
                            "Digit10", "AudioVolumeUp", "Fn", "F13", "enter"})
     EXPECT_FALSE(host::UsageOfCode(code).has_value()) << code;
 }

@@ -25,7 +25,7 @@ const CodeUsage kCodes[] = {
     {"NumpadSubtract", 86}, {"NumpadAdd", 87}, {"NumpadEnter", 88}, {"Numpad1", 89},
     {"Numpad2", 90}, {"Numpad3", 91}, {"Numpad4", 92}, {"Numpad5", 93}, {"Numpad6", 94},
     {"Numpad7", 95}, {"Numpad8", 96}, {"Numpad9", 97}, {"Numpad0", 98},
-    {"NumpadDecimal", 99}, {"ContextMenu", 101}, {"ControlLeft", 224}, {"ShiftLeft", 225},
+    {"NumpadDecimal", 99}, {"IntlBackslash", 100}, {"ContextMenu", 101}, {"ControlLeft", 224}, {"ShiftLeft", 225},
     {"AltLeft", 226}, {"MetaLeft", 227}, {"OSLeft", 227}, {"ControlRight", 228},
     {"ShiftRight", 229}, {"AltRight", 230}, {"MetaRight", 231}, {"OSRight", 231},
 };

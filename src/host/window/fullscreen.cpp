@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 namespace host {
-namespace {
 
 bool HasWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -45,8 +44,6 @@ bool HasWindowManager(SDL_Window* window) {
 #endif
 }
 
-}  // namespace
-
 void FullscreenSwitch::Set(SDL_Window* window, bool on) {
   if (on == on_) return;
   if (on) {
@@ -70,6 +67,7 @@ void FullscreenSwitch::Set(SDL_Window* window, bool on) {
   } else {
     SDL_SetWindowFullscreen(window, 0);
   }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   on_ = on;
 }
 

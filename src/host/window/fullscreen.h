@@ -1,12 +1,18 @@
 // Fullscreen on and off (Alt+Enter, --fullscreen, host.cfg). With a window manager SDL asks
 // it for a fullscreen window. Without one nobody grants that: the window would keep its size
 // while SDL drew for the screen's, a cropped corner. There the window is moved and sized to
-// cover its display instead, and put back where it was.
+// cover its display instead, and put back where it was. On the full screen the pointer is
+// hidden while it is over the picture; SDL's hidden pointer is the window's own, so it shows
+// again on another screen.
 #pragma once
 
 #include <SDL.h>
 
 namespace host {
+
+// Whether a window manager runs on the window's X display (true elsewhere: Wayland, other
+// systems, where one always does).
+bool HasWindowManager(SDL_Window* window);
 
 class FullscreenSwitch {
  public:

@@ -10,8 +10,8 @@
 namespace host {
 namespace {
 
-SDL_Rect AreaIn(ScaleMode mode, int w, int h) {
-  host::Area a = ScaledArea(mode, w, h);
+SDL_Rect AreaIn(ScaleMode mode, Aspect shape, int w, int h) {
+  host::Area a = ScaledArea(mode, w, h, shape);
   return SDL_Rect{a.X, a.Y, a.W, a.H};
 }
 
@@ -36,14 +36,14 @@ class TextureRenderer : public RenderBackend {
   }
   ~TextureRenderer() override { Release(); }
 
-  void Draw(const WindowFrame& frame, ScaleMode mode, bool) override {
+  void Draw(const WindowFrame& frame, ScaleMode mode, Aspect shape, bool) override {
     SDL_Texture* texture = frame.Width == 320 ? graphics_ : text_;
     SDL_UpdateTexture(texture, nullptr, frame.Pixels, frame.Width * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Rect area = AreaIn(mode, w, h);
+    SDL_Rect area = AreaIn(mode, shape, w, h);
     if (mode == ScaleMode::Nearest)
       SDL_RenderCopy(renderer_, texture, nullptr, &area);
     else
@@ -96,10 +96,10 @@ class SurfaceRenderer : public RenderBackend {
  public:
   explicit SurfaceRenderer(SDL_Window* window) : window_(window) {}
 
-  void Draw(const WindowFrame& frame, ScaleMode mode, bool wholeAsked) override {
+  void Draw(const WindowFrame& frame, ScaleMode mode, Aspect shape, bool wholeAsked) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    SDL_Rect area = AreaIn(mode, surface->w, surface->h);
+    SDL_Rect area = AreaIn(mode, shape, surface->w, surface->h);
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     bool whole = wholeAsked || area.x != lastArea_.x || area.y != lastArea_.y ||
                  area.w != lastArea_.w || area.h != lastArea_.h || frame.Width != drawnWidth_;

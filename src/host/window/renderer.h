@@ -25,9 +25,9 @@ struct WindowFrame {
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
-  // Shows `frame` at 4:3 in the window the `mode` way; `whole` when the window needs all of
-  // it drawn again (new, resized, exposed).
-  virtual void Draw(const WindowFrame& frame, ScaleMode mode, bool whole) = 0;
+  // Shows `frame` at 4:3 (or with square pixels) in the window the `mode` way; `whole` when
+  // the window needs all of it drawn again (new, resized, exposed).
+  virtual void Draw(const WindowFrame& frame, ScaleMode mode, Aspect shape, bool whole) = 0;
 };
 
 // The window surface when `software` and the surface is 32-bit XRGB, else a texture renderer.

@@ -1,8 +1,8 @@
-// The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
-// letterboxed, and feeds the machine real keys stamped with machine time that follows the
-// wall clock. It sleeps from one display frame to the next (or until input comes), then runs
-// all the machine time that fell due meanwhile in one batch and presents once, only when the
-// screen changed, so a program that redraws all the time costs little.
+// The window host: SDL2 puts the emulated screen in a resizable window at 4:3 (or with square
+// pixels), sharp and letterboxed, and feeds the machine real keys stamped with machine time
+// that follows the wall clock. It sleeps from one display frame to the next (or until input
+// comes), then runs all the machine time that fell due meanwhile in one batch and presents
+// once, only when the screen changed, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -89,17 +89,25 @@ bool MayHaveGpu() {
 #endif
 }
 
-// True when a window at (x, y) of w x h would show at least a corner on some display (a
-// remembered position on a screen that is gone is not used).
-bool OnSomeDisplay(int x, int y, int w, int h) {
+// True when a window whose frame's top left corner is at (x, y), w pixels wide, would show a
+// good piece of its top edge, where the title bar is, on some display: a remembered position
+// on a screen that is gone, or one the window could not be dragged back from, is not used.
+bool TopEdgeOnSomeDisplay(int x, int y, int w) {
+  constexpr int kGrip = 64;  // pixels of the top edge, across, a pointer can take hold of
   for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
     SDL_Rect d;
     if (SDL_GetDisplayBounds(i, &d) != 0) continue;
-    if (x + w > d.x + 32 && x < d.x + d.w - 32 && y + h > d.y + 32 && y < d.y + d.h - 32)
-      return true;
+    int left = std::max(x, d.x), right = std::min(x + w, d.x + d.w);
+    if (right - left >= kGrip && y >= d.y && y < d.y + d.h - kGrip) return true;
   }
   return false;
 }
+
+// Where the window is and how big, its frame's top left corner in the desktop's coordinates.
+struct Geometry {
+  int X = 0, Y = 0, W = 0, H = 0;
+  int Display = 0;  // from 0
+};
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
@@ -113,8 +121,7 @@ class WindowHost : public pc::HostLink, public LiveSession {
     if (ScreenChanged()) pending_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
-  std::optional<HostSettings> Settings() const override { return Current(); }
-  HostSettings Current() const;
+  std::optional<HostSettings> Settings() const override;
 
  private:
   int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
@@ -134,6 +141,8 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void ToggleFullscreen();
   bool StartVideo();
   void OpenTheWindow();
+  Geometry Now() const;
+  void SettleFrame(std::optional<SDL_Point> at);
 
   ProgramInfo info_;
   LiveOptions options_;
@@ -145,7 +154,10 @@ class WindowHost : public pc::HostLink, public LiveSession {
   std::unique_ptr<RenderBackend> renderer_;  // puts the frames on the screen
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
-  HostSettings windowed_;            // size and position while not fullscreen
+  int display_ = 0;                  // the display the window opens on, from 0
+  Geometry opened_;                  // the window as it opened
+  Geometry windowed_;                // the window when it last went to the full screen
+  bool toggledFullscreen_ = false;   // Alt+Enter was pressed
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
@@ -230,25 +242,40 @@ bool WindowHost::StartVideo() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
+  // The display asked for; one that is not there (any more) is the first.
+  display_ = options_.Settings.Display.value_or(1) - 1;
+  if (display_ >= SDL_GetNumVideoDisplays()) {
+    if (options_.DisplayChosen)
+      std::fprintf(stderr, "%s: there is no display %d; the window opens on the first\n",
+                   info_.Name, display_ + 1);
+    display_ = 0;
+  }
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+  if (SDL_GetDesktopDisplayMode(display_, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = 1'000'000'000 / mode.refresh_rate;
   return software;
 }
 
-// The window at its remembered size and place (or a first run's), fullscreen as remembered,
-// with its icon and the text input the player's layout needs.
+// The window at the run's size and place (or a first run's), fullscreen as asked, with its
+// icon and the text input the player's layout needs.
 void WindowHost::OpenTheWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   const HostSettings& settings = options_.Settings;
-  // The remembered size, else three times 320x240 where the desktop has room for it, else twice.
+  // The size asked for, else three times 320x240 (320x200 with square pixels) where the
+  // display has room for it, else twice.
   SDL_Rect usable{0, 0, 1024, 768};
-  SDL_GetDisplayUsableBounds(0, &usable);
+  SDL_GetDisplayUsableBounds(display_, &usable);
   int scale = usable.w >= 1280 && usable.h >= 900 ? 3 : 2;
-  int width = settings.Width.value_or(320 * scale), height = settings.Height.value_or(240 * scale);
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (settings.X && settings.Y && OnSomeDisplay(*settings.X, *settings.Y, width, height))
-    x = *settings.X, y = *settings.Y;
+  int baseHeight = settings.Shape == Aspect::Square ? 200 : 240;
+  int width = settings.Width.value_or(320 * scale),
+      height = settings.Height.value_or(baseHeight * scale);
+  // The remembered place, unless --display names a display to open in the middle of.
+  int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display_)), y = x;
+  bool placed = !options_.DisplayChosen && settings.X && settings.Y &&
+                TopEdgeOnSomeDisplay(*settings.X, *settings.Y, width);
+  // A window manager puts the frame's corner where a new window asks to be; without one the
+  // frame is the window. SettleFrame checks and mends it below.
+  if (placed) x = *settings.X, y = *settings.Y;
   const char* title = info_.Title ? info_.Title : info_.Name;
   window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window_) {
@@ -257,10 +284,10 @@ void WindowHost::OpenTheWindow() {
     throw HostError{"no window can be opened (" + error + ")"};
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
-  windowed_ = settings;
-  windowed_.Width = width, windowed_.Height = height;
+  SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
+  opened_ = windowed_ = Now();
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
   // Keys go by position; the desktop's text for them gives their characters, unless a
@@ -279,21 +306,52 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
-HostSettings WindowHost::Current() const {
-  HostSettings s = windowed_;
-  s.Fullscreen = fullscreen_.On();
-  if (!s.Fullscreen) {
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
-    s.X = x, s.Y = y, s.Width = w, s.Height = h;
+// SDL gives the position of the window's inside; the frame's corner is that less the frame
+// the window manager reports (_NET_FRAME_EXTENTS on X11; nothing without a window manager).
+Geometry WindowHost::Now() const {
+  Geometry g;
+  int top = 0, left = 0;
+  SDL_GetWindowPosition(window_, &g.X, &g.Y);
+  SDL_GetWindowSize(window_, &g.W, &g.H);
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0)
+    g.X -= left, g.Y -= top;
+  g.Display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  return g;
+}
+
+// The window manager reports the frame a moment after the window shows: it is waited for
+// (half a second at most), so that the window as it opened is known frame included. Window
+// managers differ in what a new window's position means: most put the frame's corner there,
+// some the inside's. A window asked to be `at` whose frame is not there is moved to where it
+// should be, so it opens where the last run's was left and never creeps by its title bar.
+void WindowHost::SettleFrame(std::optional<SDL_Point> at) {
+  if (!HasWindowManager(window_)) return;
+  int top = 0, left = 0;
+  for (int waited = 0; waited < 500; waited += 10) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) return;
+    if (top != 0 || left != 0) break;
+    SDL_Delay(10);
   }
+  Geometry g = Now();
+  if (at && (g.X != at->x || g.Y != at->y))
+    SDL_SetWindowPosition(window_, at->x + left, at->y + top);
+}
+
+std::optional<HostSettings> WindowHost::Settings() const {
+  HostSettings s = options_.Remembered;
+  Geometry now = fullscreen_.On() ? windowed_ : Now();
+  if (now.W != opened_.W || now.H != opened_.H) s.Width = now.W, s.Height = now.H;
+  if (now.X != opened_.X || now.Y != opened_.Y || now.Display != opened_.Display)
+    s.X = now.X, s.Y = now.Y, s.Display = now.Display + 1;
+  if (toggledFullscreen_) s.Fullscreen = fullscreen_.On();
   return s;
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (!fullscreen_.On()) windowed_ = Current();
+  if (!fullscreen_.On()) windowed_ = Now();
   fullscreen_.Set(window_, !fullscreen_.On());
+  toggledFullscreen_ = true;
   forceDraw_ = true;
 }
 
@@ -372,12 +430,6 @@ void WindowHost::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;
-        if (!fullscreen_.On()) {
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            windowed_.Width = e.window.data1, windowed_.Height = e.window.data2;
-          if (e.window.event == SDL_WINDOWEVENT_MOVED)
-            windowed_.X = e.window.data1, windowed_.Y = e.window.data2;
-        }
         focus_.OnWindowEvent(e.window.event, WallNow());
         break;
       default:
@@ -507,13 +559,16 @@ void WindowHost::BuildFrame() {
 void WindowHost::Draw() {
   BuildFrame();
   renderer_->Draw({frame_.data(), frameWidth_, frameHeight_, dirty_.data()},
-                  options_.Settings.Scale, forceDraw_);
+                  options_.Settings.Scale, options_.Settings.Shape, forceDraw_);
 }
 
-// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
-// first free numbered file in the folder the program's own files are written to.
+// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way (or with
+// square pixels, four times 320x200), into the first free numbered file in the folder the
+// program's own files are written to.
 void WindowHost::Screenshot() {
-  Picture p = ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
+  Picture p = options_.Settings.Shape == Aspect::Square
+                  ? ScalePictureAs(ScaleMode::Nearest, RenderScreen(), 1280, 800)
+                  : ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
   for (int n = 1; n < 10000; n++) {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
