@@ -391,46 +391,81 @@
     if (!name) return;
     var bytes = Module.FS.readFile('/game/' + name);
     download(name, new Blob([bytes], {type: 'application/octet-stream'})).click();
+    note(name + ' downloaded.');
     if (window.zkState === 'running') canvas.focus();
   });
-  // What a level or the settings file must look like: the name the programs use and a size
-  // the format allows (a level: 14 bytes of settings and 12 a enemy; the settings: 21).
-  function refusal(name, size) {
-    if (!isKeptName(name))
-      return name + ' is not a level or settings file: they are named zklevel.<number> (zklevel.1 ... zklevel.65535) or zkrent.cfg';
-    if (name === 'zkrent.cfg' && size !== 21)
-      return name + ' has ' + size + ' bytes: a settings file has 21';
-    if (name !== 'zkrent.cfg' && (size < 14 || (size - 14) % 12 !== 0))
-      return name + ' has ' + size + ' bytes: a level has 14 and 12 more for each enemy';
-    return null;
+  // Whether a file can be used is asked of the program's own readers in the module: "" when
+  // it can, else the reason in one line. Also what a shared file goes through.
+  function CheckUpload(name, bytes) {
+    if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
+      return name + ' cannot be checked before the program has loaded';
+    var nameBytes = new TextEncoder().encode(name);
+    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
+    if (!at || !data) return name + ' is too large for this page';
+    Module.HEAPU8.set(nameBytes, at);
+    Module.HEAPU8[at + nameBytes.length] = 0;
+    Module.HEAPU8.set(bytes, data);
+    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+    Module._free(at);
+    Module._free(data);
+    return answer;
+  }
+  window.zkCheckUpload = CheckUpload;
+  function note(text, problem) {  // each note is about the last thing done
+    fileNote.textContent = text;
+    fileNote.className = problem ? 'problem' : '';
+  }
+  function notKeptNote(name) {
+    return name + ' is in this page only: this browser keeps no files for this page, so it lasts' +
+           ' until the tab closes; use Download to keep it.';
   }
   window.zkUpload = function (name, bytes) {  // also the tests' way in
-    var no = refusal(name, bytes.length);
+    var no = CheckUpload(name, bytes);
     if (no) {
-      fileNote.textContent = 'Not taken: ' + no + '.';
-      fileNote.className = 'problem';
+      note('Not taken: ' + no + '.', true);
       return Promise.resolve(false);
     }
     if (gameFolderFiles().indexOf(name) >= 0 &&
         !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
-      fileNote.textContent = name + ' kept as it was.';
-      fileNote.className = '';
+      note(name + ' kept as it was.');
       return Promise.resolve(false);
     }
     Module.FS.writeFile('/game/' + name, bytes);
     return new Promise(function (resolve) {
-      Module.zkKeepFiles(function () {
+      Module.zkKeepFiles(function (problem) {
         fillFiles();
         fileList.value = name;
-        if (fileNote.className !== 'problem') {
-          fileNote.textContent = name + ' is in the browser now' +
-            (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.');
-          fileNote.className = '';
-        }
+        if (problem != null) note(notKeptNote(name), true);
+        else note(name + ' is in the browser now' +
+                  (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
         resolve(true);
       });
     });
   };
+  // Forget: one file leaves the browser; a level the game came with is its own again.
+  window.zkForgetFile = function (name) {
+    return new Promise(function (resolve) {
+      if (!name || !Module.zkForget) return resolve(false);
+      var shipped = Module.FS.analyzePath('/assets/' + name).exists;
+      if (!confirm('Forget ' + name + ' in this browser?' +
+                   (shipped ? ' The game\'s own ' + name + ' takes its place.' : ''))) {
+        note(name + ' kept as it was.');
+        return resolve(false);
+      }
+      Module.zkForget(name, function (problem) {
+        fillFiles();
+        if (problem != null) note(name + ' could not be forgotten: the browser\'s storage failed' +
+                                  (problem ? ' (' + problem + ')' : '') + '.', true);
+        else note(name + (shipped ? ' is the game\'s own again.' : ' is forgotten.'));
+        resolve(problem == null);
+      });
+    });
+  };
+  document.getElementById('forgetfile').addEventListener('click', function () {
+    window.zkForgetFile(fileList.value).then(function () {
+      if (window.zkState === 'running') canvas.focus();
+    });
+  });
   var uploadInput = document.getElementById('uploadfile');
   document.getElementById('upload').addEventListener('click', function () { uploadInput.click(); });
   uploadInput.addEventListener('change', function () {
@@ -444,13 +479,20 @@
 
   // ---- the browser's storage, said plainly -----------------------------------------------
   function storageProblem(problem) {
-    storageLine.textContent = 'Levels can\'t be kept in this browser: ' + problem +
-      '. The programs run from memory; use Download to keep your levels.';
+    storageLine.textContent = 'This browser keeps no files for this page' +
+      (problem ? ' (' + problem + ')' : '') +
+      ': levels last until the tab closes. Use Download to keep a level.';
+    storageLine.className = 'problem';
+  }
+  function storageFull() {
+    storageLine.textContent = 'The browser\'s storage for this page is full: a level saved now lasts' +
+      ' until the tab closes. Make room in the browser\'s site settings, or use Download to keep a level.';
     storageLine.className = 'problem';
   }
   function notKept(names, problem) {
     storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only. ' : '') +
-      'Levels can\'t be kept in this browser: ' + problem + '; use Download to keep them.';
+      'This browser keeps no files for this page' + (problem ? ' (' + problem + ')' : '') +
+      ': levels last until the tab closes. Use Download to keep them.';
     storageLine.className = 'problem';
     window.zkNotKept = (window.zkNotKept || []).concat(names);
     fillFiles();
@@ -589,6 +631,7 @@
         requestAnimationFrame(pollPads);
       },
       zkStorageProblem: storageProblem,
+      zkStorageFull: storageFull,
       zkNotKept: notKept,
       zkFilesChanged: function () { fillFiles(); if (!editor) fillLegend(); },
       onExit: ended,
