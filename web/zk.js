@@ -80,18 +80,33 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(function () {});
   }
-  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab).
+  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab) but
+  // Escape, which stays the browser's: one Esc leaves fullscreen, the next reaches the program.
+  // The keys are those of the host's key table (KeyboardEvent.code).
+  function lockedCodes() {
+    var codes = [];
+    for (var c = 65; c <= 90; c++) codes.push('Key' + String.fromCharCode(c));
+    for (var d = 0; d <= 9; d++) codes.push('Digit' + d, 'Numpad' + d);
+    for (var f = 1; f <= 12; f++) codes.push('F' + f);
+    return codes.concat(['Enter', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
+      'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Backquote', 'Comma', 'Period', 'Slash',
+      'CapsLock', 'PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
+      'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock', 'NumpadDivide',
+      'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter', 'NumpadDecimal', 'ContextMenu',
+      'ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight', 'AltRight',
+      'MetaRight']);
+  }
   document.addEventListener('fullscreenchange', function () {
     var kb = navigator.keyboard;
     if (document.fullscreenElement) {
       if (kb && kb.lock) {
-        kb.lock().then(function () {
-          fullNote.textContent = 'Fullscreen: every key reaches the program; hold Esc to leave.';
+        kb.lock(lockedCodes()).then(function () {
+          fullNote.textContent = 'Fullscreen: every key but Esc reaches the program; Esc leaves fullscreen.';
         }, function () {
-          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N.';
+          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N; Esc leaves fullscreen.';
         });
       } else {
-        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock).';
+        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock); Esc leaves fullscreen.';
       }
       canvas.focus();
     } else {
@@ -139,11 +154,17 @@
   window.addEventListener('resize', applyScale);
   fillScales();
 
-  // Alt+Enter belongs to the page, as it belongs to the window on the desktop.
+  // Alt+Enter belongs to the page, as it belongs to the window on the desktop. An Esc that
+  // reaches the page in fullscreen (a browser that hands it on) leaves fullscreen too, as the
+  // browser's own Esc does, and never reaches the program.
   window.addEventListener('keydown', function (e) {
     if (e.code === 'Enter' && e.altKey && !e.repeat) {
       e.preventDefault();
       fullscreen();
+    } else if (e.code === 'Escape' && document.fullscreenElement) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) document.exitFullscreen().catch(function () {});
     }
   }, true);
 

@@ -708,6 +708,33 @@ let menu = null;  // the game's menu as the first test sees it
     await ctx.close();
   });
 
+  await test('Keys.EscInFullscreenLeavesFullscreenFirst', async () => {
+    // The keyboard lock takes every key of the table but Escape: the first Esc leaves
+    // fullscreen and the game stays at its menu; the next one reaches the game.
+    const { ctx, p } = await fresh({}, () => {
+      const kb = navigator.keyboard;
+      if (kb && kb.lock) {
+        const lock = kb.lock.bind(kb);
+        kb.lock = (codes) => { window.zkLocked = codes || 'every key'; return lock(codes); };
+      }
+    });
+    await started(p, `${base}/zkgame.html`);
+    await p.waitForTimeout(500);
+    await p.click('#fullscreen');
+    check(await until(() => p.evaluate(() => !!document.fullscreenElement && window.zkLocked)), 'the page is fullscreen with the lock');
+    const locked = await p.evaluate(() => window.zkLocked);
+    check(Array.isArray(locked) && !locked.includes('Escape') && locked.includes('KeyW') && locked.includes('ControlLeft'),
+          `every key but Escape is locked: ${JSON.stringify(locked).slice(0, 80)}`);
+    await shot(p, 'fullscreen.png');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => !document.fullscreenElement), 3000), 'Esc leaves fullscreen');
+    await p.waitForTimeout(500);
+    check(await p.evaluate(() => window.zkState === 'running'), 'the game is still at its menu');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the next Esc reaches the game');
+    await ctx.close();
+  });
+
   await test('Touch.PhoneFiresWithTheOnScreenControl', async () => {
     const { ctx, p } = await fresh({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
                                      deviceScaleFactor: 2 });
