@@ -30,7 +30,7 @@ function zkSay(problem) {
 function zkDescribe(e) {
   var name = (e && e.name) || '';
   if (e) console.warn('storage: ' + name + ' ' + (e.message || String(e)));
-  if (name === 'QuotaExceededError') return 'its storage for this page is full';
+  if (name === 'QuotaExceededError') return 'the browser\'s storage for this page is full';
   if (name === 'SecurityError') return 'site data is blocked for this page';
   if (name === 'InvalidStateError') return 'a private window keeps nothing';
   return '';
@@ -51,10 +51,10 @@ function zkOpenStore(done) {
     }
     done();
   }
-  var timer = setTimeout(function () { finish('its storage did not answer'); }, 5000);
+  var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
   var idb = null;
   try { idb = window.indexedDB; } catch (e) { return finish(zkDescribe(e)); }
-  if (!idb) return finish('it offers pages no storage');
+  if (!idb) return finish('the browser offers pages no storage');
   var request;
   try {
     request = idb.open('/saved', 21);
@@ -239,7 +239,7 @@ function zkKeepRound() {
     waiting.forEach(function (f) { f(problem); });
     if (zkKeepers.length) zkKeepRound();
   }
-  var timer = setTimeout(function () { finish('its storage did not answer'); }, 5000);
+  var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
   if (!zkStore.db) return finish(zkStore.problem || '');
   try {
     var tx = zkStore.db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});

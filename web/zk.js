@@ -499,10 +499,10 @@
   });
 
   // ---- the browser's storage, said plainly -----------------------------------------------
+  function sentence(problem) { return problem.charAt(0).toUpperCase() + problem.slice(1) + '.'; }
   function storageProblem(problem) {
-    storageLine.textContent = 'This browser keeps no files for this page' +
-      (problem ? ' (' + problem + ')' : '') +
-      ': levels last until the tab closes. Use Download to keep a level.';
+    storageLine.textContent = 'This browser keeps no files for this page: levels last until the tab' +
+      ' closes. ' + (problem ? sentence(problem) + ' ' : '') + 'Use Download to keep a level.';
     storageLine.className = 'problem';
   }
   function storageFull() {
@@ -511,9 +511,8 @@
     storageLine.className = 'problem';
   }
   function notKept(names, problem) {
-    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only. ' : '') +
-      'This browser keeps no files for this page' + (problem ? ' (' + problem + ')' : '') +
-      ': levels last until the tab closes. Use Download to keep them.';
+    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only, until the tab closes. ' : '') +
+      (problem ? sentence(problem) : 'This browser keeps no files for this page.') + ' Use Download to keep them.';
     storageLine.className = 'problem';
     window.zkNotKept = (window.zkNotKept || []).concat(names);
     fillFiles();

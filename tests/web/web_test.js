@@ -694,6 +694,23 @@ let menu = null;  // the game's menu as the first test sees it
     await ctx.close();
   });
 
+  await test('Storage.FullQuotaSaidBeforeTheFirstSaveAndAfterAReload', async () => {
+    const { ctx, p } = await fresh({});
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: base, quotaSize: 4096 });
+    const warning = () => p.locator('#storage').textContent();
+    for (const when of ['at the start', 'after a reload']) {
+      await started(p, `${base}/zkedit.html`);
+      check(await until(async () => /storage for this page is full/.test(await warning()), 3000),
+            `${when} the page says the storage is full: ${await warning()}`);
+    }
+    await p.keyboard.press('Insert');
+    await saveAs(p, 65);
+    check(/zklevel\.65 saved in this page only.*full/.test(await warning()), `a save says where it went: ${await warning()}`);
+    await shot(p, 'storage-full.png');
+    await ctx.close();
+  });
+
   await test('Storage.AbsentBothPagesStart', async () => {
     const { ctx, p } = await fresh({}, () => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
