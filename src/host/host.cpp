@@ -11,7 +11,7 @@
 
 #include "host/file_log.h"
 #include "host/gamedir.h"
-#include "host/headless.h"
+#include "host/script/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
@@ -19,9 +19,12 @@
 #include "host/pad_map.h"
 #include "host/scaling.h"
 #include "host/screen.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "host/signals.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
@@ -86,7 +89,7 @@ static const char* GameDirArgument(int argc, char** argv) {
 }
 
 // The window's settings as the player left them, for the next run.
-static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+static void RememberSettings(const ProgramInfo& info, const LiveSession& window) {
   std::optional<HostSettings> settings = window.Settings();
   std::string error;
   if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
@@ -106,7 +109,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* replay = nullptr;
   const char* record = nullptr;
   const char* gamedir = nullptr;
-  WindowOptions window;
+  LiveOptions window;
   // Window options of the command line, laid over the remembered ones once they are read.
   std::optional<bool> fullscreen, focusPause;
   std::optional<ScaleMode> scale;
@@ -216,7 +219,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
   std::unique_ptr<HeadlessHost> headlessHost;
-  std::unique_ptr<WindowSession> windowSession;
+  std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
@@ -227,7 +230,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenWindow(info, window, record ? &recorder : nullptr);
+      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
@@ -281,7 +284,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 #ifndef ZK_HAVE_WINDOW
 namespace host {
 void AllowInvisibleDisplay() {}
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo&, const WindowOptions&, Recorder*) {
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }
 }  // namespace host
