@@ -20,7 +20,7 @@ function which(name) {
 // ---- a tiny static server for the site ------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.svg': 'image/svg+xml' };
+                '.svg': 'image/svg+xml', '.json': 'application/json' };
 // The site is served as a compressing server serves it: the .gz make web writes beside a
 // file, to a browser that takes gzip.
 function serve(root) {
@@ -37,7 +37,15 @@ function serve(root) {
         res.writeHead(404).end();
         return;
       }
-      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+      // Asked again each time and answered 304 while unchanged, as the pages' own server does.
+      let stamp = '';
+      try { stamp = fs.statSync(file).mtime.toUTCString(); } catch (e) {}
+      if (req.headers['if-modified-since'] === stamp) {
+        res.writeHead(304).end();
+        return;
+      }
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Last-Modified': stamp, 'Cache-Control': 'no-cache' };
       if (gzip) headers['Content-Encoding'] = 'gzip';
       res.writeHead(200, headers);
       res.end(data);
