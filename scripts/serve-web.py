@@ -32,8 +32,9 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         accepted = [e.split(';')[0].strip() for e in self.headers.get('Accept-Encoding', '').split(',')]
         for encoding, suffix in ENCODINGS:
             copy = path + suffix
+            # A copy older than its file is stale (whole seconds: compressors keep no fraction).
             if encoding in accepted and os.path.isfile(copy) and \
-                    os.path.getmtime(copy) >= os.path.getmtime(path):
+                    int(os.path.getmtime(copy)) >= int(os.path.getmtime(path)):
                 f = open(copy, 'rb')
                 stat = os.fstat(f.fileno())
                 self.send_response(200)
