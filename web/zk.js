@@ -259,7 +259,9 @@
     rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
-    if (padsConnected) {
+    if (padsWanted && !padsConnected) {
+      legend.appendChild(el('p', {'class': 'hint', id: 'padwait'}, 'Press a button on the pad to start it.'));
+    } else if (padsConnected) {
       var pad = el('table', {id: 'padlegend'});
       (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
                  ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
@@ -272,7 +274,7 @@
     }
     legend.appendChild(el('p', {'class': 'hint'}, editor
       ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
-      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it. A pad plays too.'));
+      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it.'));
   }
   function fillKeys() {
     keyBar.textContent = '';
@@ -447,15 +449,45 @@
     polling = true;
     requestAnimationFrame(pollPads);
   }
-  window.addEventListener('gamepadconnected', function () {
+  // Even listening for a pad keeps a polling thread of Chromium's busy (about 1.5 % of a
+  // core), so the page listens only once the player says a pad is there; the choice is
+  // remembered in the browser.
+  var padsWanted = false;
+  function wantPads(on) {
+    if (on && !padsWanted) {
+      window.addEventListener('gamepadconnected', padConnected);
+      window.addEventListener('gamepaddisconnected', padDisconnected);
+    } else if (!on && padsWanted) {
+      window.removeEventListener('gamepadconnected', padConnected);
+      window.removeEventListener('gamepaddisconnected', padDisconnected);
+      padsConnected = 0;
+    }
+    padsWanted = on;
+    padChoice.checked = on;
+    try { localStorage.setItem('zk-pads', on ? '1' : '0'); } catch (e) {}
+    if (running()) fillLegend();
+  }
+  function padConnected() {
     padsConnected++;
     if (running()) fillLegend();
     startPolling();
-  });
-  window.addEventListener('gamepaddisconnected', function () {
+  }
+  function padDisconnected() {
     padsConnected = Math.max(0, padsConnected - 1);
     if (running()) fillLegend();
+  }
+  var padChoice = el('input', {id: 'usepad', type: 'checkbox'});
+  var padLabel = el('label', {id: 'padchoice', title: 'Listen for a gamepad (then press one of its buttons)'});
+  padLabel.appendChild(padChoice);
+  padLabel.appendChild(document.createTextNode(' Play with a gamepad'));
+  padChoice.addEventListener('change', function () {
+    wantPads(padChoice.checked);
+    if (window.zkState === 'running') canvas.focus();
   });
+  document.getElementById('side').insertBefore(padLabel, document.getElementById('fileform'));
+  var padStored = null;
+  try { padStored = localStorage.getItem('zk-pads'); } catch (e) {}
+  if (padStored === '1') wantPads(true);
   // The host lets every key go when the focus goes: the pad presses again what is held.
   window.addEventListener('blur', function () { padSent = {}; });
   canvas.addEventListener('blur', function () { padSent = {}; });

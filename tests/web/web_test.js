@@ -623,6 +623,8 @@ let menu = null;  // the game's menu as the first test sees it
     await page.waitForTimeout(3000);
     check(await page.evaluate(() => window.zkPadAsked) === 0, 'no pad asked for in 3 s without one');
     check(await page.locator('#padlegend').count() === 0, 'no pad legend without a pad');
+    await page.check('#usepad');  // the player says a pad is there: the page listens for it
+    check(await page.locator('#padwait').count() === 1, 'the legend says to press a button on the pad');
     await page.evaluate(() => {
       const e = new Event('gamepadconnected');
       e.gamepad = navigator.getGamepads()[0];
