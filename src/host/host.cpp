@@ -12,6 +12,7 @@
 
 #include "host/file_log.h"
 #include "host/gamedir.h"
+#include "host/host_args.h"
 #include "host/script/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
@@ -63,30 +64,25 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "\n");
   if (info.Keys) std::printf("%s\n", info.Keys);
   std::printf("%s\n", HotkeyHelp());
-  std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
+  std::printf("%s\n", PadHelp(info.Pads));
   std::printf(
       "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
       "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
   std::printf(
-      "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
-      "editor with F3; delete it to get the defaults back). Print Screen and F12 write numbered\n"
+      "%s Print Screen and F12 write numbered\n"
       "PNG screenshots there (into the player's folder when there are two).\n"
       "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
       "%s.\n",
-      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
+      info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.",
+      // The file a window run writes: where no home folder is known, none.
+      HostSettingsPath().empty() ? "no file (no home folder is known)"
+                                 : HostSettingsPath().c_str());
   try {
-    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+    GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
+    std::printf("\n%s", DescribeGameFolders(folders).c_str());
   } catch (const HostError& e) {
     std::printf("\n%s\n", e.Message.c_str());
   }
-}
-
-// --gamedir's value wherever it stands on the command line, for --help.
-static const char* GameDirArgument(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i++)
-    if (std::strcmp(argv[i], "--gamedir") == 0) return argv[i + 1];
-  return nullptr;
 }
 
 // The window's settings as the player left them, for the next run.
@@ -105,99 +101,65 @@ static void PrintTextScreen() {
   std::fflush(stdout);
 }
 
-namespace {
-
-int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  const char* headless = nullptr;
-  const char* replay = nullptr;
-  const char* record = nullptr;
-  const char* gamedir = nullptr;
+// The window's options: the remembered settings (a window run starts from them; a headless
+// run neither reads nor writes them) with the command line's laid over them.
+static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
   LiveOptions window;
-  // Window options of the command line, laid over the remembered ones once they are read.
-  std::optional<bool> fullscreen, focusPause;
-  std::optional<ScaleMode> scale;
-  const char* keyboard = nullptr;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    std::string problem;
-    auto value = [&](const char*& into) {
-      if (into) {
-        problem = arg + " is given twice";
-        return false;
-      }
-      if (i + 1 >= argc) {
-        problem = arg + (arg == "--gamedir"   ? " needs a folder"
-                         : arg == "--keyboard" ? " needs a layout name"
-                                               : " needs a file name");
-        return false;
-      }
-      into = argv[++i];
-      return true;
-    };
-    bool ok = true;
-    if (arg == "--help") {
-      Help(info, GameDirArgument(argc, argv));
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("%s %s\n", info.Name, info.Version);
-      return 0;
-    } else if (arg == "--headless") {
-      ok = value(headless);
-    } else if (arg == "--replay") {
-      ok = value(replay);
-    } else if (arg == "--record") {
-      ok = value(record);
-    } else if (arg == "--gamedir") {
-      ok = value(gamedir);
-    } else if (arg == "--no-pad") {
-      window.NoPad = true;
-    } else if (arg == "--fullscreen" || arg == "--windowed") {
-      fullscreen = arg == "--fullscreen";
-    } else if (arg == "--integer-scale") {
-      scale = ScaleMode::Integer;
-    } else if (arg == "--scale") {
-      scale = i + 1 < argc ? ParseScaleMode(argv[i + 1]) : std::nullopt;
-      if (!scale) {
-        problem = "--scale needs nearest, sharp or integer";
-        ok = false;
-      }
-      i++;
-    } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
-      focusPause = arg == "--focus-pause";
-    } else if (arg == "--keyboard") {
-      ok = value(keyboard);
-      if (ok && !(window.Keyboard = FindLayout(keyboard))) {
-        std::fprintf(stderr, "%s: unknown keyboard layout \"%s\" (there are %s)\n", info.Name,
-                     keyboard, LayoutNames());
-        return 2;
-      }
-    } else {
-      problem = "unknown option \"" + arg + "\"";
-      ok = false;
-    }
-    if (ok && headless && replay) problem = "--headless and --replay cannot go together";
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, problem.c_str());
-      Usage(stderr, info);
-      return 2;
-    }
-  }
-  // A window run starts from the remembered settings; a headless run neither reads nor
-  // writes them.
-  if (!headless) {
+  window.NoPad = args.NoPad;
+  window.Keyboard = args.Keyboard;
+  if (!args.Headless) {
     std::string problem;
     window.Settings = ReadHostSettings(HostSettingsPath(), problem);
     if (!problem.empty())
       std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
                    problem.c_str());
   }
-  if (fullscreen) window.Settings.Fullscreen = *fullscreen;
-  if (scale) window.Settings.Scale = *scale;
-  if (focusPause) window.Settings.FocusPause = *focusPause;
+  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
+  if (args.Scale) window.Settings.Scale = *args.Scale;
+  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
+  return window;
+}
+
+// The script of --headless or --replay, or nothing after saying what is wrong with it.
+static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info) {
+  try {
+    return LoadScript(path);
+  } catch (const ScriptError& e) {
+    if (e.Line > 0)
+      std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
+    else
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.what());
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+  HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  switch (args.What) {
+    case HostArgs::Help:
+      Help(info, args.GameDir ? args.GameDir->c_str() : nullptr);
+      return 0;
+    case HostArgs::Version:
+      std::printf("%s %s\n", info.Name, info.Version);
+      return 0;
+    case HostArgs::Refused:
+      std::fprintf(stderr, "%s: %s\n", info.Name, args.Error.c_str());
+      if (args.Usage) Usage(stderr, info);
+      return 2;
+    case HostArgs::Run:
+      break;
+  }
+  const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
+  const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
+  const char* record = args.Record ? args.Record->c_str() : nullptr;
+  const char* gamedir = args.GameDir ? args.GameDir->c_str() : nullptr;
+  LiveOptions window = WindowOptions(args, info);
 
   // The game folder, before any window opens.
   try {
-    GameFolders folders = FindGameFolders(gamedir, true);
+    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
@@ -205,17 +167,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   std::optional<Script> script;
-  if (const char* path = headless ? headless : replay) {
-    try {
-      script = LoadScript(path);
-    } catch (const ScriptError& e) {
-      if (e.Line > 0)
-        std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
-      else
-        std::fprintf(stderr, "%s: %s\n", info.Name, e.what());
-      return 2;
-    }
-  }
+  if (const char* path = headless ? headless : replay)
+    if (!(script = ScriptOf(path, info))) return 2;
 
   CatchEndingSignals(info);
   Recorder recorder;
@@ -256,7 +209,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     status = run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
-      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      std::string help = HelpfulLine(info, TextScreenLines(), files);
       if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
     }
   } catch (const ScriptEnded&) {

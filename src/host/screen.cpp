@@ -2,8 +2,14 @@
 #include "host/screen.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#else
+#include <png.h>
+#endif
 
 #include <bit>
 #include <cerrno>
@@ -22,23 +28,8 @@ const uint32_t kTextColours[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-static Picture RenderMode13() {
-  Picture p{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
-  const uint8_t* dac = pc::DacTable();
-  const uint8_t* vga = pc::VgaMemory();
-  // Six-bit DAC values widened so that 63 becomes 255.
-  uint8_t rgb[256][3];
-  for (int i = 0; i < 256; i++)
-    for (int c = 0; c < 3; c++) {
-      uint8_t v = dac[i * 3 + c] & 63;
-      rgb[i][c] = uint8_t(v << 2 | v >> 4);
-    }
-  for (int i = 0; i < 64000; i++) std::memcpy(&p.Rgb[i * 3], rgb[vga[i]], 3);
-  return p;
-}
-
 // Six-bit DAC values widened so that 63 becomes 255, as 0x00RRGGBB.
-static void XrgbPalette(uint32_t palette[256]) {
+void XrgbPalette(uint32_t palette[256]) {
   const uint8_t* dac = pc::DacTable();
   for (int i = 0; i < 256; i++) {
     uint32_t rgb = 0;
@@ -49,6 +40,20 @@ static void XrgbPalette(uint32_t palette[256]) {
     palette[i] = rgb;
   }
 }
+
+static Picture RenderMode13() {
+  Picture p{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
+  const uint8_t* vga = pc::VgaMemory();
+  uint32_t palette[256];
+  XrgbPalette(palette);
+  uint8_t rgb[256][3];
+  for (int i = 0; i < 256; i++)
+    rgb[i][0] = uint8_t(palette[i] >> 16), rgb[i][1] = uint8_t(palette[i] >> 8),
+    rgb[i][2] = uint8_t(palette[i]);
+  for (int i = 0; i < 64000; i++) std::memcpy(&p.Rgb[i * 3], rgb[vga[i]], 3);
+  return p;
+}
+
 
 // Eight indices in one word, two pixels a store: the lookups, not the bytes, are the cost.
 static_assert(std::endian::native == std::endian::little, "indices are taken from the low byte up");
@@ -175,6 +180,18 @@ std::vector<uint8_t> ScreenDump() {
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's PNG in memory: the browser build has no libpng.
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+  out.clear();
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(context)->insert(
+        static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
+  };
+  return stbi_write_png_to_func(append, &out, p.Width, p.Height, 3, p.Rgb.data(), p.Width * 3) != 0;
+}
+#else
 static bool WritePngTo(FILE* f, const Picture& p) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -195,7 +212,7 @@ static bool WritePngTo(FILE* f, const Picture& p) {
 }
 
 // The PNG in memory, so that it reaches its file whole or not at all.
-static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* f = open_memstream(&buffer, &size);
@@ -206,6 +223,7 @@ static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
   std::free(buffer);
   return ok;
 }
+#endif
 
 static std::string Why(const std::string& path, int error) {
   if (error == EINVAL) return path + " is not a regular file";

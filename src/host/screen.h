@@ -23,6 +23,9 @@ extern const uint32_t kTextColours[16];
 // The screen as it stands: 320x200 in mode 13h, 640x400 in text mode. In text mode the
 // cursor is drawn when the machine shows it and `cursorOn` (the window blinks it).
 Picture RenderScreen(bool cursorOn = true);
+// The DAC's 256 colours as 0x00RRGGBB, each six-bit value widened so that 63 becomes 255:
+// every picture of mode 13h a host makes goes through this one conversion.
+void XrgbPalette(uint32_t palette[256]);
 // Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
 void RenderMode13Xrgb(uint32_t* out);
 
@@ -61,5 +64,7 @@ bool WritePng(const std::string& path, const Picture& p, std::string& error);
 // Creates `path` only when no file of that name exists (never overwrites).
 bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed);
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error);
+// The PNG of a picture in memory; false when it cannot be made.
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out);
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
 // letterboxed, and feeds the machine real keys stamped with machine time that follows the
-// wall clock. It sleeps while the program waits and presents only what changed, at most
-// once per display refresh, so a program that redraws all the time costs little.
+// wall clock. It sleeps from one display frame to the next (or until input comes), then runs
+// all the machine time that fell due meanwhile in one batch and presents once, only when the
+// screen changed, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include "host/hotkeys.h"
 #include "host/keys.h"
 #include "host/scaling.h"
+#include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
@@ -30,6 +32,7 @@
 #include "host/window/focus_pause.h"
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"
+#include "host/window/renderer.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -44,14 +47,9 @@ int64_t WallNow() {
       .count();
 }
 
-constexpr int64_t kMs = 1'000'000;
-// Further behind the wall clock than this, the host has stalled (a dragged window, a
-// debugger): the machine carries on from where it stood instead of catching up in a burst.
-constexpr int64_t kStall = 100 * kMs;
+constexpr int64_t kMs = kLiveMs;
 // Sleeps up to this long are one exact sleep without looking at the window's events.
 constexpr int64_t kShortSleep = 10 * kMs;
-// The text cursor is on and off for this long each, about as a VGA blinks it.
-constexpr int64_t kBlinkHalf = 267 * kMs;
 
 // True when SDL's OpenGL renderer would draw on the CPU (Mesa's llvmpipe under Xvfb, for
 // one): its software renderer is then far cheaper. Probed on a hidden window of its own.
@@ -110,18 +108,17 @@ class WindowHost : public pc::HostLink, public LiveSession {
   WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  // A frame point: the picture is shown when the batch of machine time is over, once.
   void Present() override {
     if (ScreenChanged()) pending_ = true;
-    MaybePresent();
-    justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
   std::optional<HostSettings> Settings() const override { return Current(); }
   HostSettings Current() const;
 
  private:
-  int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
-  int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
+  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
+  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
   void PumpEvents();
   void OnKey(const SDL_KeyboardEvent& key);
   void OnPadKey(PadKey key);
@@ -129,13 +126,14 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void ReleaseHeld();
   bool ScreenChanged();
   bool MaybePresent();
+  int64_t NextFrame(int64_t wall) const;
+  void SleepUntil(int64_t wake);
   void Draw();
   void BuildFrame();
-  void DrawToSurface();
   void Screenshot();
   void ToggleFullscreen();
-  SDL_Rect Area(int w, int h) const;
-  void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
+  bool StartVideo();
+  void OpenTheWindow();
 
   ProgramInfo info_;
   LiveOptions options_;
@@ -144,39 +142,27 @@ class WindowHost : public pc::HostLink, public LiveSession {
   uint32_t startTimeOfDay_ = 0;
 
   SDL_Window* window_ = nullptr;
-  // Either a renderer with vsync that scales a streaming texture on the GPU, or, where the
-  // GPU would be emulated on the CPU (no GPU, Xvfb), the window surface scaled into here.
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphics_ = nullptr;  // 320x200
-  SDL_Texture* text_ = nullptr;      // 640x400
-  bool surfaceMode_ = false;
+  std::unique_ptr<RenderBackend> renderer_;  // puts the frames on the screen
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
-  SDL_Rect lastArea_{0, 0, 0, 0};
-  FrameScaler scaler_;               // the window surface's scaling
-  std::vector<host::Area> rects_;    // what the scaler wrote, for the window's update
-  SDL_Texture* sharp_ = nullptr;     // the screen widened by whole factors, for sharp scaling
-  int sharpW_ = 0, sharpH_ = 0;
   HostSettings windowed_;            // size and position while not fullscreen
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
-  // Machine time `machineBase_` fell on wall time `wallBase_`.
-  int64_t wallBase_ = 0, machineBase_ = 0;
+  LiveClock clock_;
   LiveInput input_;
   LiveTyping typing_;  // the character each key carries, from the player's layout
-  std::set<uint16_t> held_;        // keys the program has been told are down
+  KeyHolds holds_;                 // keys the program has been told are down, and by whom
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
-  std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
+  ScreenWatch screen_;  // whether the screen changed since the window last took it
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
-  int drawnWidth_ = 0;             // frame width last scaled into the window surface
-  bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
+  int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
@@ -191,16 +177,37 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
   } else {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    int centis = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() %
-                     1000 / 10);
-    startTimeOfDay_ =
-        uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
+    startTimeOfDay_ = LocalTimeOfDay();
   }
 
+  bool software = StartVideo();
+  OpenTheWindow();
+  try {
+    renderer_ = OpenRenderer(window_, software);
+  } catch (const HostError&) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw;
+  }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#endif
+
+  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
+
+  clock_.Start(WallNow());
+  frameBase_ = WallNow();
+  pc::AttachHost(this);
+  pc::SetStartTimeOfDay(startTimeOfDay_);
+}
+
+// SDL's video, refusing a driver that shows nothing; true when drawing should take the
+// software path (no GPU, or one emulated on the CPU).
+bool WindowHost::StartVideo() {
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -226,7 +233,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = 1'000'000'000 / mode.refresh_rate;
+  return software;
+}
 
+// The window at its remembered size and place (or a first run's), fullscreen as remembered,
+// with its icon and the text input the player's layout needs.
+void WindowHost::OpenTheWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   const HostSettings& settings = options_.Settings;
   // The remembered size, else three times 320x240 where the desktop has room for it, else twice.
@@ -244,6 +256,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
+  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SetWindowIcon(window_);
   windowed_ = settings;
@@ -256,52 +269,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
-  if (software) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
-                   surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
-                   surface->format->Bmask == 0xFF;
-  }
-  if (!surfaceMode_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-      graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, 320, 200);
-      text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                kTextPixelWidth, kTextPixelHeight);
-    }
-    if (!renderer_ || !graphics_ || !text_) {
-      std::string error = SDL_GetError();
-      if (renderer_) SDL_DestroyRenderer(renderer_);
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-      throw HostError{"no renderer for the window (" + error + ")"};
-    }
-  }
-  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
-    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
-#endif
-
-  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
-
-  wallBase_ = WallNow();
-  pc::AttachHost(this);
-  pc::SetStartTimeOfDay(startTimeOfDay_);
 }
 
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
   pads_.reset();
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (graphics_) SDL_DestroyTexture(graphics_);
-  if (text_) SDL_DestroyTexture(text_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_.reset();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -330,8 +303,7 @@ void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
 }
 
 void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
-  held_.clear();
+  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
 }
 
@@ -360,11 +332,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   }
   if (!down && swallowed_.erase(usage)) return;
   if (replay_ || !KeyNameOf(usage)) return;  // a replay takes its keys from the script
-  if (down) {
-    if (!held_.insert(usage).second) return;
-  } else if (!held_.erase(usage)) {
-    return;  // a key pressed before the window had the focus
-  }
+  // Nothing to hand on while a pad holds the key too, or for the release of a key pressed
+  // before the window had the focus.
+  if (!holds_.Hold(KeySource::Keyboard, usage, down)) return;
   // The key's character on the desktop's layout comes as text after it (typing_.Text); its
   // plain character tells AltGr from Alt.
   const SDL_Keycode plain = key.keysym.sym;
@@ -374,10 +344,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
                plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
-// A pad's key: held while the keyboard or a pad holds it, let go by whichever lets go first.
+// A pad's key: held while the keyboard or a pad holds it, let go when the last lets go.
 void WindowHost::OnPadKey(PadKey key) {
-  if (key.Down ? held_.insert(key.Usage).second : held_.erase(key.Usage) > 0)
-    Queue(Input::Key, key.Usage, key.Down);
+  if (holds_.Hold(KeySource::Pad, key.Usage, key.Down)) Queue(Input::Key, key.Usage, key.Down);
 }
 
 void WindowHost::PumpEvents() {
@@ -421,12 +390,8 @@ void WindowHost::PumpEvents() {
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
-  if (WallNow() - ToWall(now) > kStall) {
-    machineBase_ = now;
-    wallBase_ = WallNow();
-  }
-  if (!justPresented_ && ScreenChanged()) pending_ = true;
-  justPresented_ = false;
+  clock_.BeginWait(now, WallNow());
+  if (ScreenChanged()) pending_ = true;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     CheckEndingSignal();
@@ -440,7 +405,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
       continue;
     }
-    if (int64_t away = focus_.TakeAway()) wallBase_ += away;  // time goes on where it stood
+    if (int64_t away = focus_.TakeAway()) clock_.StoodStill(away);  // time goes on where it stood
     int64_t wall = WallNow();
     if (replay_) {
       int64_t horizon = std::min(until, ToMachine(wall));
@@ -455,67 +420,54 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
     // A wait for "whenever something happens" may name a machine time centuries away.
-    int64_t target = until - now > kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
+    bool forever = until - now > LiveClock::kStall * 36000;
+    int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+    // Machine time already due runs on at once: the batch goes on until the machine has
+    // caught up with the wall clock.
     if (wall >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
+    // Caught up: what the machine shows now is this display frame's picture.
     if (blinking && ScreenChanged()) pending_ = true;
     if (MaybePresent()) continue;
-    // Sleep until the wait is over, the next frame may be shown, or an event arrives.
-    int64_t wake = target;
-    if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
+    // Sleep to the display frame in which the wait ends (and the machine time after it is
+    // run), or until an event arrives: one wake-up a frame, however often the program waits.
+    int64_t due = target;
+    if (replay_ && !replay_->Done()) due = std::min(due, ToWall(replay_->Time()));
+    int64_t wake = forever && due == target ? due : NextFrame(due);
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
-    if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
-    // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
-    // taken right after it, within a tick); longer waits wake for events at once.
-    int64_t left = wake - WallNow();
-    if (left > 0 && displayFd_ >= 0) {
-      // One exact sleep that still ends the moment the X server sends an event.
-      pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
-      timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-      ppoll(fds, EndingSignalFd() >= 0 ? 2 : 1, &t, nullptr);
-    } else if (left > kShortSleep)
-      SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
-    else if (left > 0)
-      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    SleepUntil(wake);
   }
 }
 
-// Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
-SDL_Rect WindowHost::Area(int w, int h) const {
-  host::Area a = ScaledArea(options_.Settings.Scale, w, h);
-  return SDL_Rect{a.X, a.Y, a.W, a.H};
+// Sleeps until wall time `wake` or until an event arrives. On X, one exact sleep that still
+// ends the moment the X server sends an event (or a signal comes). Elsewhere, up to a tick or
+// so, one exact sleep (an event that comes meanwhile is taken right after it, within a
+// tick); longer waits wake for events at once.
+void WindowHost::SleepUntil(int64_t wake) {
+  int64_t left = wake - WallNow();
+  if (left > 0 && displayFd_ >= 0) {
+    pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
+    timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    ppoll(fds, EndingSignalFd() >= 0 ? 2 : 1, &t, nullptr);
+  } else if (left > kShortSleep) {
+    SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
+  } else if (left > 0) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+  }
 }
 
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
-bool WindowHost::ScreenChanged() {
-  uint8_t mode = pc::VideoMode();
-  const uint8_t* a;
-  size_t n;
-  uint8_t extra[2] = {0, 0};
-  if (mode == 0x13) {
-    a = pc::VgaMemory(), n = 64000;
-  } else {
-    a = &pc::g_memory[pc::kTextBase], n = 4000;
-    pc::TextCursor c = pc::GetTextCursor();
-    bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
-    extra[0] = uint8_t(on ? c.Row : 255), extra[1] = uint8_t(c.Col);
-  }
-  const uint8_t* dac = pc::DacTable();
-  size_t size = 1 + n + 768 + 2;
-  bool same = shown_.size() == size && shown_[0] == mode && std::memcmp(&shown_[1], a, n) == 0 &&
-              std::memcmp(&shown_[1 + n], dac, 768) == 0 &&
-              std::memcmp(&shown_[1 + n + 768], extra, 2) == 0;
-  if (same) return false;
-  shown_.resize(size);
-  shown_[0] = mode;
-  std::memcpy(&shown_[1], a, n);
-  std::memcpy(&shown_[1 + n], dac, 768);
-  std::memcpy(&shown_[1 + n + 768], extra, 2);
-  return true;
+bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
+
+// The first display frame at or after wall time `wall`.
+int64_t WindowHost::NextFrame(int64_t wall) const {
+  if (wall <= frameBase_) return frameBase_;
+  return frameBase_ + (wall - frameBase_ + refresh_ - 1) / refresh_ * refresh_;
 }
 
 // True when it drew: the X calls of a present may have read events into Xlib's queue,
@@ -542,7 +494,7 @@ void WindowHost::BuildFrame() {
   } else {
     // Text changes seldom: the whole screen each time.
     pc::TextCursor c = pc::GetTextCursor();
-    Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+    Picture p = RenderScreen(c.Shown && CursorBlinkOn(WallNow()));
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
     dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
@@ -554,69 +506,8 @@ void WindowHost::BuildFrame() {
 
 void WindowHost::Draw() {
   BuildFrame();
-  if (surfaceMode_) {
-    DrawToSurface();
-    return;
-  }
-  SDL_Texture* texture = frameWidth_ == 320 ? graphics_ : text_;
-  SDL_UpdateTexture(texture, nullptr, frame_.data(), frameWidth_ * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect area = Area(w, h);
-  if (options_.Settings.Scale == ScaleMode::Nearest)
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);
-  else
-    DrawSharp(texture, area);
-  SDL_RenderPresent(renderer_);
-}
-
-// The screen widened by the largest whole factors that fit the area (nearest neighbour) into
-// a texture of its own, and that filtered linearly into the area: crisp edges, even rows.
-void WindowHost::DrawSharp(SDL_Texture* texture, const SDL_Rect& area) {
-  int fx = std::max(1, area.w / frameWidth_), fy = std::max(1, area.h / frameHeight_);
-  int w = frameWidth_ * fx, h = frameHeight_ * fy;
-  if (!sharp_ || w != sharpW_ || h != sharpH_) {
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-    sharpW_ = w, sharpH_ = h;
-    if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  }
-  if (!sharp_ || SDL_SetRenderTarget(renderer_, sharp_) != 0) {
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);  // no target textures: nearest
-    return;
-  }
-  SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, sharp_, nullptr, &area);
-}
-
-// Scaling straight into the window surface (FrameScaler): only the changed columns of the
-// changed rows, each source row widened once and repeated rows copied.
-void WindowHost::DrawToSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_Rect area = Area(surface->w, surface->h);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  bool whole = forceDraw_ || area.x != lastArea_.x || area.y != lastArea_.y ||
-               area.w != lastArea_.w || area.h != lastArea_.h || frameWidth_ != drawnWidth_;
-  if (whole) {
-    SDL_FillRect(surface, nullptr, 0);
-    lastArea_ = area;
-  }
-  uint8_t* base = static_cast<uint8_t*>(surface->pixels);
-  host::Area into{area.x, area.y, area.w, area.h};
-  scaler_.Draw(frame_.data(), frameWidth_, frameHeight_, dirty_.data(), whole,
-               options_.Settings.Scale, base, surface->pitch, into, rects_);
-  std::vector<SDL_Rect> rects;
-  for (const host::Area& r : rects_) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
-  drawnWidth_ = frameWidth_;
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole)
-    SDL_UpdateWindowSurface(window_);
-  else if (!rects.empty())
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+  renderer_->Draw({frame_.data(), frameWidth_, frameHeight_, dirty_.data()},
+                  options_.Settings.Scale, forceDraw_);
 }
 
 // Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
