@@ -80,18 +80,33 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(function () {});
   }
-  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab).
+  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab) but
+  // Escape, which stays the browser's: one Esc leaves fullscreen, the next reaches the program.
+  // The keys are those of the host's key table (KeyboardEvent.code).
+  function lockedCodes() {
+    var codes = [];
+    for (var c = 65; c <= 90; c++) codes.push('Key' + String.fromCharCode(c));
+    for (var d = 0; d <= 9; d++) codes.push('Digit' + d, 'Numpad' + d);
+    for (var f = 1; f <= 12; f++) codes.push('F' + f);
+    return codes.concat(['Enter', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
+      'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Backquote', 'Comma', 'Period', 'Slash',
+      'CapsLock', 'PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
+      'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock', 'NumpadDivide',
+      'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter', 'NumpadDecimal', 'ContextMenu',
+      'ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight', 'AltRight',
+      'MetaRight']);
+  }
   document.addEventListener('fullscreenchange', function () {
     var kb = navigator.keyboard;
     if (document.fullscreenElement) {
       if (kb && kb.lock) {
-        kb.lock().then(function () {
-          fullNote.textContent = 'Fullscreen: every key reaches the program; hold Esc to leave.';
+        kb.lock(lockedCodes()).then(function () {
+          fullNote.textContent = 'Fullscreen: every key but Esc reaches the program; Esc leaves fullscreen.';
         }, function () {
-          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N.';
+          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N; Esc leaves fullscreen.';
         });
       } else {
-        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock).';
+        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock); Esc leaves fullscreen.';
       }
       canvas.focus();
     } else {
@@ -139,11 +154,17 @@
   window.addEventListener('resize', applyScale);
   fillScales();
 
-  // Alt+Enter belongs to the page, as it belongs to the window on the desktop.
+  // Alt+Enter belongs to the page, as it belongs to the window on the desktop. An Esc that
+  // reaches the page in fullscreen (a browser that hands it on) leaves fullscreen too, as the
+  // browser's own Esc does, and never reaches the program.
   window.addEventListener('keydown', function (e) {
     if (e.code === 'Enter' && e.altKey && !e.repeat) {
       e.preventDefault();
       fullscreen();
+    } else if (e.code === 'Escape' && document.fullscreenElement) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) document.exitFullscreen().catch(function () {});
     }
   }, true);
 
@@ -162,24 +183,36 @@
   function keyButton(label, usage, title) {
     var b = el('button', {'class': 'key', type: 'button', title: title || ''}, label);
     // A tap is held for a few ticks at least, so that a key the game reads while it is held
-    // (fire) sees it down.
-    var held = false, downAt = 0, key = 0;
-    function up() {
-      if (!held) return;
-      held = false;
-      b.classList.remove('down');
-      var k = key;
-      setTimeout(function () { press(k, false); }, Math.max(0, 60 - (performance.now() - downAt)));
-    }
-    b.addEventListener('pointerdown', function (e) {
-      e.preventDefault();
-      if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (x) {}
-      if (held) return;
-      held = true;
+    // (fire) sees it down. Held by as many pointers as are on it.
+    var holders = 0, downAt = 0, key = 0;
+    b.zkPress = function () {
+      if (holders++) return;
       downAt = performance.now();
       key = usage();
       b.classList.add('down');
       press(key, true);
+    };
+    // `now`: a finger slid on to another control lets go at once, before the next press.
+    b.zkRelease = function (now) {
+      if (!holders || --holders) return;
+      b.classList.remove('down');
+      var k = key, wait = now ? 0 : 60 - (performance.now() - downAt);
+      if (wait <= 0) press(k, false);
+      else setTimeout(function () { press(k, false); }, wait);
+    };
+    // The touch controls follow the finger (see fingers below); the other buttons keep it.
+    var mine = {};
+    function up(e) {
+      if (!mine[e.pointerId]) return;
+      delete mine[e.pointerId];
+      b.zkRelease();
+    }
+    b.addEventListener('pointerdown', function (e) {
+      e.preventDefault();
+      if (b.classList.contains('touch') || mine[e.pointerId]) return;
+      if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (x) {}
+      mine[e.pointerId] = true;
+      b.zkPress();
     });
     b.addEventListener('pointerup', up);
     b.addEventListener('pointercancel', up);
@@ -226,9 +259,22 @@
     rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
+    if (padsWanted && !padsConnected) {
+      legend.appendChild(el('p', {'class': 'hint', id: 'padwait'}, 'Press a button on the pad to start it.'));
+    } else if (padsConnected) {
+      var pad = el('table', {id: 'padlegend'});
+      (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
+                 ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
+              : [['Start', 'choose in the menu, start (' + n(U.Return) + ')'], ['A, right trigger', 'fire'],
+                 ['D-pad, left stick', 'move the ship; up and down in the menu'],
+                 ['Back', 'back to the menu (' + n(U.Escape) + ')'], ['Y', 'help'], ['X', 'pause']])
+        .forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
+      legend.appendChild(el('h2', {}, 'Pad'));
+      legend.appendChild(pad);
+    }
     legend.appendChild(el('p', {'class': 'hint'}, editor
       ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
-      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it. A pad plays too.'));
+      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it.'));
   }
   function fillKeys() {
     keyBar.textContent = '';
@@ -260,6 +306,41 @@
       touchBar.appendChild(b);
     });
   }
+  // A finger on the touch controls presses the control under it; sliding onto another one
+  // moves the press there (from Left to Right without lifting the thumb). Between two
+  // controls the last one stays held.
+  var fingers = {};  // pointerId -> the control it holds
+  function fingerOn(id, b) {
+    var was = fingers[id];
+    if (was === b) return;
+    if (was) was.zkRelease(!!b);
+    if (b) {
+      fingers[id] = b;
+      b.zkPress();
+    } else {
+      delete fingers[id];
+    }
+  }
+  function controlAt(e) {
+    var under = document.elementFromPoint(e.clientX, e.clientY);
+    return under && under.closest ? under.closest('#touch .touch') : null;
+  }
+  touchBar.addEventListener('pointerdown', function (e) {
+    var b = e.target.closest ? e.target.closest('.touch') : null;
+    if (!b) return;
+    e.preventDefault();
+    try { touchBar.setPointerCapture(e.pointerId); } catch (x) {}
+    fingerOn(e.pointerId, b);
+  });
+  touchBar.addEventListener('pointermove', function (e) {
+    if (!fingers[e.pointerId]) return;
+    var b = controlAt(e);
+    if (b) fingerOn(e.pointerId, b);
+  });
+  ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+    touchBar.addEventListener(type, function (e) { fingerOn(e.pointerId, null); });
+  });
+
   // Typing without a keyboard (the editor's forms ask for numbers and values): a text box
   // under the touch controls whose characters are pressed as the keys that type them.
   var typeKeys = {' ': [44], '-': [45], '=': [46], '.': [55], ',': [54], '/': [56], ';': [51],
@@ -340,7 +421,19 @@
     if (b(3)) want[U.F1] = 1;
     if (b(2)) want[U.Pause] = 1;
   }
+  // Pads are looked at only while one is connected: asking the browser for them keeps a
+  // polling thread of its own busy. (Chromium tells of a pad once a button is pressed.)
+  var padsConnected = 0, polling = false;
+  function releasePads() {
+    Object.keys(padSent).forEach(function (u) { press(+u, false); });
+    padSent = {};
+  }
   function pollPads() {
+    if (!padsConnected || window.zkState === 'ended') {
+      polling = false;
+      releasePads();
+      return;
+    }
     if (running() && navigator.getGamepads) {
       var want = {};
       var pads = [];
@@ -349,8 +442,52 @@
       Object.keys(padSent).forEach(function (u) { if (!want[u]) { press(+u, false); delete padSent[u]; } });
       Object.keys(want).forEach(function (u) { if (!padSent[u]) { press(+u, true); padSent[u] = 1; } });
     }
-    if (window.zkState !== 'ended') requestAnimationFrame(pollPads);
+    requestAnimationFrame(pollPads);
   }
+  function startPolling() {
+    if (polling || !padsConnected || !running()) return;
+    polling = true;
+    requestAnimationFrame(pollPads);
+  }
+  // Even listening for a pad keeps a polling thread of Chromium's busy (about 1.5 % of a
+  // core), so the page listens only once the player says a pad is there; the choice is
+  // remembered in the browser.
+  var padsWanted = false;
+  function wantPads(on) {
+    if (on && !padsWanted) {
+      window.addEventListener('gamepadconnected', padConnected);
+      window.addEventListener('gamepaddisconnected', padDisconnected);
+    } else if (!on && padsWanted) {
+      window.removeEventListener('gamepadconnected', padConnected);
+      window.removeEventListener('gamepaddisconnected', padDisconnected);
+      padsConnected = 0;
+    }
+    padsWanted = on;
+    padChoice.checked = on;
+    try { localStorage.setItem('zk-pads', on ? '1' : '0'); } catch (e) {}
+    if (running()) fillLegend();
+  }
+  function padConnected() {
+    padsConnected++;
+    if (running()) fillLegend();
+    startPolling();
+  }
+  function padDisconnected() {
+    padsConnected = Math.max(0, padsConnected - 1);
+    if (running()) fillLegend();
+  }
+  var padChoice = el('input', {id: 'usepad', type: 'checkbox'});
+  var padLabel = el('label', {id: 'padchoice', title: 'Listen for a gamepad (then press one of its buttons)'});
+  padLabel.appendChild(padChoice);
+  padLabel.appendChild(document.createTextNode(' Play with a gamepad'));
+  padChoice.addEventListener('change', function () {
+    wantPads(padChoice.checked);
+    if (window.zkState === 'running') canvas.focus();
+  });
+  document.getElementById('side').insertBefore(padLabel, document.getElementById('fileform'));
+  var padStored = null;
+  try { padStored = localStorage.getItem('zk-pads'); } catch (e) {}
+  if (padStored === '1') wantPads(true);
   // The host lets every key go when the focus goes: the pad presses again what is held.
   window.addEventListener('blur', function () { padSent = {}; });
   canvas.addEventListener('blur', function () { padSent = {}; });
@@ -392,46 +529,81 @@
     if (!name) return;
     var bytes = Module.FS.readFile('/game/' + name);
     download(name, new Blob([bytes], {type: 'application/octet-stream'})).click();
+    note(name + ' downloaded.');
     if (window.zkState === 'running') canvas.focus();
   });
-  // What a level or the settings file must look like: the name the programs use and a size
-  // the format allows (a level: 14 bytes of settings and 12 a enemy; the settings: 21).
-  function refusal(name, size) {
-    if (!isKeptName(name))
-      return name + ' is not a level or settings file: they are named zklevel.<number> (zklevel.1 ... zklevel.65535) or zkrent.cfg';
-    if (name === 'zkrent.cfg' && size !== 21)
-      return name + ' has ' + size + ' bytes: a settings file has 21';
-    if (name !== 'zkrent.cfg' && (size < 14 || (size - 14) % 12 !== 0))
-      return name + ' has ' + size + ' bytes: a level has 14 and 12 more for each enemy';
-    return null;
+  // Whether a file can be used is asked of the program's own readers in the module: "" when
+  // it can, else the reason in one line. Also what a shared file goes through.
+  function CheckUpload(name, bytes) {
+    if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
+      return name + ' cannot be checked before the program has loaded';
+    var nameBytes = new TextEncoder().encode(name);
+    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
+    if (!at || !data) return name + ' is too large for this page';
+    Module.HEAPU8.set(nameBytes, at);
+    Module.HEAPU8[at + nameBytes.length] = 0;
+    Module.HEAPU8.set(bytes, data);
+    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+    Module._free(at);
+    Module._free(data);
+    return answer;
+  }
+  window.zkCheckUpload = CheckUpload;
+  function note(text, problem) {  // each note is about the last thing done
+    fileNote.textContent = text;
+    fileNote.className = problem ? 'problem' : '';
+  }
+  function notKeptNote(name) {
+    return name + ' is in this page only: this browser keeps no files for this page, so it lasts' +
+           ' until the tab closes; use Download to keep it.';
   }
   window.zkUpload = function (name, bytes) {  // also the tests' way in
-    var no = refusal(name, bytes.length);
+    var no = CheckUpload(name, bytes);
     if (no) {
-      fileNote.textContent = 'Not taken: ' + no + '.';
-      fileNote.className = 'problem';
+      note('Not taken: ' + no + '.', true);
       return Promise.resolve(false);
     }
     if (gameFolderFiles().indexOf(name) >= 0 &&
         !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
-      fileNote.textContent = name + ' kept as it was.';
-      fileNote.className = '';
+      note(name + ' kept as it was.');
       return Promise.resolve(false);
     }
     Module.FS.writeFile('/game/' + name, bytes);
     return new Promise(function (resolve) {
-      Module.zkKeepFiles(function () {
+      Module.zkKeepFiles(function (problem) {
         fillFiles();
         fileList.value = name;
-        if (fileNote.className !== 'problem') {
-          fileNote.textContent = name + ' is in the browser now' +
-            (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.');
-          fileNote.className = '';
-        }
+        if (problem != null) note(notKeptNote(name), true);
+        else note(name + ' is in the browser now' +
+                  (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
         resolve(true);
       });
     });
   };
+  // Forget: one file leaves the browser; a level the game came with is its own again.
+  window.zkForgetFile = function (name) {
+    return new Promise(function (resolve) {
+      if (!name || !Module.zkForget) return resolve(false);
+      var shipped = Module.FS.analyzePath('/assets/' + name).exists;
+      if (!confirm('Forget ' + name + ' in this browser?' +
+                   (shipped ? ' The game\'s own ' + name + ' takes its place.' : ''))) {
+        note(name + ' kept as it was.');
+        return resolve(false);
+      }
+      Module.zkForget(name, function (problem) {
+        fillFiles();
+        if (problem != null) note(name + ' could not be forgotten: the browser\'s storage failed' +
+                                  (problem ? ' (' + problem + ')' : '') + '.', true);
+        else note(name + (shipped ? ' is the game\'s own again.' : ' is forgotten.'));
+        resolve(problem == null);
+      });
+    });
+  };
+  document.getElementById('forgetfile').addEventListener('click', function () {
+    window.zkForgetFile(fileList.value).then(function () {
+      if (window.zkState === 'running') canvas.focus();
+    });
+  });
   var uploadInput = document.getElementById('uploadfile');
   document.getElementById('upload').addEventListener('click', function () { uploadInput.click(); });
   uploadInput.addEventListener('change', function () {
@@ -444,23 +616,31 @@
   });
 
   // ---- the browser's storage, said plainly -----------------------------------------------
+  function sentence(problem) { return problem.charAt(0).toUpperCase() + problem.slice(1) + '.'; }
   function storageProblem(problem) {
-    storageLine.textContent = 'Levels can\'t be kept in this browser: ' + problem +
-      '. The programs run from memory; use Download to keep your levels.';
+    storageLine.textContent = 'This browser keeps no files for this page: levels last until the tab' +
+      ' closes. ' + (problem ? sentence(problem) + ' ' : '') + 'Use Download to keep a level.';
+    storageLine.className = 'problem';
+  }
+  function storageFull() {
+    storageLine.textContent = 'The browser\'s storage for this page is full: a level saved now lasts' +
+      ' until the tab closes. Make room in the browser\'s site settings, or use Download to keep a level.';
     storageLine.className = 'problem';
   }
   function notKept(names, problem) {
-    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only. ' : '') +
-      'Levels can\'t be kept in this browser: ' + problem + '; use Download to keep them.';
+    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only, until the tab closes. ' : '') +
+      (problem ? sentence(problem) : 'This browser keeps no files for this page.') + ' Use Download to keep them.';
     storageLine.className = 'problem';
     window.zkNotKept = (window.zkNotKept || []).concat(names);
     fillFiles();
   }
 
-  // Leaving the editor with a level that shows MODIFIED (or files not yet kept) asks first.
+  // Leaving the editor with a level that shows MODIFIED or keys and speeds changed in F3 and
+  // not saved (or files not yet kept) asks first.
   window.addEventListener('beforeunload', function (e) {
     if (window.zkState !== 'running' || !window.Module) return;
-    var modified = editor && Module._zk_web_level_modified && Module._zk_web_level_modified();
+    var modified = editor && ((Module._zk_web_level_modified && Module._zk_web_level_modified()) ||
+                              (Module._zk_web_settings_modified && Module._zk_web_settings_modified()));
     var unkept = Module.zkKeepBusy && Module.zkKeepBusy();
     if (modified || unkept) {
       e.preventDefault();
@@ -514,21 +694,25 @@
 
   var recording = params.has('record');
 
-  // ---- loading: the program's code and its data, counted together ------------------------
-  var loaded = window.zkLoading = {wasm: [0, 0], data: [0, 0]};
+  // ---- loading: the module's code, its glue and its data, counted together ---------------
+  // One module holds both programs (zkpages.*), so both pages load the same files once. The
+  // count is of decoded bytes against the sizes the build wrote (zk-sizes.json), whatever a
+  // server compresses.
+  var kModule = 'zkpages';
+  var loaded = window.zkLoading = {js: [0, 0], wasm: [0, 0], data: [0, 0]};
   function showLoading() {
-    var got = loaded.wasm[0] + loaded.data[0], total = loaded.wasm[1] + loaded.data[1];
     if (window.zkState !== 'loading') return;
+    var got = 0, total = 0;
+    Object.keys(loaded).forEach(function (k) { got += loaded[k][0]; total += loaded[k][1]; });
     var kb = function (n) { return Math.round(n / 1024); };
     say(total && got < total ? 'Loading\u2026 ' + kb(got) + ' of ' + kb(total) + ' KB'
                              : 'Starting\u2026');
   }
-  function fetchCounted(url, slot) {
+  function fetchCounted(url, slot, size) {
     return fetch(url).then(function (r) {
       if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-      // A compressed transfer's length is not the length of what arrives: the count is then
-      // of what arrived only.
-      var length = r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0;
+      // The decoded size from the build, else an uncompressed transfer's length.
+      var length = size || (r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0);
       loaded[slot][1] = length;
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader(), parts = [], got = 0;
@@ -544,7 +728,7 @@
           parts.push(step.value);
           got += step.value.length;
           loaded[slot][0] = got;
-          if (loaded[slot][1] < got) loaded[slot][1] = 0;
+          if (loaded[slot][1] < got) loaded[slot][1] = got;
           showLoading();
           return pump();
         });
@@ -556,26 +740,29 @@
   function start(script) {
     var args = script != null ? ['--headless', '/zk-script.txt'] : [];
     if (recording) args.push('--record', '/zk-record.txt');
+    var sizes = fetch('zk-sizes.json').then(function (r) { return r.ok ? r.json() : {}; })
+                                      .catch(function () { return {}; });
+    var file = function (name, slot) {
+      return sizes.then(function (known) { return fetchCounted(name, slot, known[name]); });
+    };
+    var wasm = file(kModule + '.wasm', 'wasm'), data = file(kModule + '.data', 'data');
+    var glue = file(kModule + '.js', 'js');
+    var dataBytes = null;
     window.Module = {
       canvas: canvas,
+      thisProgram: program,  // the module runs the program the page names
       arguments: args,
       zkScript: script,
       print: function (line) { stdout.push(line); console.log(line); },
       printErr: function (line) { stderr.push(line); console.warn(line); },
       setStatus: function (text) {
-        var m = /\((\d+)\/(\d+)\)/.exec(text || '');
-        if (m) {
-          loaded.data = [+m[1], +m[2]];
-          showLoading();
-        } else if (text && window.zkState === 'loading' && !/^Downloading/.test(text)) {
-          say(text);
-        }
+        if (text && window.zkState === 'loading' && !/^Downloading|\(\d+\/\d+\)/.test(text)) say(text);
       },
+      getPreloadedPackage: function () { return dataBytes; },
       instantiateWasm: function (imports, success) {
-        fetchCounted(program + '.wasm', 'wasm')
-          .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-          .then(function (r) { success(r.instance, r.module); },
-                function (e) { say(program + '.wasm cannot be loaded: ' + e.message); });
+        wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+            .then(function (r) { success(r.instance, r.module); },
+                  function (e) { say(kModule + '.wasm cannot be loaded: ' + e.message); });
         return {};
       },
       zkStarted: function () {
@@ -587,9 +774,10 @@
         fillTyping();
         fillFiles();
         canvas.focus();
-        requestAnimationFrame(pollPads);
+        startPolling();
       },
       zkStorageProblem: storageProblem,
+      zkStorageFull: storageFull,
       zkNotKept: notKept,
       zkFilesChanged: function () { fillFiles(); if (!editor) fillLegend(); },
       onExit: ended,
@@ -600,10 +788,13 @@
       document.body.classList.add('scripted');
       say('Running the script\u2026');
     }
-    var s = document.createElement('script');
-    s.src = program + '.js';
-    s.onerror = function () { say(program + '.js cannot be loaded: build the pages with make web.'); };
-    document.body.appendChild(s);
+    // The glue runs once the data is here, so the module finds it ready.
+    Promise.all([glue, data]).then(function (parts) {
+      dataBytes = parts[1];
+      var s = document.createElement('script');
+      s.textContent = new TextDecoder().decode(parts[0]) + '\n//# sourceURL=' + kModule + '.js';
+      document.body.appendChild(s);
+    }, function (e) { say('The program cannot be loaded (' + e.message + '): build the pages with make web.'); });
   }
 
   if (params.has('script')) {

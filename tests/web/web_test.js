@@ -25,8 +25,7 @@ const { which, serve, chromiumTimes } = require('./page_support');
 
 const chromiumPath = which('chromium') || which('chromium-browser');
 if (!chromiumPath) skip('no chromium on PATH');
-if (!site || !fs.existsSync(path.join(site, 'zkgame.wasm')) ||
-    !fs.existsSync(path.join(site, 'zkedit.wasm')))
+if (!site || !fs.existsSync(path.join(site, 'zkpages.wasm')))
   skip('the pages are not built (make web)');
 let chromium;
 try {
@@ -187,6 +186,16 @@ async function playCalmLevel(p) {
         'the calm level is taken as level 1');
   p.off('dialog', accept);
 }
+// Where the ship is: the centre of what is lit in its rows of the canvas (RGBA).
+function shipCentre(pixels) {
+  let sum = 0, n = 0;
+  for (let y = 180; y < 188; y++)
+    for (let x = 0; x < 320; x++) {
+      const i = (y * 320 + x) * 4;
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 200) { sum += x; n++; }
+    }
+  return n ? Math.round(sum / n) : -1;
+}
 const gameFile = (p, name) => p.evaluate((n) => {
   try { return Array.from(Module.FS.readFile('/game/' + n)); } catch (e) { return null; }
 }, name);
@@ -215,13 +224,20 @@ let menu = null;  // the game's menu as the first test sees it
   };
   watch(page);
   context.on('page', watch);
+  const modules = new Set();  // every .wasm any page fetched
+  context.on('request', (r) => { if (/\.wasm$/.test(new URL(r.url()).pathname)) modules.add(new URL(r.url()).pathname); });
 
   await test('GamePage.MenuThenLevelInPlay', async () => {
     await started(page, `${base}/zkgame.html`);
-    // The loading line counted the program's code with its data.
+    // The loading line counted the decoded bytes of the module's files against the sizes
+    // the build wrote, though the server sent them compressed.
     const loading = await page.evaluate(() => window.zkLoading);
-    check(loading.wasm[0] === fs.statSync(path.join(site, 'zkgame.wasm')).size && loading.data[0] > 0,
-          `the loading counts the .wasm and the data (${JSON.stringify(loading)})`);
+    const sizes = JSON.parse(fs.readFileSync(path.join(site, 'zk-sizes.json'), 'utf8'));
+    for (const [slot, name] of [['js', 'zkpages.js'], ['wasm', 'zkpages.wasm'], ['data', 'zkpages.data']]) {
+      const size = fs.statSync(path.join(site, name)).size;
+      check(sizes[name] === size && loading[slot][0] === size && loading[slot][1] === size,
+            `the loading counts ${name}, ${size} bytes (${JSON.stringify(loading[slot])})`);
+    }
     await page.waitForTimeout(1500);
     await shot(page, 'game-menu.png');
     menu = await canvasPixels(page);
@@ -484,6 +500,18 @@ let menu = null;  // the game's menu as the first test sees it
     await page.keyboard.press('Insert');
     await page.waitForTimeout(200);
     check(await asks(), 'a level that shows MODIFIED asks before the page is left');
+    // Keys changed in F3 and not yet saved ask too.
+    await started(page, `${base}/zkedit.html`);
+    check(!(await asks()), 'the editor as started leaves without a question');
+    await page.keyboard.press('F3');
+    check(await canvasWidth(page, 640), 'the game settings form');
+    await page.waitForTimeout(150);
+    for (const key of ['KeyA', 'Escape', 'Escape', 'Enter', 'Enter', 'Enter']) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(60);
+    }
+    check(await canvasWidth(page, 320), 'the editor comes back from the form');
+    check(await asks(), 'a move key changed in F3 and not saved asks before the page is left');
   });
 
   await test('Files.DownloadAndUpload', async () => {
@@ -533,6 +561,47 @@ let menu = null;  // the game's menu as the first test sees it
     await shot(page, 'files-uploaded.png');
   });
 
+  await test('Files.UploadsCheckedByTheProgramsReaders', async () => {
+    // Files of the right name and size whose contents the game cannot play are refused with
+    // the reader's reason, and the folder stays as it was; the note after a refusal and then
+    // a good upload is about the good one. Forget takes one file away and gives back the
+    // game's own level.
+    await started(page, `${base}/zkgame.html`);
+    const folder = () => page.evaluate(() => {
+      const out = {};
+      for (const n of Module.FS.readdir('/game')) if (/^zk/.test(n)) out[n] = Array.from(Module.FS.readFile('/game/' + n)).join(',');
+      return JSON.stringify(out);
+    });
+    const before = await folder();
+    const big = 14 + 12 * 873812;
+    for (const [name, bytes, why] of [
+      ['zkrent.cfg', 'zeros:21', /zkrent\.cfg: Move left key is 0/],
+      ['zklevel.9', `zeros:${big}`, /zklevel\.9 has 873812 enemies: a level takes at most 1000/],
+      ['zklevel.9', 'ff:26', /zklevel\.9: Enemy X offset is -1\.70141e\+38/]]) {
+      const ok = await page.evaluate(([n, b]) => {
+        const [kind, size] = b.split(':');
+        return window.zkUpload(n, new Uint8Array(+size).fill(kind === 'ff' ? 255 : 0));
+      }, [name, bytes]);
+      const text = await page.locator('#filenote').textContent();
+      check(!ok && why.test(text) && !/\n/.test(text), `${name} (${bytes}) is refused: ${text}`);
+    }
+    check((await folder()) === before, 'the game folder is as it was');
+    const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
+    check(await page.evaluate((b) => window.zkUpload('zklevel.2', new Uint8Array(b)), Array.from(good)),
+          'a level the game plays is taken');
+    const after = await page.locator('#filenote').textContent();
+    check(/^zklevel\.2 is in the browser now/.test(after) && !(await page.locator('#filenote.problem').count()),
+          `the note is about the good upload: ${after}`);
+    check(await page.evaluate(() => window.zkForgetFile('zklevel.2')), 'Forget forgets zklevel.2');
+    page.off('dialog', accept);
+    check(/zklevel\.2 is the game's own again/.test(await page.locator('#filenote').textContent()),
+          `the note says so: ${await page.locator('#filenote').textContent()}`);
+    await started(page, `${base}/zkgame.html`);
+    check((await folder()) === before, 'after a reload the folder is the game\'s own again');
+  });
+
   await test('Keys.BrowserShortcutsPassGameKeysDoNot', async () => {
     await started(page, `${base}/zkgame.html`);
     await page.waitForTimeout(500);
@@ -541,15 +610,17 @@ let menu = null;  // the game's menu as the first test sees it
       // After the page's own handling: was the browser kept from acting? (Then kept from it
       // here in any case, so the test page stays.)
       window.addEventListener('keydown', (e) => {
-        window.zkPrevented[(e.ctrlKey ? 'Ctrl+' : '') + e.code] = e.defaultPrevented;
+        window.zkPrevented[(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey && e.code !== 'AltLeft' ? 'Alt+' : '') + e.code] = e.defaultPrevented;
         if (e.code !== 'Tab') e.preventDefault();
       });
     });
     for (const key of ['F5', 'Control+KeyR', 'Control+Equal', 'Control+Minus', 'Control+KeyF', 'F12',
+                       'Alt+ArrowLeft', 'Alt+ArrowRight',
                        'ArrowLeft', 'ArrowRight', 'ControlLeft', 'Control+ArrowRight', 'Pause'])
       await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.zkPrevented);
-    for (const code of ['F5', 'Ctrl+KeyR', 'Ctrl+Equal', 'Ctrl+Minus', 'Ctrl+KeyF', 'F12'])
+    for (const code of ['F5', 'Ctrl+KeyR', 'Ctrl+Equal', 'Ctrl+Minus', 'Ctrl+KeyF', 'F12',
+                        'Alt+ArrowLeft', 'Alt+ArrowRight'])
       check(seen[code] === false, `${code} is the browser's (${seen[code]})`);
     for (const code of ['ArrowLeft', 'ArrowRight', 'Ctrl+ControlLeft', 'Ctrl+ArrowRight', 'Pause'])
       check(seen[code] === true, `${code} is the game's (${seen[code]})`);
@@ -560,26 +631,37 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('Pad.StubbedGamepadMovesTheShip', async () => {
     // navigator.getGamepads gives one pad whose left stick the test pushes right.
+    // Without a pad the page never asks for pads; once one is connected it does, and the
+    // legend shows the pad's buttons.
     await page.addInitScript(() => {
       window.zkPad = { axes: [0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-      navigator.getGamepads = () => [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
+      window.zkPadAsked = 0;
+      navigator.getGamepads = () => {
+        window.zkPadAsked++;
+        return [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
+      };
     });
     await started(page, `${base}/zkgame.html`);
     await playCalmLevel(page);
+    await page.waitForTimeout(3000);
+    check(await page.evaluate(() => window.zkPadAsked) === 0, 'no pad asked for in 3 s without one');
+    check(await page.locator('#padlegend').count() === 0, 'no pad legend without a pad');
+    await page.check('#usepad');  // the player says a pad is there: the page listens for it
+    check(await page.locator('#padwait').count() === 1, 'the legend says to press a button on the pad');
+    await page.evaluate(() => {
+      const e = new Event('gamepadconnected');
+      e.gamepad = navigator.getGamepads()[0];
+      window.dispatchEvent(e);
+    });
+    const padLegend = await page.locator('#padlegend').textContent();
+    check(/Start\s*choose in the menu/.test(padLegend) && /A, right trigger\s*fire/.test(padLegend),
+          `the legend shows the pad's buttons: ${padLegend}`);
     await page.waitForTimeout(600);
     await page.evaluate(() => { window.zkPad.buttons[9].pressed = true; });  // Start: Enter
     await page.waitForTimeout(150);
     await page.evaluate(() => { window.zkPad.buttons[9].pressed = false; });
     await page.waitForTimeout(2600);
-    const ship = (p) => {
-      let sum = 0, n = 0;  // the centre of what is lit in the ship's rows, right of the status
-      for (let y = 180; y < 188; y++)
-        for (let x = 0; x < 320; x++) {
-          const i = (y * 320 + x) * 4;
-          if (p[i] + p[i + 1] + p[i + 2] > 200) { sum += x; n++; }
-        }
-      return n ? sum / n : -1;
-    };
+    const ship = shipCentre;
     const before = ship(await canvasPixels(page));
     await page.evaluate(() => { window.zkPad.axes[0] = 0.2; });  // inside the dead zone
     await page.waitForTimeout(300);
@@ -636,6 +718,11 @@ let menu = null;  // the game's menu as the first test sees it
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   check(missing.length === 0, `every file the pages asked for was there: ${missing.join('; ')}`);
+  if (!only) {
+    const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
+    check(modules.size === 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
+    check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
+  }
   await context.close();
   errors.length = 0;
 
@@ -653,12 +740,17 @@ let menu = null;  // the game's menu as the first test sees it
   await test('Storage.BlockedSaysSoAndStillRuns', async () => {
     // Site data blocked: opening the database throws, as Chromium does then.
     const { ctx, p } = await fresh({}, () => {
-      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'UnknownError'); };
     });
     await started(p, `${base}/zkedit.html`);
     const warning = () => p.locator('#storage').textContent();
-    check(/can't be kept in this browser/.test(await warning()) && await p.locator('#storage').isVisible(),
+    check(/keeps no files for this page/.test(await warning()) && await p.locator('#storage').isVisible(),
           `the page says so before any save: ${await warning()}`);
+    check(!/UnknownError|denied/.test(await warning()), `in plain words: ${await warning()}`);
+    p.once('dialog', (d) => d.accept());
+    await p.evaluate(() => window.zkUpload('zklevel.64', new Uint8Array(14)));
+    check(/zklevel\.64 is in this page only/.test(await p.locator('#filenote').textContent()),
+          `an upload says where it went: ${await p.locator('#filenote').textContent()}`);
     await p.keyboard.press('Insert');
     await saveAs(p, 63);
     check(/zklevel\.63 saved in this page only/.test(await warning()), `the save says where it went: ${await warning()}`);
@@ -671,17 +763,77 @@ let menu = null;  // the game's menu as the first test sees it
     await ctx.close();
   });
 
+  await test('Storage.FullQuotaSaidBeforeTheFirstSaveAndAfterAReload', async () => {
+    const { ctx, p } = await fresh({});
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: base, quotaSize: 4096 });
+    const warning = () => p.locator('#storage').textContent();
+    for (const when of ['at the start', 'after a reload']) {
+      await started(p, `${base}/zkedit.html`);
+      check(await until(async () => /storage for this page is full/.test(await warning()), 3000),
+            `${when} the page says the storage is full: ${await warning()}`);
+    }
+    await p.keyboard.press('Insert');
+    await saveAs(p, 65);
+    check(/zklevel\.65 saved in this page only.*full/.test(await warning()), `a save says where it went: ${await warning()}`);
+    await shot(p, 'storage-full.png');
+    await ctx.close();
+  });
+
   await test('Storage.AbsentBothPagesStart', async () => {
     const { ctx, p } = await fresh({}, () => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
     for (const program of ['zkgame', 'zkedit']) {
       await started(p, `${base}/${program}.html`);
-      check(/can't be kept/.test(await p.locator('#storage').textContent()), `${program}: the page says so`);
+      check(/keeps no files for this page/.test(await p.locator('#storage').textContent()), `${program}: the page says so`);
     }
     await p.goto(`${base}/`);
     await p.click('#forget');
     check(/nothing to forget/.test(await p.locator('#forgotten').textContent()), 'the start page\'s Forget says why not');
+    await ctx.close();
+  });
+
+  await test('Keys.EscInFullscreenLeavesFullscreenFirst', async () => {
+    // The keyboard lock takes every key of the table but Escape: the first Esc leaves
+    // fullscreen and the game stays at its menu; the next one reaches the game.
+    const { ctx, p } = await fresh({}, () => {
+      const kb = navigator.keyboard;
+      if (kb && kb.lock) {
+        const lock = kb.lock.bind(kb);
+        kb.lock = (codes) => { window.zkLocked = codes || 'every key'; return lock(codes); };
+      }
+    });
+    await started(p, `${base}/zkgame.html`);
+    await p.waitForTimeout(500);
+    await p.click('#fullscreen');
+    check(await until(() => p.evaluate(() => !!document.fullscreenElement && window.zkLocked)), 'the page is fullscreen with the lock');
+    const locked = await p.evaluate(() => window.zkLocked);
+    check(Array.isArray(locked) && !locked.includes('Escape') && locked.includes('KeyW') && locked.includes('ControlLeft'),
+          `every key but Escape is locked: ${JSON.stringify(locked).slice(0, 80)}`);
+    await shot(p, 'fullscreen.png');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => !document.fullscreenElement), 3000), 'Esc leaves fullscreen');
+    await p.waitForTimeout(500);
+    check(await p.evaluate(() => window.zkState === 'running'), 'the game is still at its menu');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the next Esc reaches the game');
+    await ctx.close();
+  });
+
+  await test('GamePage.RunTimeErrorEndsWithCode255', async () => {
+    // A level cut short, laid into the folder past the upload check: the game's run-time
+    // error report, and the page shows the program's own exit code.
+    const { ctx, p } = await fresh({});
+    await started(p, `${base}/zkgame.html`);
+    await p.evaluate(() => Module.FS.writeFile('/game/zklevel.1', new Uint8Array(20)));
+    await p.waitForTimeout(600);
+    await p.keyboard.press('Enter');
+    check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the game ends');
+    const status = await p.locator('#status').textContent(), closingLine = await p.locator('#closing').textContent();
+    check(await p.evaluate(() => window.zkExitStatus) === 255 && /exit code 255/.test(status),
+          `the status has the exit code 255: ${status}`);
+    check(/Run-time error 100/.test(closingLine), `the closing line is the report: ${closingLine}`);
     await ctx.close();
   });
 
@@ -720,6 +872,36 @@ let menu = null;  // the game's menu as the first test sees it
     check(d2.length === 64000 + 768, 'the dump is VGA memory and the DAC');
     check(above(d0, d1) === 0 && above(d1, d2) > 0,
           `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
+    // A thumb slid from Left to Right without lifting it: the press moves with it, so the
+    // ship goes left and then right (a Left that kept the finger would take it to the edge).
+    const centre = async (id) => {
+      const r = await p.locator(id).boundingBox();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    };
+    const from = await centre('#touch-left'), to = await centre('#touch-right');
+    const cdp = await ctx.newCDPSession(p);
+    const touch = (type, at) => cdp.send('Input.dispatchTouchEvent',
+      { type, touchPoints: at ? [{ x: at.x, y: at.y, id: 1 }] : [] });
+    const start = shipCentre(await canvasPixels(p));
+    await touch('touchStart', from);
+    await p.waitForTimeout(300);
+    const left = shipCentre(await canvasPixels(p));
+    for (let i = 1; i <= 5; i++)
+      await touch('touchMove', { x: from.x + (to.x - from.x) * i / 5, y: from.y });
+    await p.waitForTimeout(700);
+    await touch('touchEnd');
+    await p.waitForTimeout(100);
+    const right = shipCentre(await canvasPixels(p));
+    check(left < start - 10 && right > start,
+          `the press follows the thumb from Left to Right (ship at ${start}, ${left}, ${right})`);
+    // Sideways, the picture takes the height and the controls stand beside it.
+    await p.setViewportSize({ width: 844, height: 390 });
+    await p.waitForTimeout(300);
+    const pic = await p.locator('#canvas').boundingBox(), pad = await p.locator('#touch').boundingBox();
+    await shot(p, 'phone-landscape.png');
+    check(pic.height >= 380 && pad.x >= pic.x + pic.width - 1 && pad.y < pic.y + pic.height,
+          `landscape: the picture ${Math.round(pic.width)} x ${Math.round(pic.height)}, the controls beside it at x ${Math.round(pad.x)}`);
+    await p.setViewportSize({ width: 390, height: 844 });
     // The editor on the phone: F6 from the key buttons, the number typed in the text box, the
     // on-screen Enter: the level is saved.
     await started(p, `${base}/zkedit.html`);
