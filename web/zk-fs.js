@@ -201,6 +201,8 @@ function zkKeepRound() {
     } else {
       if (zkChannel) zkChannel.postMessage({from: zkPageId, names: names});
       if (Module['zkFilesChanged']) Module['zkFilesChanged']();
+      // The first file kept is when the browser is asked to keep them for good (zk-app.js).
+      if (names.length && window.zkAskToKeep) window.zkAskToKeep();
     }
     zkKeepBusy = false;
     waiting.forEach(function (f) { f(); });

@@ -12,6 +12,7 @@ target_compile_options(zk_options INTERFACE -fexceptions -Wno-unknown-warning-op
 target_link_options(zk_options INTERFACE -fexceptions)
 
 set(ZK_WEB_ASSETS "" CACHE PATH "The assets folder of a native build (its zk_assets target)")
+set(ZK_WEB_ICONS "" CACHE PATH "The icons folder of a native build (its zk_icons target)")
 # Links each program into the site folder with the game folder preloaded; deferred to the end
 # of the configuration, when the programs' targets exist.
 function(zk_web_programs)
@@ -20,7 +21,8 @@ function(zk_web_programs)
     message(WARNING "ZK_WEB_ASSETS is not a built assets folder: the pages get no game folder")
   endif()
   set(web ${CMAKE_SOURCE_DIR}/web)
-  file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/*.svg ${web}/zk.js)
+  file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/*.svg ${web}/zk.js
+                                     ${web}/zk-app.js ${web}/*.webmanifest)
   set(copied)
   foreach(page ${pages})
     get_filename_component(name ${page} NAME)
@@ -28,6 +30,22 @@ function(zk_web_programs)
                        COMMAND ${CMAKE_COMMAND} -E copy ${page} ${ZK_WEB_SITE}/${name}
                        DEPENDS ${page})
     list(APPEND copied ${ZK_WEB_SITE}/${name})
+  endforeach()
+  # The app's icons are the desktop's, drawn by zkart: the game's, in three sizes.
+  set(icons ${ZK_WEB_ICONS})
+  if(NOT icons AND ZK_WEB_ASSETS)
+    set(icons ${ZK_WEB_ASSETS}/../packaging/icons)
+  endif()
+  foreach(side 48 128 256)
+    set(icon ${icons}/${side}x${side}/apps/org.zarvo_krenith.zkgame.png)
+    if(NOT EXISTS ${icon})
+      message(WARNING "${icon} is missing (build zk_icons): the site gets no app icons")
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${ZK_WEB_SITE}/zk-icon-${side}.png
+                       COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${ZK_WEB_SITE}/zk-icon-${side}.png
+                       DEPENDS ${icon})
+    list(APPEND copied ${ZK_WEB_SITE}/zk-icon-${side}.png)
   endforeach()
   add_custom_target(zk_web_pages ALL DEPENDS ${copied})
   foreach(program zkgame zkedit)
@@ -51,10 +69,12 @@ function(zk_web_programs)
       "SHELL:--exclude-file ${ZK_WEB_ASSETS}/.stamp")
     add_dependencies(${program} zk_web_pages)
   endforeach()
-  # The whole site, each file also compressed beside itself (.gz, and .br with brotli).
+  # The whole site: the service worker that lists its files last, then each file also
+  # compressed beside itself (.gz, and .br with brotli).
   add_custom_target(zk_web_site
+                    COMMAND ${CMAKE_SOURCE_DIR}/scripts/site-worker.sh ${ZK_WEB_SITE} ${web}/sw.js
                     COMMAND ${CMAKE_SOURCE_DIR}/scripts/compress-site.sh ${ZK_WEB_SITE}
-                    COMMENT "Compressing the site")
+                    COMMENT "The service worker, and compressing the site")
   foreach(program zkgame zkedit)
     if(TARGET ${program})
       add_dependencies(zk_web_site ${program})
