@@ -25,13 +25,15 @@ function zkSay(problem) {
   if (Module['zkStorageProblem']) Module['zkStorageProblem'](problem);
 }
 
+// Why the storage failed, in plain words, or '' when the browser's reason says nothing a
+// player could act on (the raw error goes to the console).
 function zkDescribe(e) {
-  if (!e) return 'the browser gave no reason';
-  var name = e.name || '';
+  var name = (e && e.name) || '';
+  if (e) console.warn('storage: ' + name + ' ' + (e.message || String(e)));
   if (name === 'QuotaExceededError') return 'the browser\'s storage for this page is full';
-  if (name === 'SecurityError') return 'the browser blocks storage for this page (site data blocked?)';
-  if (name === 'InvalidStateError') return 'the browser does not allow storage here (private window?)';
-  return (name ? name + ': ' : '') + (e.message || String(e));
+  if (name === 'SecurityError') return 'site data is blocked for this page';
+  if (name === 'InvalidStateError') return 'a private window keeps nothing';
+  return '';
 }
 
 // Opens the storage and reads every record; `done` is called whatever happens, within a few
@@ -42,7 +44,7 @@ function zkOpenStore(done) {
     if (finished) return;
     finished = true;
     clearTimeout(timer);
-    if (problem) {
+    if (problem != null) {
       zkStore.problem = problem;
       if (zkStore.db) zkStore.db.close();
       zkStore.db = null;
@@ -52,7 +54,7 @@ function zkOpenStore(done) {
   var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
   var idb = null;
   try { idb = window.indexedDB; } catch (e) { return finish(zkDescribe(e)); }
-  if (!idb) return finish('this browser offers the page no storage (IndexedDB)');
+  if (!idb) return finish('the browser offers pages no storage');
   var request;
   try {
     request = idb.open('/saved', 21);
@@ -93,12 +95,43 @@ function zkOpenStore(done) {
           zkStore.saved[name] = c.value.contents;
         c.continue();
       };
-      tx.oncomplete = function () { finish(null); };
+      tx.oncomplete = function () { zkTryRoom(db, function () { finish(null); }); };
       tx.onerror = tx.onabort = function () { finish(zkDescribe(tx.error)); };
     } catch (e) {
       finish(zkDescribe(e));
     }
   };
+}
+
+// A full quota is found before the first save: a record the size of the largest level a
+// page takes is written and removed again. A storage without that room keeps what it has;
+// the player is told that new saves may last only until the tab closes.
+var kZkRoomKey = '/zk-room-test';
+function zkTryRoom(db, done) {
+  var answered = false;
+  function answer(full) {
+    if (answered) return;
+    answered = true;
+    zkStore.full = full;
+    done();
+  }
+  try {
+    var tx = db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});
+    tx.objectStore(kZkStoreName).put({timestamp: new Date(), mode: 0, contents: new Uint8Array(16384)},
+                                     kZkRoomKey);
+    tx.oncomplete = function () {
+      try {
+        db.transaction([kZkStoreName], 'readwrite').objectStore(kZkStoreName).delete(kZkRoomKey);
+      } catch (e) {}
+      answer(false);
+    };
+    tx.onerror = tx.onabort = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      answer(tx.error && tx.error.name === 'QuotaExceededError');
+    };
+  } catch (e) {
+    answer(false);
+  }
 }
 
 function zkNameOfKey(key) {
@@ -195,7 +228,7 @@ function zkKeepRound() {
     if (finished) return;
     finished = true;
     clearTimeout(timer);
-    if (problem) {
+    if (problem != null) {
       var kept = names.filter(function (n) { return FS.analyzePath('/game/' + n).exists; });
       if (Module['zkNotKept']) Module['zkNotKept'](kept, problem);
     } else {
@@ -205,11 +238,11 @@ function zkKeepRound() {
       if (names.length && window.zkAskToKeep) window.zkAskToKeep();
     }
     zkKeepBusy = false;
-    waiting.forEach(function (f) { f(); });
+    waiting.forEach(function (f) { f(problem); });
     if (zkKeepers.length) zkKeepRound();
   }
   var timer = setTimeout(function () { finish('the browser\'s storage did not answer'); }, 5000);
-  if (!zkStore.db) return finish(zkStore.problem || 'no storage');
+  if (!zkStore.db) return finish(zkStore.problem || '');
   try {
     var tx = zkStore.db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});
     var store = tx.objectStore(kZkStoreName);
@@ -237,12 +270,40 @@ Module['zkFilesDirty'] = function () {
   for (var name in zkDirty) return true;
   return false;
 };
+// `done(problem)`: null when the storage has the files, else why not in plain words ('' for
+// no reason to give).
 Module['zkKeepFiles'] = function (done) {
   zkKeepers.push(done || function () {});
   if (!zkKeepBusy) zkKeepRound();
 };
 Module['zkKeepBusy'] = function () { return zkKeepBusy || Module['zkFilesDirty'](); };
 Module['zkStore'] = zkStore;
+
+// Forgets one file: its record leaves the storage and the game folder gets back the file the
+// game came with, or loses it. `done(problem)` as for keeping.
+Module['zkForget'] = function (name, done) {
+  var path = '/game/' + name, shipped = '/assets/' + name;
+  zkQuiet = true;
+  try {
+    if (FS.analyzePath(shipped).exists) FS.writeFile(path, FS.readFile(shipped));
+    else if (FS.analyzePath(path).exists) FS.unlink(path);
+  } finally {
+    zkQuiet = false;
+  }
+  delete zkDirty[name];
+  if (!zkStore.db) return done(null);
+  try {
+    var tx = zkStore.db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});
+    tx.objectStore(kZkStoreName).delete('/saved/' + name);
+    tx.oncomplete = function () { done(null); };
+    tx.onerror = tx.onabort = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      done(zkDescribe(tx.error));
+    };
+  } catch (e) {
+    done(zkDescribe(e));
+  }
+};
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
@@ -254,7 +315,8 @@ Module['preRun'].push(function () {
   }
   addRunDependency('zk-saved');
   zkOpenStore(function () {
-    if (zkStore.problem) zkSay(zkStore.problem);
+    if (zkStore.problem != null) zkSay(zkStore.problem);
+    else if (zkStore.full && Module['zkStorageFull']) Module['zkStorageFull']();
     removeRunDependency('zk-saved');
   });
 });

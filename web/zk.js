@@ -80,18 +80,33 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(function () {});
   }
-  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab).
+  // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab) but
+  // Escape, which stays the browser's: one Esc leaves fullscreen, the next reaches the program.
+  // The keys are those of the host's key table (KeyboardEvent.code).
+  function lockedCodes() {
+    var codes = [];
+    for (var c = 65; c <= 90; c++) codes.push('Key' + String.fromCharCode(c));
+    for (var d = 0; d <= 9; d++) codes.push('Digit' + d, 'Numpad' + d);
+    for (var f = 1; f <= 12; f++) codes.push('F' + f);
+    return codes.concat(['Enter', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
+      'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Backquote', 'Comma', 'Period', 'Slash',
+      'CapsLock', 'PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
+      'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock', 'NumpadDivide',
+      'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter', 'NumpadDecimal', 'ContextMenu',
+      'ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight', 'AltRight',
+      'MetaRight']);
+  }
   document.addEventListener('fullscreenchange', function () {
     var kb = navigator.keyboard;
     if (document.fullscreenElement) {
       if (kb && kb.lock) {
-        kb.lock().then(function () {
-          fullNote.textContent = 'Fullscreen: every key reaches the program; hold Esc to leave.';
+        kb.lock(lockedCodes()).then(function () {
+          fullNote.textContent = 'Fullscreen: every key but Esc reaches the program; Esc leaves fullscreen.';
         }, function () {
-          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N.';
+          fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N; Esc leaves fullscreen.';
         });
       } else {
-        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock).';
+        fullNote.textContent = 'Fullscreen: this browser keeps Ctrl+W, Ctrl+T and Ctrl+N (no keyboard lock); Esc leaves fullscreen.';
       }
       canvas.focus();
     } else {
@@ -139,11 +154,17 @@
   window.addEventListener('resize', applyScale);
   fillScales();
 
-  // Alt+Enter belongs to the page, as it belongs to the window on the desktop.
+  // Alt+Enter belongs to the page, as it belongs to the window on the desktop. An Esc that
+  // reaches the page in fullscreen (a browser that hands it on) leaves fullscreen too, as the
+  // browser's own Esc does, and never reaches the program.
   window.addEventListener('keydown', function (e) {
     if (e.code === 'Enter' && e.altKey && !e.repeat) {
       e.preventDefault();
       fullscreen();
+    } else if (e.code === 'Escape' && document.fullscreenElement) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) document.exitFullscreen().catch(function () {});
     }
   }, true);
 
@@ -391,46 +412,81 @@
     if (!name) return;
     var bytes = Module.FS.readFile('/game/' + name);
     download(name, new Blob([bytes], {type: 'application/octet-stream'})).click();
+    note(name + ' downloaded.');
     if (window.zkState === 'running') canvas.focus();
   });
-  // What a level or the settings file must look like: the name the programs use and a size
-  // the format allows (a level: 14 bytes of settings and 12 a enemy; the settings: 21).
-  function refusal(name, size) {
-    if (!isKeptName(name))
-      return name + ' is not a level or settings file: they are named zklevel.<number> (zklevel.1 ... zklevel.65535) or zkrent.cfg';
-    if (name === 'zkrent.cfg' && size !== 21)
-      return name + ' has ' + size + ' bytes: a settings file has 21';
-    if (name !== 'zkrent.cfg' && (size < 14 || (size - 14) % 12 !== 0))
-      return name + ' has ' + size + ' bytes: a level has 14 and 12 more for each enemy';
-    return null;
+  // Whether a file can be used is asked of the program's own readers in the module: "" when
+  // it can, else the reason in one line. Also what a shared file goes through.
+  function CheckUpload(name, bytes) {
+    if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
+      return name + ' cannot be checked before the program has loaded';
+    var nameBytes = new TextEncoder().encode(name);
+    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
+    if (!at || !data) return name + ' is too large for this page';
+    Module.HEAPU8.set(nameBytes, at);
+    Module.HEAPU8[at + nameBytes.length] = 0;
+    Module.HEAPU8.set(bytes, data);
+    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+    Module._free(at);
+    Module._free(data);
+    return answer;
+  }
+  window.zkCheckUpload = CheckUpload;
+  function note(text, problem) {  // each note is about the last thing done
+    fileNote.textContent = text;
+    fileNote.className = problem ? 'problem' : '';
+  }
+  function notKeptNote(name) {
+    return name + ' is in this page only: this browser keeps no files for this page, so it lasts' +
+           ' until the tab closes; use Download to keep it.';
   }
   window.zkUpload = function (name, bytes) {  // also the tests' way in
-    var no = refusal(name, bytes.length);
+    var no = CheckUpload(name, bytes);
     if (no) {
-      fileNote.textContent = 'Not taken: ' + no + '.';
-      fileNote.className = 'problem';
+      note('Not taken: ' + no + '.', true);
       return Promise.resolve(false);
     }
     if (gameFolderFiles().indexOf(name) >= 0 &&
         !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
-      fileNote.textContent = name + ' kept as it was.';
-      fileNote.className = '';
+      note(name + ' kept as it was.');
       return Promise.resolve(false);
     }
     Module.FS.writeFile('/game/' + name, bytes);
     return new Promise(function (resolve) {
-      Module.zkKeepFiles(function () {
+      Module.zkKeepFiles(function (problem) {
         fillFiles();
         fileList.value = name;
-        if (fileNote.className !== 'problem') {
-          fileNote.textContent = name + ' is in the browser now' +
-            (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.');
-          fileNote.className = '';
-        }
+        if (problem != null) note(notKeptNote(name), true);
+        else note(name + ' is in the browser now' +
+                  (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
         resolve(true);
       });
     });
   };
+  // Forget: one file leaves the browser; a level the game came with is its own again.
+  window.zkForgetFile = function (name) {
+    return new Promise(function (resolve) {
+      if (!name || !Module.zkForget) return resolve(false);
+      var shipped = Module.FS.analyzePath('/assets/' + name).exists;
+      if (!confirm('Forget ' + name + ' in this browser?' +
+                   (shipped ? ' The game\'s own ' + name + ' takes its place.' : ''))) {
+        note(name + ' kept as it was.');
+        return resolve(false);
+      }
+      Module.zkForget(name, function (problem) {
+        fillFiles();
+        if (problem != null) note(name + ' could not be forgotten: the browser\'s storage failed' +
+                                  (problem ? ' (' + problem + ')' : '') + '.', true);
+        else note(name + (shipped ? ' is the game\'s own again.' : ' is forgotten.'));
+        resolve(problem == null);
+      });
+    });
+  };
+  document.getElementById('forgetfile').addEventListener('click', function () {
+    window.zkForgetFile(fileList.value).then(function () {
+      if (window.zkState === 'running') canvas.focus();
+    });
+  });
   var uploadInput = document.getElementById('uploadfile');
   document.getElementById('upload').addEventListener('click', function () { uploadInput.click(); });
   uploadInput.addEventListener('change', function () {
@@ -443,14 +499,20 @@
   });
 
   // ---- the browser's storage, said plainly -----------------------------------------------
+  function sentence(problem) { return problem.charAt(0).toUpperCase() + problem.slice(1) + '.'; }
   function storageProblem(problem) {
-    storageLine.textContent = 'Levels can\'t be kept in this browser: ' + problem +
-      '. The programs run from memory; use Download to keep your levels.';
+    storageLine.textContent = 'This browser keeps no files for this page: levels last until the tab' +
+      ' closes. ' + (problem ? sentence(problem) + ' ' : '') + 'Use Download to keep a level.';
+    storageLine.className = 'problem';
+  }
+  function storageFull() {
+    storageLine.textContent = 'The browser\'s storage for this page is full: a level saved now lasts' +
+      ' until the tab closes. Make room in the browser\'s site settings, or use Download to keep a level.';
     storageLine.className = 'problem';
   }
   function notKept(names, problem) {
-    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only. ' : '') +
-      'Levels can\'t be kept in this browser: ' + problem + '; use Download to keep them.';
+    storageLine.textContent = (names.length ? names.join(', ') + ' saved in this page only, until the tab closes. ' : '') +
+      (problem ? sentence(problem) : 'This browser keeps no files for this page.') + ' Use Download to keep them.';
     storageLine.className = 'problem';
     window.zkNotKept = (window.zkNotKept || []).concat(names);
     fillFiles();
@@ -589,6 +651,7 @@
         requestAnimationFrame(pollPads);
       },
       zkStorageProblem: storageProblem,
+      zkStorageFull: storageFull,
       zkNotKept: notKept,
       zkFilesChanged: function () { fillFiles(); if (!editor) fillLegend(); },
       onExit: ended,

@@ -510,6 +510,47 @@ let menu = null;  // the game's menu as the first test sees it
     await shot(page, 'files-uploaded.png');
   });
 
+  await test('Files.UploadsCheckedByTheProgramsReaders', async () => {
+    // Files of the right name and size whose contents the game cannot play are refused with
+    // the reader's reason, and the folder stays as it was; the note after a refusal and then
+    // a good upload is about the good one. Forget takes one file away and gives back the
+    // game's own level.
+    await started(page, `${base}/zkgame.html`);
+    const folder = () => page.evaluate(() => {
+      const out = {};
+      for (const n of Module.FS.readdir('/game')) if (/^zk/.test(n)) out[n] = Array.from(Module.FS.readFile('/game/' + n)).join(',');
+      return JSON.stringify(out);
+    });
+    const before = await folder();
+    const big = 14 + 12 * 873812;
+    for (const [name, bytes, why] of [
+      ['zkrent.cfg', 'zeros:21', /zkrent\.cfg: Move left key is 0/],
+      ['zklevel.9', `zeros:${big}`, /zklevel\.9 has 873812 enemies: a level takes at most 1000/],
+      ['zklevel.9', 'ff:26', /zklevel\.9: Enemy X offset is -1\.70141e\+38/]]) {
+      const ok = await page.evaluate(([n, b]) => {
+        const [kind, size] = b.split(':');
+        return window.zkUpload(n, new Uint8Array(+size).fill(kind === 'ff' ? 255 : 0));
+      }, [name, bytes]);
+      const text = await page.locator('#filenote').textContent();
+      check(!ok && why.test(text) && !/\n/.test(text), `${name} (${bytes}) is refused: ${text}`);
+    }
+    check((await folder()) === before, 'the game folder is as it was');
+    const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.2'));
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
+    check(await page.evaluate((b) => window.zkUpload('zklevel.1', new Uint8Array(b)), Array.from(good)),
+          'a level the game plays is taken');
+    const after = await page.locator('#filenote').textContent();
+    check(/^zklevel\.1 is in the browser now/.test(after) && !(await page.locator('#filenote.problem').count()),
+          `the note is about the good upload: ${after}`);
+    check(await page.evaluate(() => window.zkForgetFile('zklevel.1')), 'Forget forgets zklevel.1');
+    page.off('dialog', accept);
+    check(/zklevel\.1 is the game's own again/.test(await page.locator('#filenote').textContent()),
+          `the note says so: ${await page.locator('#filenote').textContent()}`);
+    await started(page, `${base}/zkgame.html`);
+    check((await folder()) === before, 'after a reload the folder is the game\'s own again');
+  });
+
   await test('Keys.BrowserShortcutsPassGameKeysDoNot', async () => {
     await started(page, `${base}/zkgame.html`);
     await page.waitForTimeout(500);
@@ -630,12 +671,17 @@ let menu = null;  // the game's menu as the first test sees it
   await test('Storage.BlockedSaysSoAndStillRuns', async () => {
     // Site data blocked: opening the database throws, as Chromium does then.
     const { ctx, p } = await fresh({}, () => {
-      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+      IDBFactory.prototype.open = function () { throw new DOMException('The user denied permission to access the database.', 'UnknownError'); };
     });
     await started(p, `${base}/zkedit.html`);
     const warning = () => p.locator('#storage').textContent();
-    check(/can't be kept in this browser/.test(await warning()) && await p.locator('#storage').isVisible(),
+    check(/keeps no files for this page/.test(await warning()) && await p.locator('#storage').isVisible(),
           `the page says so before any save: ${await warning()}`);
+    check(!/UnknownError|denied/.test(await warning()), `in plain words: ${await warning()}`);
+    p.once('dialog', (d) => d.accept());
+    await p.evaluate(() => window.zkUpload('zklevel.64', new Uint8Array(14)));
+    check(/zklevel\.64 is in this page only/.test(await p.locator('#filenote').textContent()),
+          `an upload says where it went: ${await p.locator('#filenote').textContent()}`);
     await p.keyboard.press('Insert');
     await saveAs(p, 63);
     check(/zklevel\.63 saved in this page only/.test(await warning()), `the save says where it went: ${await warning()}`);
@@ -648,17 +694,61 @@ let menu = null;  // the game's menu as the first test sees it
     await ctx.close();
   });
 
+  await test('Storage.FullQuotaSaidBeforeTheFirstSaveAndAfterAReload', async () => {
+    const { ctx, p } = await fresh({});
+    const cdp = await ctx.newCDPSession(p);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: base, quotaSize: 4096 });
+    const warning = () => p.locator('#storage').textContent();
+    for (const when of ['at the start', 'after a reload']) {
+      await started(p, `${base}/zkedit.html`);
+      check(await until(async () => /storage for this page is full/.test(await warning()), 3000),
+            `${when} the page says the storage is full: ${await warning()}`);
+    }
+    await p.keyboard.press('Insert');
+    await saveAs(p, 65);
+    check(/zklevel\.65 saved in this page only.*full/.test(await warning()), `a save says where it went: ${await warning()}`);
+    await shot(p, 'storage-full.png');
+    await ctx.close();
+  });
+
   await test('Storage.AbsentBothPagesStart', async () => {
     const { ctx, p } = await fresh({}, () => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
     for (const program of ['zkgame', 'zkedit']) {
       await started(p, `${base}/${program}.html`);
-      check(/can't be kept/.test(await p.locator('#storage').textContent()), `${program}: the page says so`);
+      check(/keeps no files for this page/.test(await p.locator('#storage').textContent()), `${program}: the page says so`);
     }
     await p.goto(`${base}/`);
     await p.click('#forget');
     check(/nothing to forget/.test(await p.locator('#forgotten').textContent()), 'the start page\'s Forget says why not');
+    await ctx.close();
+  });
+
+  await test('Keys.EscInFullscreenLeavesFullscreenFirst', async () => {
+    // The keyboard lock takes every key of the table but Escape: the first Esc leaves
+    // fullscreen and the game stays at its menu; the next one reaches the game.
+    const { ctx, p } = await fresh({}, () => {
+      const kb = navigator.keyboard;
+      if (kb && kb.lock) {
+        const lock = kb.lock.bind(kb);
+        kb.lock = (codes) => { window.zkLocked = codes || 'every key'; return lock(codes); };
+      }
+    });
+    await started(p, `${base}/zkgame.html`);
+    await p.waitForTimeout(500);
+    await p.click('#fullscreen');
+    check(await until(() => p.evaluate(() => !!document.fullscreenElement && window.zkLocked)), 'the page is fullscreen with the lock');
+    const locked = await p.evaluate(() => window.zkLocked);
+    check(Array.isArray(locked) && !locked.includes('Escape') && locked.includes('KeyW') && locked.includes('ControlLeft'),
+          `every key but Escape is locked: ${JSON.stringify(locked).slice(0, 80)}`);
+    await shot(p, 'fullscreen.png');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => !document.fullscreenElement), 3000), 'Esc leaves fullscreen');
+    await p.waitForTimeout(500);
+    check(await p.evaluate(() => window.zkState === 'running'), 'the game is still at its menu');
+    await p.keyboard.press('Escape');
+    check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the next Esc reaches the game');
     await ctx.close();
   });
 
