@@ -13,7 +13,8 @@ const host::ProgramInfo info{
     "  Ctrl               fire\n"
     "  Pause              pause and go on\n"
     "  F1                 the help page\n"
-    "  Esc                end the game and go back to the title menu\n"};
+    "  Esc                end the game and go back to the title menu\n",
+    nullptr, true};
 }
 
 int main(int argc, char** argv) {

@@ -15,6 +15,7 @@
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
+#include "host/level_overlay.h"
 #include "host/messages.h"
 #include "host/pad_map.h"
 #include "host/scaling.h"
@@ -33,8 +34,8 @@ static void Usage(FILE* out, const ProgramInfo& info) {
                "usage: %s [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n"
                "         [--fullscreen | --windowed] [--scale nearest|sharp|integer]\n"
                "         [--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR]\n"
-               "         [--no-pad] [--help] [--version]\n",
-               info.Name);
+               "         [--no-pad]%s [--help] [--version]\n",
+               info.Name, info.LevelOption ? " [--level FILE]" : "");
 }
 
 static void Help(const ProgramInfo& info, const char* gamedir) {
@@ -53,7 +54,12 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
       "                     desktop's; us types exactly as a US keyboard without a driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
-      "  --no-pad           leave gamepads and joysticks alone\n"
+      "  --no-pad           leave gamepads and joysticks alone\n");
+  if (info.LevelOption)
+    std::printf(
+        "  --level FILE       play FILE (any name) alone as level 1, in a folder of its own:\n"
+        "                     the game's own levels and the player's are left alone\n");
+  std::printf(
       "  --help             show this text\n"
       "  --version          show the version\n"
       "\n");
@@ -106,6 +112,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* replay = nullptr;
   const char* record = nullptr;
   const char* gamedir = nullptr;
+  const char* level = nullptr;
   WindowOptions window;
   // Window options of the command line, laid over the remembered ones once they are read.
   std::optional<bool> fullscreen, focusPause;
@@ -143,6 +150,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       ok = value(record);
     } else if (arg == "--gamedir") {
       ok = value(gamedir);
+    } else if (arg == "--level" && info.LevelOption) {
+      ok = value(level);
     } else if (arg == "--no-pad") {
       window.NoPad = true;
     } else if (arg == "--fullscreen" || arg == "--windowed") {
@@ -196,6 +205,16 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;
+  }
+  // One level alone: its folder lasts as long as the run.
+  std::unique_ptr<LevelOverlay> overlay;
+  if (level) {
+    try {
+      overlay = std::make_unique<LevelOverlay>(level);
+    } catch (const HostError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+      return 1;
+    }
   }
 
   std::optional<Script> script;

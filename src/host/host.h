@@ -23,6 +23,8 @@ struct ProgramInfo {
   // the first is still unanswered) before it unwinds: keeps what the user would lose and
   // returns a line saying where it went, empty when there was nothing to keep.
   std::string (*KeepUnsavedWork)() = nullptr;
+  // Takes --level FILE: that one file played alone as level 1 (the game).
+  bool LevelOption = false;
 };
 
 // `run` starts the program on the attached machine and returns its exit code (the machine
