@@ -247,6 +247,17 @@
     rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
+    if (padsConnected) {
+      var pad = el('table', {id: 'padlegend'});
+      (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
+                 ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
+              : [['Start', 'choose in the menu, start (' + n(U.Return) + ')'], ['A, right trigger', 'fire'],
+                 ['D-pad, left stick', 'move the ship; up and down in the menu'],
+                 ['Back', 'back to the menu (' + n(U.Escape) + ')'], ['Y', 'help'], ['X', 'pause']])
+        .forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
+      legend.appendChild(el('h2', {}, 'Pad'));
+      legend.appendChild(pad);
+    }
     legend.appendChild(el('p', {'class': 'hint'}, editor
       ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
       : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it. A pad plays too.'));
@@ -361,7 +372,19 @@
     if (b(3)) want[U.F1] = 1;
     if (b(2)) want[U.Pause] = 1;
   }
+  // Pads are looked at only while one is connected: asking the browser for them keeps a
+  // polling thread of its own busy. (Chromium tells of a pad once a button is pressed.)
+  var padsConnected = 0, polling = false;
+  function releasePads() {
+    Object.keys(padSent).forEach(function (u) { press(+u, false); });
+    padSent = {};
+  }
   function pollPads() {
+    if (!padsConnected || window.zkState === 'ended') {
+      polling = false;
+      releasePads();
+      return;
+    }
     if (running() && navigator.getGamepads) {
       var want = {};
       var pads = [];
@@ -370,8 +393,22 @@
       Object.keys(padSent).forEach(function (u) { if (!want[u]) { press(+u, false); delete padSent[u]; } });
       Object.keys(want).forEach(function (u) { if (!padSent[u]) { press(+u, true); padSent[u] = 1; } });
     }
-    if (window.zkState !== 'ended') requestAnimationFrame(pollPads);
+    requestAnimationFrame(pollPads);
   }
+  function startPolling() {
+    if (polling || !padsConnected || !running()) return;
+    polling = true;
+    requestAnimationFrame(pollPads);
+  }
+  window.addEventListener('gamepadconnected', function () {
+    padsConnected++;
+    if (running()) fillLegend();
+    startPolling();
+  });
+  window.addEventListener('gamepaddisconnected', function () {
+    padsConnected = Math.max(0, padsConnected - 1);
+    if (running()) fillLegend();
+  });
   // The host lets every key go when the focus goes: the pad presses again what is held.
   window.addEventListener('blur', function () { padSent = {}; });
   canvas.addEventListener('blur', function () { padSent = {}; });
@@ -648,7 +685,7 @@
         fillTyping();
         fillFiles();
         canvas.focus();
-        requestAnimationFrame(pollPads);
+        startPolling();
       },
       zkStorageProblem: storageProblem,
       zkStorageFull: storageFull,

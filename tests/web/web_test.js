@@ -578,12 +578,29 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('Pad.StubbedGamepadMovesTheShip', async () => {
     // navigator.getGamepads gives one pad whose left stick the test pushes right.
+    // Without a pad the page never asks for pads; once one is connected it does, and the
+    // legend shows the pad's buttons.
     await page.addInitScript(() => {
       window.zkPad = { axes: [0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-      navigator.getGamepads = () => [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
+      window.zkPadAsked = 0;
+      navigator.getGamepads = () => {
+        window.zkPadAsked++;
+        return [Object.assign({ connected: true, id: 'test pad', index: 0 }, window.zkPad)];
+      };
     });
     await started(page, `${base}/zkgame.html`);
     await playCalmLevel(page);
+    await page.waitForTimeout(3000);
+    check(await page.evaluate(() => window.zkPadAsked) === 0, 'no pad asked for in 3 s without one');
+    check(await page.locator('#padlegend').count() === 0, 'no pad legend without a pad');
+    await page.evaluate(() => {
+      const e = new Event('gamepadconnected');
+      e.gamepad = navigator.getGamepads()[0];
+      window.dispatchEvent(e);
+    });
+    const padLegend = await page.locator('#padlegend').textContent();
+    check(/Start\s*choose in the menu/.test(padLegend) && /A, right trigger\s*fire/.test(padLegend),
+          `the legend shows the pad's buttons: ${padLegend}`);
     await page.waitForTimeout(600);
     await page.evaluate(() => { window.zkPad.buttons[9].pressed = true; });  // Start: Enter
     await page.waitForTimeout(150);
