@@ -22,7 +22,7 @@ function(zk_web_programs)
   endif()
   set(web ${CMAKE_SOURCE_DIR}/web)
   file(GLOB pages CONFIGURE_DEPENDS ${web}/*.html ${web}/*.css ${web}/*.svg ${web}/zk.js
-                                     ${web}/zk-app.js ${web}/*.webmanifest)
+                                     ${web}/zk-app.js ${web}/zk-share.js ${web}/*.webmanifest)
   set(copied)
   foreach(page ${pages})
     get_filename_component(name ${page} NAME)
@@ -61,7 +61,7 @@ function(zk_web_programs)
     target_link_options(${program} PRIVATE
       -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
       -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-      "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']" "-sASYNCIFY_IMPORTS=['zk_web_next_frame','zk_web_keep_files']"
+      "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','callMain']" "-sASYNCIFY_IMPORTS=['zk_web_next_frame','zk_web_keep_files']"
       "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_zk_web_close','_zk_web_key','_zk_web_play_key','_zk_web_dump','_zk_web_key_name','_zk_web_play_scans','_zk_web_check_upload'${extra_exports}]"
       --pre-js ${web}/zk-fs.js --js-library ${web}/zk-host-lib.js
       "SHELL:--preload-file ${ZK_WEB_ASSETS}@/assets"

@@ -272,6 +272,167 @@ async function workerReady(page) {
     await server.shut();
   });
 
+  // ---- levels in a link ------------------------------------------------------------
+  const server = await serve(site);
+  const base = `http://127.0.0.1:${server.address().port}${kBase}`;
+  const b64url = (bytes) => Buffer.from(bytes).toString('base64url');
+  const header = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.1')).subarray(0, 14);
+  // One enemy that never fires, where the ship's shots reach it soon: cleared in seconds.
+  const oneEnemy = Buffer.alloc(26);
+  header.copy(oneEnemy);
+  oneEnemy.writeUInt16LE(0xFFFF, 0);
+  Buffer.from([0x88, 0, 0, 0, 0, 0x2C, 0x85, 0, 0, 0, 0, 0x40]).copy(oneEnemy, 14);  // x 150, y 20
+  const gameFolder = (p) => p.evaluate(() => {
+    const out = {};
+    for (const n of Module.FS.readdir('/game'))
+      if (/^zk/.test(n)) out[n] = Array.from(Module.FS.readFile('/game/' + n)).join(',');
+    return out;
+  });
+  const keptRecords = (p) => p.evaluate(() => new Promise((resolve) => {
+    const r = indexedDB.open('/saved');
+    r.onsuccess = () => {
+      const db = r.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve({});
+      const out = {};
+      const c = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      c.onsuccess = () => {
+        if (!c.result) { db.close(); return resolve(out); }
+        out[c.result.key] = Array.from(c.result.value.contents).join(',');
+        c.result.continue();
+      };
+    };
+  }));
+  // A page of a fresh profile whose dialogs are answered from `answers` (true: OK) and noted.
+  async function linkPage(answers = []) {
+    const context = await launch(freshProfile());
+    const page = context.pages()[0] || (await context.newPage());
+    watch(page);
+    page.dialogs = [];
+    page.on('dialog', (d) => {
+      page.dialogs.push(d.message());
+      const yes = answers.length ? answers.shift() : false;
+      if (yes) d.accept(); else d.dismiss();
+    });
+    return { context, page };
+  }
+  const sharedDone = (p) => p.waitForFunction(() => 'zkSharedDone' in window, null, { timeout: 30000 })
+    .then(() => p.evaluate(() => window.zkSharedDone));
+
+  await test('Links.LevelKeptByteForByteAndCopiedBack', async () => {
+    const link = `${base}zkedit.html#level=${b64url(oneEnemy)}&n=42`;
+    const { context, page } = await linkPage([true]);
+    await started(page, link);
+    check(await sharedDone(page) === 'zklevel.42', 'the level is kept as zklevel.42');
+    check(JSON.stringify(page.dialogs) === JSON.stringify(['Keep the shared level as zklevel.42?']),
+          `the question (${page.dialogs})`);
+    const kept = (await keptRecords(page))['/saved/zklevel.42'];
+    check(kept === Array.from(oneEnemy).join(','), 'zklevel.42 is in the storage byte for byte');
+    check(!/#/.test(page.url()), `the address drops the link once it is taken (${page.url()})`);
+    await page.selectOption('#files', 'zklevel.42');
+    await page.click('#copylink');
+    check(await page.evaluate(() => window.zkLastLink) === link, 'Copy link gives the same link back');
+    await page.screenshot({ path: path.join(outDir, 'link-kept.png') });
+    await context.close();
+  });
+
+  await test('Links.ReplaceDeclinedOffersAFreeNumber', async () => {
+    const { context, page } = await linkPage([false, true]);
+    await started(page, `${base}zkedit.html#level=${b64url(oneEnemy)}&n=1`);
+    const before = (await gameFolder(page))['zklevel.1'];
+    const name = await sharedDone(page);
+    check(page.dialogs[0] === 'zklevel.1 is already in this browser. Replace it with the shared level?' &&
+          /^Keep the shared level as zklevel\.\d+\?$/.test(page.dialogs[1] || ''), `the questions (${page.dialogs})`);
+    const folder = await gameFolder(page);
+    check(name && name !== 'zklevel.1' && page.dialogs[1] === `Keep the shared level as ${name}?` &&
+          folder[name] === Array.from(oneEnemy).join(','), `kept under the free number offered (${name})`);
+    check(folder['zklevel.1'] === before, 'zklevel.1 is as it was');
+    await context.close();
+  });
+
+  await test('Links.BadLinksKeepNothing', async () => {
+    const cases = [
+      ['not base64url', `level=${b64url(oneEnemy)}*&n=3`],
+      ['padded', `level=${b64url(oneEnemy.subarray(0, 25))}=&n=3`],
+      ['no number', `level=${b64url(oneEnemy)}`],
+      ['a leading zero', `level=${b64url(oneEnemy)}&n=03`],
+      ['cut short', `level=${b64url(oneEnemy.subarray(0, 20))}&n=3`],
+      ['a level the game cannot play', `level=${b64url(Buffer.concat([oneEnemy.subarray(0, 14), Buffer.alloc(12, 0xFF)]))}&n=3`],
+    ];
+    const { context, page } = await linkPage([true, true, true]);
+    for (const [what, fragment] of cases) {
+      await started(page, `${base}zkedit.html?${what.replace(/ /g, '-')}#${fragment}`);
+      const before = await keptRecords(page);
+      check(await sharedDone(page) === null, `${what}: nothing is kept`);
+      const note = await page.locator('#filenote').textContent();
+      check(/^This link's level cannot be used: [^\n]+\.$/.test(note), `${what}: one line says so (${note})`);
+      check(JSON.stringify(await keptRecords(page)) === JSON.stringify(before), `${what}: the storage is unchanged`);
+    }
+    check(page.dialogs.length === 0, `no link asked anything (${page.dialogs})`);
+    await context.close();
+  });
+
+  // The same play natively and in the page: the level alone ends at its congratulations.
+  const playScript = 'wait 1200\ntap Return\npress Left Ctrl\nwait 7500\nshot end.png\n';
+  function nativeLevelRun(script, level) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-app-native-'));
+    const assets = path.join(nativeBuild, 'assets');
+    for (const f of fs.readdirSync(assets))
+      if (/\.pcx$|^zklevel\.\d+$/.test(f)) fs.copyFileSync(path.join(assets, f), path.join(folder, f));
+    fs.writeFileSync(path.join(folder, 'script.txt'), script);
+    fs.writeFileSync(path.join(folder, 'shared.lvl'), level);
+    const exe = path.join(nativeBuild, 'src', 'game', 'zkgame');
+    const run = spawnSync(exe, ['--headless', 'script.txt', '--level', 'shared.lvl'], { cwd: folder });
+    return { folder, run };
+  }
+  // Whether two PNGs show the same pixels, decoded by the browser.
+  const samePictures = (p, a, b) => p.evaluate(async ([a, b]) => {
+    const pixels = async (b64) => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const ctx = c.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      return Array.from(ctx.getImageData(0, 0, c.width, c.height).data).join(',');
+    };
+    return (await pixels(a)) === (await pixels(b));
+  }, [a, b]);
+
+  await test('Links.GamePagePlaysTheLevelAloneAsNatively', async () => {
+    const native = nativeLevelRun(playScript, oneEnemy);
+    check(native.run.status === 124, `the native run (${native.run.status} ${native.run.stderr})`);
+    const { context, page } = await linkPage([true]);
+    await page.goto(`${base}zkgame.html?script=${encodeURIComponent(playScript)}#level=${b64url(oneEnemy)}&n=5`);
+    await page.waitForFunction(() => window.zkResult, null, { timeout: 60000 });
+    const result = await page.evaluate(() => window.zkResult);
+    const shot = result.files['end.png'];
+    check(shot && await samePictures(page, shot, fs.readFileSync(path.join(native.folder, 'end.png')).toString('base64')),
+          'the page ends the shared level on the same screen as zkgame --level (its congratulations)');
+    fs.rmSync(native.folder, { recursive: true, force: true });
+
+    // Played by hand: the player's own levels are neither played nor changed.
+    await started(page, `${base}zkgame.html`);
+    await page.evaluate((bytes) => window.zkUpload('zklevel.1', new Uint8Array(bytes)),
+                        Array.from(Buffer.concat([header, Buffer.alloc(24)])));
+    await page.waitForTimeout(500);
+    const files = await gameFolder(page), kept = await keptRecords(page);
+    // Opened over the running page, as a link clicked in another tab is.
+    await page.evaluate((hash) => { location.hash = hash; }, `level=${b64url(oneEnemy)}&n=5`);
+    await page.waitForFunction(() => window.zkState === 'running' && 'zkSharedPlayed' in window, null, { timeout: 30000 });
+    check(await page.evaluate(() => window.zkSharedPlayed) === true, 'the link is played');
+    check(/^Playing the shared level/.test(await page.locator('#shared').textContent()), 'the page says what it plays');
+    const overlay = await page.evaluate(() => {
+      const folder = Module.FS.readdir('/tmp').find((n) => /^zkgame-level-/.test(n));
+      return folder ? Array.from(Module.FS.readFile('/tmp/' + folder + '/zklevel.1')).join(',') : null;
+    });
+    check(overlay === Array.from(oneEnemy).join(','), 'the game reads the shared level from a folder of its own');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(2000);
+    await page.screenshot({ path: path.join(outDir, 'link-game.png') });
+    check(JSON.stringify(await gameFolder(page)) === JSON.stringify(files), "the game folder is the player's as it was");
+    check(JSON.stringify(await keptRecords(page)) === JSON.stringify(kept), 'the storage is as it was');
+    await context.close();
+  });
+  await server.shut();
+
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
   process.exit(failures ? 1 : 0);

@@ -1,0 +1,184 @@
+// Levels in a link. The editor's page copies the chosen level as a link to itself:
+//   zkedit.html#level=<the file's bytes, base64url without padding>&n=<its number>
+// Opening such a link on the editor's page offers to keep the level under that number (or a
+// free one), checked by the program's own readers as an upload is; on the game's page it is
+// played at once, alone (zkgame --level), without changing any file of the player's. The
+// fragment stays in the browser: no server ever sees the level.
+(function () {
+  'use strict';
+  var program = document.body.dataset.program;
+  var editor = program === 'zkedit';
+  var fileNote = document.getElementById('filenote');
+  var maxNumber = 65535;
+
+  // ---- base64url (RFC 4648, section 5), no padding ---------------------------------------
+  function encode(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  // null for anything that is not base64url without padding.
+  function decode(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
+    var s;
+    try {
+      s = atob(text.replace(/-/g, '+').replace(/_/g, '/') + '===='.slice(text.length % 4 || 4));
+    } catch (e) {
+      return null;
+    }
+    var bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    // Bits past the last byte must be zero, so that one level has one link.
+    return encode(bytes) === text ? bytes : null;
+  }
+  window.zkBase64url = {encode: encode, decode: decode};
+
+  // The level a link carries: {bytes, n} or {problem}.
+  function sharedLevel(hash) {
+    var fields = new URLSearchParams(hash.replace(/^#/, ''));
+    if (!fields.has('level')) return null;
+    var n = fields.get('n');
+    if (!/^(0|[1-9][0-9]{0,4})$/.test(n || '') || +n > maxNumber)
+      return {problem: 'its level number (n=' + (n || '') + ') is not one from 0 to ' + maxNumber};
+    var bytes = decode(fields.get('level'));
+    if (!bytes) return {problem: 'its level is not written as a level link writes it (cut short?)'};
+    return {bytes: bytes, n: +n};
+  }
+
+  function say(text, problem) {
+    if (!fileNote) return;
+    fileNote.textContent = text;
+    fileNote.className = problem ? 'problem' : '';
+  }
+  function check(name, bytes) {
+    return window.zkCheckUpload ? window.zkCheckUpload(name, bytes) : '';
+  }
+  function exists(name) { return Module.FS.analyzePath('/game/' + name).exists; }
+  function freeNumber() {
+    for (var k = 1; k <= maxNumber; k++) if (!exists('zklevel.' + k)) return k;
+    return -1;
+  }
+  // The address without the link's fragment, so a reload does not ask again.
+  function forgetLink() {
+    try { history.replaceState(null, '', location.pathname + location.search); } catch (e) {}
+  }
+
+  var link = sharedLevel(location.hash);
+  if (!window.Module) return;
+  // A scripted run of the editor takes no links; the game's plays the linked level too, so
+  // that a script can show what the link plays.
+  var scripted = Module.zkScript != null;
+
+  // A link opened over this very page changes only the fragment: the page starts again to
+  // take it.
+  window.addEventListener('hashchange', function () {
+    if (/(^#|&)level=/.test(location.hash)) location.reload();
+  });
+
+  // ---- the editor: Copy link, and keeping a shared level ------------------------------
+  if (editor && !scripted) {
+    var copy = document.createElement('button');
+    copy.id = 'copylink';
+    copy.type = 'button';
+    copy.textContent = 'Copy link';
+    copy.title = 'a link to this page that carries the chosen level';
+    var download = document.getElementById('download');
+    if (download) download.parentNode.insertBefore(copy, download.nextSibling);
+    copy.addEventListener('click', function () {
+      var name = document.getElementById('files').value;
+      if (!/^zklevel\.\d+$/.test(name || '')) {
+        say('Choose a level in the list to copy as a link.', true);
+        return;
+      }
+      var bytes = Module.FS.readFile('/game/' + name);
+      var url = location.origin + location.pathname + '#level=' + encode(bytes) + '&n=' + name.slice(8);
+      window.zkLastLink = url;
+      var done = function () { say('A link to ' + name + ' is copied: whoever opens it can keep or play it.'); };
+      var shown = function () {
+        say('Copy this link to ' + name + ':');
+        var box = document.createElement('input');
+        box.value = url;
+        box.readOnly = true;
+        fileNote.appendChild(document.createElement('br'));
+        fileNote.appendChild(box);
+        box.select();
+      };
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(url).then(done, shown);
+      else shown();
+    });
+
+    var started = Module.zkStarted;
+    Module.zkStarted = function () {
+      if (started) started.apply(this, arguments);
+      if (link) window.zkSharedDone = keepShared(link);
+    };
+  }
+
+  // Asks where to keep the shared level; resolves to the name it was kept as, or null.
+  function keepShared(shared) {
+    forgetLink();
+    if (shared.problem) {
+      say('This link\'s level cannot be used: ' + shared.problem + '.', true);
+      return Promise.resolve(null);
+    }
+    var name = 'zklevel.' + shared.n;
+    var no = check(name, shared.bytes);
+    if (no) {
+      say('This link\'s level cannot be used: ' + no + '.', true);
+      return Promise.resolve(null);
+    }
+    if (exists(name)) {
+      if (!confirm(name + ' is already in this browser. Replace it with the shared level?')) {
+        var k = freeNumber();
+        name = k >= 0 && confirm('Keep the shared level as zklevel.' + k + '?') ? 'zklevel.' + k : null;
+      }
+    } else if (!confirm('Keep the shared level as ' + name + '?')) {
+      name = null;
+    }
+    if (!name) {
+      say('The shared level is not kept.');
+      return Promise.resolve(null);
+    }
+    Module.FS.writeFile('/game/' + name, shared.bytes);
+    return new Promise(function (resolve) {
+      Module.zkKeepFiles(function (problem) {
+        if (problem != null) say(name + ' is in this page only: the browser keeps no files here; use Download to keep it.', true);
+        else say('The shared level is ' + name + ' now: open it with F5.');
+        var list = document.getElementById('files');
+        if (list && list.querySelector('option[value="' + name + '"]')) list.value = name;
+        resolve(name);
+      });
+    });
+  }
+
+  // ---- the game: the shared level played at once, alone -------------------------------
+  // The program starts only once the level is checked; a bad link says so, and the game
+  // starts as always.
+  if (!editor && link) {
+    var line = document.createElement('div');
+    line.id = 'shared';
+    line.setAttribute('role', 'status');
+    var main = document.querySelector('main');
+    main.parentNode.insertBefore(line, main);
+    Module.noInitialRun = true;
+    var initialized = Module.onRuntimeInitialized;
+    Module.onRuntimeInitialized = function () {
+      if (initialized) initialized.apply(this, arguments);
+      var args = (Module.arguments || []).slice();
+      var no = link.problem || check('zklevel.' + link.n, link.bytes);
+      if (no) {
+        line.textContent = 'This link\'s level cannot be played: ' + no + '.';
+        line.className = 'problem';
+      } else {
+        Module.FS.mkdir('/shared');
+        Module.FS.writeFile('/shared/zklevel.' + link.n, link.bytes);
+        args.push('--level', '/shared/zklevel.' + link.n);
+        line.textContent = 'Playing the shared level (zklevel.' + link.n + ') on its own: your levels are left as they are.';
+        line.className = '';
+      }
+      window.zkSharedPlayed = !no;
+      Module.callMain(args);
+    };
+  }
+})();
