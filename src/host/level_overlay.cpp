@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/session.h"
+#include "host/host_error.h"
 #include "pc/dos.h"
 
 namespace host {

@@ -90,6 +90,9 @@ TEST(LevelOption, AFileThatCannotBeReadIsSaidInOneLine) {
     EXPECT_EQ(folder.ScratchFolder::Run(ZKGAME_PATH, {"wait 300", "tap Escape"}, "timeout 120 ", {"--level", c.file}), 1);
     EXPECT_EQ(folder.Errors(), c.message);
   }
+  // The editor plays no level alone: the option is not its.
+  EXPECT_EQ(folder.ScratchFolder::Run(ZKEDIT_PATH, {"tap Escape"}, "timeout 120 ", {"--level", "x"}), 2);
+  EXPECT_EQ(folder.Errors().rfind("zkedit: unknown option \"--level\"\n", 0), 0u) << folder.Errors();
 }
 
 }  // namespace

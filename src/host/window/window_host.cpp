@@ -18,18 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "host/gamepad.h"
+#include "host/window/gamepad.h"
 #include "host/hotkeys.h"
 #include "host/keys.h"
 #include "host/scaling.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "pc/dos.h"
-#include "host/window_focus.h"
-#include "host/window_fullscreen.h"
-#include "host/window_icon.h"
+#include "host/window/focus_pause.h"
+#include "host/window/fullscreen.h"
+#include "host/window/icon.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -105,9 +105,9 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
-class WindowHost : public pc::HostLink, public WindowSession {
+class WindowHost : public pc::HostLink, public LiveSession {
  public:
-  WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder);
+  WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
   void Present() override {
@@ -138,7 +138,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
   ProgramInfo info_;
-  WindowOptions options_;
+  LiveOptions options_;
   Recorder* recorder_;
   std::optional<ScriptPlayer> replay_;
   uint32_t startTimeOfDay_ = 0;
@@ -181,7 +181,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   int64_t refresh_ = 16'666'667;
 };
 
-WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
+WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
     : info_(info),
       options_(options),
       recorder_(recorder),
@@ -645,7 +645,7 @@ void WindowHost::Screenshot() {
 
 void AllowInvisibleDisplay() { g_invisibleDisplayAllowed = true; }
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder) {
   return std::make_unique<WindowHost>(info, options, recorder);
 }

@@ -20,9 +20,9 @@
 #include "host/keys.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
-#include "host/web_keys.h"
-#include "host/web_page_keys.h"
-#include "host/window.h"
+#include "host/web/browser_keys.h"
+#include "host/web/page_keys.h"
+#include "host/live_host.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -73,7 +73,7 @@ constexpr uint8_t kByKeyboard = 1, kByPage = 2;
 
 int64_t WallNow() { return int64_t(emscripten_get_now() * 1e6); }
 
-class WebHost : public pc::HostLink, public WindowSession {
+class WebHost : public pc::HostLink, public LiveSession {
  public:
   WebHost(const ProgramInfo& info, Recorder* recorder);
   ~WebHost() override;
@@ -322,7 +322,7 @@ void WebHost::Draw() {
 
 }  // namespace
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder) {
   if (options.Replay) throw HostError{"the page plays no replays; give the script as ?script="};
   return std::make_unique<WebHost>(info, recorder);

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/keys.h"
-#include "host/web_page_keys.h"
+#include "host/web/page_keys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The keys of pad_settings.h: the settings file's first three bytes are the make codes of
+// The keys of game_keys.h: the settings file's first three bytes are the make codes of
 // move left, move right and fire; each becomes the key that sends it.
-#include "host/pad_settings.h"
+#include "host/game_keys.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Esc, Enter, Up and Down, F1 and Pause in play, any key on its closing screens, and the move
 // and fire keys of its settings file. The editor reads nearly every key (its forms type text
 // and take any key as a setting), but never one held with Ctrl, Alt or the system key.
-#include "host/web_page_keys.h"
+#include "host/web/page_keys.h"
 
 #include <cstdio>
 #include <vector>
