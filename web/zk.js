@@ -183,24 +183,36 @@
   function keyButton(label, usage, title) {
     var b = el('button', {'class': 'key', type: 'button', title: title || ''}, label);
     // A tap is held for a few ticks at least, so that a key the game reads while it is held
-    // (fire) sees it down.
-    var held = false, downAt = 0, key = 0;
-    function up() {
-      if (!held) return;
-      held = false;
-      b.classList.remove('down');
-      var k = key;
-      setTimeout(function () { press(k, false); }, Math.max(0, 60 - (performance.now() - downAt)));
-    }
-    b.addEventListener('pointerdown', function (e) {
-      e.preventDefault();
-      if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (x) {}
-      if (held) return;
-      held = true;
+    // (fire) sees it down. Held by as many pointers as are on it.
+    var holders = 0, downAt = 0, key = 0;
+    b.zkPress = function () {
+      if (holders++) return;
       downAt = performance.now();
       key = usage();
       b.classList.add('down');
       press(key, true);
+    };
+    // `now`: a finger slid on to another control lets go at once, before the next press.
+    b.zkRelease = function (now) {
+      if (!holders || --holders) return;
+      b.classList.remove('down');
+      var k = key, wait = now ? 0 : 60 - (performance.now() - downAt);
+      if (wait <= 0) press(k, false);
+      else setTimeout(function () { press(k, false); }, wait);
+    };
+    // The touch controls follow the finger (see fingers below); the other buttons keep it.
+    var mine = {};
+    function up(e) {
+      if (!mine[e.pointerId]) return;
+      delete mine[e.pointerId];
+      b.zkRelease();
+    }
+    b.addEventListener('pointerdown', function (e) {
+      e.preventDefault();
+      if (b.classList.contains('touch') || mine[e.pointerId]) return;
+      if (b.setPointerCapture) try { b.setPointerCapture(e.pointerId); } catch (x) {}
+      mine[e.pointerId] = true;
+      b.zkPress();
     });
     b.addEventListener('pointerup', up);
     b.addEventListener('pointercancel', up);
@@ -292,6 +304,41 @@
       touchBar.appendChild(b);
     });
   }
+  // A finger on the touch controls presses the control under it; sliding onto another one
+  // moves the press there (from Left to Right without lifting the thumb). Between two
+  // controls the last one stays held.
+  var fingers = {};  // pointerId -> the control it holds
+  function fingerOn(id, b) {
+    var was = fingers[id];
+    if (was === b) return;
+    if (was) was.zkRelease(!!b);
+    if (b) {
+      fingers[id] = b;
+      b.zkPress();
+    } else {
+      delete fingers[id];
+    }
+  }
+  function controlAt(e) {
+    var under = document.elementFromPoint(e.clientX, e.clientY);
+    return under && under.closest ? under.closest('#touch .touch') : null;
+  }
+  touchBar.addEventListener('pointerdown', function (e) {
+    var b = e.target.closest ? e.target.closest('.touch') : null;
+    if (!b) return;
+    e.preventDefault();
+    try { touchBar.setPointerCapture(e.pointerId); } catch (x) {}
+    fingerOn(e.pointerId, b);
+  });
+  touchBar.addEventListener('pointermove', function (e) {
+    if (!fingers[e.pointerId]) return;
+    var b = controlAt(e);
+    if (b) fingerOn(e.pointerId, b);
+  });
+  ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+    touchBar.addEventListener(type, function (e) { fingerOn(e.pointerId, null); });
+  });
+
   // Typing without a keyboard (the editor's forms ask for numbers and values): a text box
   // under the touch controls whose characters are pressed as the keys that type them.
   var typeKeys = {' ': [44], '-': [45], '=': [46], '.': [55], ',': [54], '/': [56], ';': [51],

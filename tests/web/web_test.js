@@ -187,6 +187,16 @@ async function playCalmLevel(p) {
         'the calm level is taken as level 1');
   p.off('dialog', accept);
 }
+// Where the ship is: the centre of what is lit in its rows of the canvas (RGBA).
+function shipCentre(pixels) {
+  let sum = 0, n = 0;
+  for (let y = 180; y < 188; y++)
+    for (let x = 0; x < 320; x++) {
+      const i = (y * 320 + x) * 4;
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 200) { sum += x; n++; }
+    }
+  return n ? Math.round(sum / n) : -1;
+}
 const gameFile = (p, name) => p.evaluate((n) => {
   try { return Array.from(Module.FS.readFile('/game/' + n)); } catch (e) { return null; }
 }, name);
@@ -606,15 +616,7 @@ let menu = null;  // the game's menu as the first test sees it
     await page.waitForTimeout(150);
     await page.evaluate(() => { window.zkPad.buttons[9].pressed = false; });
     await page.waitForTimeout(2600);
-    const ship = (p) => {
-      let sum = 0, n = 0;  // the centre of what is lit in the ship's rows, right of the status
-      for (let y = 180; y < 188; y++)
-        for (let x = 0; x < 320; x++) {
-          const i = (y * 320 + x) * 4;
-          if (p[i] + p[i + 1] + p[i + 2] > 200) { sum += x; n++; }
-        }
-      return n ? sum / n : -1;
-    };
+    const ship = shipCentre;
     const before = ship(await canvasPixels(page));
     await page.evaluate(() => { window.zkPad.axes[0] = 0.2; });  // inside the dead zone
     await page.waitForTimeout(300);
@@ -804,6 +806,36 @@ let menu = null;  // the game's menu as the first test sees it
     check(d2.length === 64000 + 768, 'the dump is VGA memory and the DAC');
     check(above(d0, d1) === 0 && above(d1, d2) > 0,
           `the tap fires a shot (${above(d0, d1)} pixels change without, ${above(d1, d2)} with)`);
+    // A thumb slid from Left to Right without lifting it: the press moves with it, so the
+    // ship goes left and then right (a Left that kept the finger would take it to the edge).
+    const centre = async (id) => {
+      const r = await p.locator(id).boundingBox();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    };
+    const from = await centre('#touch-left'), to = await centre('#touch-right');
+    const cdp = await ctx.newCDPSession(p);
+    const touch = (type, at) => cdp.send('Input.dispatchTouchEvent',
+      { type, touchPoints: at ? [{ x: at.x, y: at.y, id: 1 }] : [] });
+    const start = shipCentre(await canvasPixels(p));
+    await touch('touchStart', from);
+    await p.waitForTimeout(300);
+    const left = shipCentre(await canvasPixels(p));
+    for (let i = 1; i <= 5; i++)
+      await touch('touchMove', { x: from.x + (to.x - from.x) * i / 5, y: from.y });
+    await p.waitForTimeout(700);
+    await touch('touchEnd');
+    await p.waitForTimeout(100);
+    const right = shipCentre(await canvasPixels(p));
+    check(left < start - 10 && right > start,
+          `the press follows the thumb from Left to Right (ship at ${start}, ${left}, ${right})`);
+    // Sideways, the picture takes the height and the controls stand beside it.
+    await p.setViewportSize({ width: 844, height: 390 });
+    await p.waitForTimeout(300);
+    const pic = await p.locator('#canvas').boundingBox(), pad = await p.locator('#touch').boundingBox();
+    await shot(p, 'phone-landscape.png');
+    check(pic.height >= 380 && pad.x >= pic.x + pic.width - 1 && pad.y < pic.y + pic.height,
+          `landscape: the picture ${Math.round(pic.width)} x ${Math.round(pic.height)}, the controls beside it at x ${Math.round(pad.x)}`);
+    await p.setViewportSize({ width: 390, height: 844 });
     // The editor on the phone: F6 from the key buttons, the number typed in the text box, the
     // on-screen Enter: the level is saved.
     await started(p, `${base}/zkedit.html`);
