@@ -140,16 +140,73 @@
       say('The shared level is not kept.');
       return Promise.resolve(null);
     }
-    Module.FS.writeFile('/game/' + name, shared.bytes);
+    return keepBytes(name, shared.bytes, 'The shared level is ' + name + ' now: open it with F5.');
+  }
+
+  // ---- Upload: a level's number chosen ------------------------------------------------
+  // A browser names a second download of zklevel.1 "zklevel (1).1", another system may give
+  // ZKLEVEL.1, and a friend may send "castle.lvl": any file the size of a level is offered
+  // under a number the player chooses, a free one suggested. A level whose number is taken
+  // may replace it or go under another number.
+  function validNumber(text) {
+    return /^(0|[1-9][0-9]{0,4})$/.test(text) && +text <= maxNumber ? +text : -1;
+  }
+  function suggestion(name) {
+    var m = /(\d+)\D*$/.exec(name);
+    var k = m ? validNumber(m[1]) : -1;
+    return k >= 0 && !exists('zklevel.' + k) ? k : freeNumber();
+  }
+  function askNumber(what, name) {
+    var k = suggestion(name);
+    var answer = prompt(what + ': which number? A free one is ' + k + '.', String(k));
+    if (answer == null) return -1;
+    var n = validNumber(answer.trim());
+    if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + maxNumber + ').', true);
+    return n;
+  }
+  function keepBytes(name, bytes, done) {
+    Module.FS.writeFile('/game/' + name, bytes);
     return new Promise(function (resolve) {
       Module.zkKeepFiles(function (problem) {
         if (problem != null) say(name + ' is in this page only: the browser keeps no files here; use Download to keep it.', true);
-        else say('The shared level is ' + name + ' now: open it with F5.');
+        else say(done);
         var list = document.getElementById('files');
         if (list && list.querySelector('option[value="' + name + '"]')) list.value = name;
         resolve(name);
       });
     });
+  }
+  var plainUpload = window.zkUpload;
+  if (plainUpload && !scripted) {
+    window.zkUpload = function (fileName, bytes) {
+      if (/^zkrent.*\.cfg$/i.test(fileName)) return plainUpload('zkrent.cfg', bytes);
+      if (bytes.length < 14 || (bytes.length - 14) % 12 !== 0) return plainUpload(fileName, bytes);
+      var exact = /^zklevel\.(\d+)$/.exec(fileName);
+      var n = exact ? validNumber(exact[1]) : -1;
+      if (n < 0) n = askNumber(fileName, fileName);
+      if (n < 0) {
+        if (fileNote.className !== 'problem') say(fileName + ' is not taken.');
+        return Promise.resolve(false);
+      }
+      var name = 'zklevel.' + n;
+      var no = check(name, bytes);
+      if (no) {
+        say('Not taken: ' + (fileName === name ? no : fileName + ' as ' + no) + '.', true);
+        return Promise.resolve(false);
+      }
+      if (exists(name) &&
+          !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
+        n = askNumber(fileName + ' (not over ' + name + ')', '');
+        if (n < 0 || exists('zklevel.' + n)) {
+          if (fileNote.className !== 'problem') say(name + ' kept as it was; ' + fileName + ' is not taken.');
+          return Promise.resolve(false);
+        }
+        name = 'zklevel.' + n;
+      }
+      return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
+                                    ' is in the browser now' + (editor ? ': open it with F5.' : '.'))
+        .then(function () { return true; });
+    };
   }
 
   // ---- the game: the shared level played at once, alone -------------------------------

@@ -371,6 +371,43 @@ async function workerReady(page) {
     await context.close();
   });
 
+  await test('Upload.ChoosesTheNumber', async () => {
+    // [file name, the answers to the dialogs in turn (true: OK, a string: typed), kept as]
+    const cases = [
+      ['zklevel (1).1', [null], 'zklevel.9'],      // the free number suggested, taken as it is
+      ['ZKLEVEL.1', ['77'], 'zklevel.77'],
+      ['castle.lvl', [false], null],               // the question declined
+      ['castle.lvl', ['0123'], null],              // not a level number
+      ['zklevel.3', [false, '78'], 'zklevel.78'],  // not over zklevel.3: under another number
+      ['zklevel.4', [true], 'zklevel.4'],          // over it
+    ];
+    const { context, page } = await linkPage();
+    await started(page, `${base}zkedit.html`);
+    page.removeAllListeners('dialog');
+    for (const [fileName, answers, keptAs] of cases) {
+      const asked = [];
+      const answer = (d) => {
+        asked.push(d.message());
+        const a = answers.shift();
+        if (a === false) d.dismiss();
+        else if (typeof a === 'string') d.accept(a);
+        else d.accept(d.defaultValue());  // a prompt's suggestion taken as it stands
+      };
+      page.on('dialog', answer);
+      const before = await gameFolder(page);
+      await page.evaluate(([n, b]) => window.zkUpload(n, new Uint8Array(b)), [fileName, Array.from(oneEnemy)]);
+      page.off('dialog', answer);
+      const after = await gameFolder(page);
+      const changed = Object.keys(after).filter((n) => after[n] !== before[n]);
+      check(JSON.stringify(changed) === JSON.stringify(keptAs ? [keptAs] : []),
+            `${fileName}: kept as ${keptAs} (changed: ${changed}; asked: ${asked.join(' / ')})`);
+      if (/\(1\)/.test(fileName))
+        check(/^zklevel \(1\)\.1: which number\? A free one is 9\.$/.test(asked[0]), `the question (${asked[0]})`);
+    }
+    await page.screenshot({ path: path.join(outDir, 'upload-number.png') });
+    await context.close();
+  });
+
   // The same play natively and in the page: the level alone ends at its congratulations.
   const playScript = 'wait 1200\ntap Return\npress Left Ctrl\nwait 7500\nshot end.png\n';
   function nativeLevelRun(script, level) {
