@@ -159,7 +159,10 @@
   function askNumber(what, name) {
     var k = suggestion(name);
     var answer = prompt(what + ': which number? A free one is ' + k + '.', String(k));
-    if (answer == null) return -1;
+    if (answer == null) {
+      say(what + ' is not taken.');
+      return -1;
+    }
     var n = validNumber(answer.trim());
     if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + maxNumber + ').', true);
     return n;
@@ -184,10 +187,7 @@
       var exact = /^zklevel\.(\d+)$/.exec(fileName);
       var n = exact ? validNumber(exact[1]) : -1;
       if (n < 0) n = askNumber(fileName, fileName);
-      if (n < 0) {
-        if (fileNote.className !== 'problem') say(fileName + ' is not taken.');
-        return Promise.resolve(false);
-      }
+      if (n < 0) return Promise.resolve(false);
       var name = 'zklevel.' + n;
       var no = check(name, bytes);
       if (no) {
@@ -196,11 +196,13 @@
       }
       if (exists(name) &&
           !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
-        n = askNumber(fileName + ' (not over ' + name + ')', '');
-        if (n < 0 || exists('zklevel.' + n)) {
-          if (fileNote.className !== 'problem') say(name + ' kept as it was; ' + fileName + ' is not taken.');
+        var other = askNumber(fileName + ' (not over ' + name + ')', '');
+        if (other < 0) return Promise.resolve(false);
+        if (exists('zklevel.' + other)) {
+          say('Not taken: zklevel.' + other + ' is in this browser too.', true);
           return Promise.resolve(false);
         }
+        n = other;
         name = 'zklevel.' + n;
       }
       return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +

@@ -507,7 +507,9 @@ let menu = null;  // the game's menu as the first test sees it
     check(differ < 400, `it shows as in the native editor (${differ} pixels differ; the marker blinks)`);
     // Wrong files are refused with a reason; a file of a name already there asks first.
     for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /a settings file has 21/],
-                                     ['notes.txt', 38, /not a level or settings file/], ['zklevel.05', 38, /not a level/]]) {
+                                     // Of a level's size, any other name asks for a number (declined here).
+                                     ['notes.txt', 38, /^notes\.txt .*is not taken\.$/], ['zklevel.05', 38, /^zklevel\.05 .*is not taken\.$/],
+                                     ['notes.txt', 37, /not a level or settings file/]]) {
       const ok = await page.evaluate(([n, k]) => window.zkUpload(n, new Uint8Array(k)), [name, size]);
       const note = await page.locator('#filenote').textContent();
       check(!ok && why.test(note), `${name} of ${size} bytes is refused: ${note}`);
