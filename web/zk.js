@@ -602,10 +602,12 @@
     fillFiles();
   }
 
-  // Leaving the editor with a level that shows MODIFIED (or files not yet kept) asks first.
+  // Leaving the editor with a level that shows MODIFIED or keys and speeds changed in F3 and
+  // not saved (or files not yet kept) asks first.
   window.addEventListener('beforeunload', function (e) {
     if (window.zkState !== 'running' || !window.Module) return;
-    var modified = editor && Module._zk_web_level_modified && Module._zk_web_level_modified();
+    var modified = editor && ((Module._zk_web_level_modified && Module._zk_web_level_modified()) ||
+                              (Module._zk_web_settings_modified && Module._zk_web_settings_modified()));
     var unkept = Module.zkKeepBusy && Module.zkKeepBusy();
     if (modified || unkept) {
       e.preventDefault();

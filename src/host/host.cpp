@@ -3,6 +3,7 @@
 #include "host/host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -104,7 +105,9 @@ static void PrintTextScreen() {
   std::fflush(stdout);
 }
 
-int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+namespace {
+
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
   switch (args.What) {
     case HostArgs::Help:
@@ -239,6 +242,18 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   pc::AttachHost(nullptr);
   // Ended from outside: the status says by which signal, as a shell's would.
   if (EndingSignal() != 0) status = 128 + EndingSignal();
+  return status;
+}
+
+}  // namespace
+
+int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+  int status = RunHost(argc, argv, info, run);
+#ifdef __EMSCRIPTEN__
+  // In a page the program has slept through the browser's display frames, so what main
+  // returns reaches no one: the page learns the status from the exit itself.
+  std::exit(status);
+#endif
   return status;
 }
 

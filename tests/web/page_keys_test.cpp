@@ -40,6 +40,8 @@ TEST(WebPageKeys, EachProgramTakesItsKeysAndLeavesTheBrowserItsShortcuts) {
       {G, "Tab", false, false, false, false}, {G, "Tab", true, false, false, false},
       {G, "F11", false, false, false, false}, {G, "F12", false, false, false, false},
       {G, "Left GUI", false, false, false, false}, {G, "Left", false, false, true, false},
+      {G, "Left", false, true, false, false}, {G, "Right", false, true, false, false},  // Back, Forward
+      {G, "Left Alt", false, true, false, true},
       // The editor: every key it reads, F5 (open) among them, but no combination.
       {E, "F5", false, false, false, true}, {E, "Insert", false, false, false, true},
       {E, "A", false, false, false, true}, {E, "=", false, false, false, true},

@@ -471,6 +471,18 @@ let menu = null;  // the game's menu as the first test sees it
     await page.keyboard.press('Insert');
     await page.waitForTimeout(200);
     check(await asks(), 'a level that shows MODIFIED asks before the page is left');
+    // Keys changed in F3 and not yet saved ask too.
+    await started(page, `${base}/zkedit.html`);
+    check(!(await asks()), 'the editor as started leaves without a question');
+    await page.keyboard.press('F3');
+    check(await canvasWidth(page, 640), 'the game settings form');
+    await page.waitForTimeout(150);
+    for (const key of ['KeyA', 'Escape', 'Escape', 'Enter', 'Enter', 'Enter']) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(60);
+    }
+    check(await canvasWidth(page, 320), 'the editor comes back from the form');
+    check(await asks(), 'a move key changed in F3 and not saved asks before the page is left');
   });
 
   await test('Files.DownloadAndUpload', async () => {
@@ -547,17 +559,17 @@ let menu = null;  // the game's menu as the first test sees it
       check(!ok && why.test(text) && !/\n/.test(text), `${name} (${bytes}) is refused: ${text}`);
     }
     check((await folder()) === before, 'the game folder is as it was');
-    const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.2'));
+    const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
     const accept = (d) => d.accept();
     page.on('dialog', accept);
-    check(await page.evaluate((b) => window.zkUpload('zklevel.1', new Uint8Array(b)), Array.from(good)),
+    check(await page.evaluate((b) => window.zkUpload('zklevel.2', new Uint8Array(b)), Array.from(good)),
           'a level the game plays is taken');
     const after = await page.locator('#filenote').textContent();
-    check(/^zklevel\.1 is in the browser now/.test(after) && !(await page.locator('#filenote.problem').count()),
+    check(/^zklevel\.2 is in the browser now/.test(after) && !(await page.locator('#filenote.problem').count()),
           `the note is about the good upload: ${after}`);
-    check(await page.evaluate(() => window.zkForgetFile('zklevel.1')), 'Forget forgets zklevel.1');
+    check(await page.evaluate(() => window.zkForgetFile('zklevel.2')), 'Forget forgets zklevel.2');
     page.off('dialog', accept);
-    check(/zklevel\.1 is the game's own again/.test(await page.locator('#filenote').textContent()),
+    check(/zklevel\.2 is the game's own again/.test(await page.locator('#filenote').textContent()),
           `the note says so: ${await page.locator('#filenote').textContent()}`);
     await started(page, `${base}/zkgame.html`);
     check((await folder()) === before, 'after a reload the folder is the game\'s own again');
@@ -571,15 +583,17 @@ let menu = null;  // the game's menu as the first test sees it
       // After the page's own handling: was the browser kept from acting? (Then kept from it
       // here in any case, so the test page stays.)
       window.addEventListener('keydown', (e) => {
-        window.zkPrevented[(e.ctrlKey ? 'Ctrl+' : '') + e.code] = e.defaultPrevented;
+        window.zkPrevented[(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey && e.code !== 'AltLeft' ? 'Alt+' : '') + e.code] = e.defaultPrevented;
         if (e.code !== 'Tab') e.preventDefault();
       });
     });
     for (const key of ['F5', 'Control+KeyR', 'Control+Equal', 'Control+Minus', 'Control+KeyF', 'F12',
+                       'Alt+ArrowLeft', 'Alt+ArrowRight',
                        'ArrowLeft', 'ArrowRight', 'ControlLeft', 'Control+ArrowRight', 'Pause'])
       await page.keyboard.press(key);
     const seen = await page.evaluate(() => window.zkPrevented);
-    for (const code of ['F5', 'Ctrl+KeyR', 'Ctrl+Equal', 'Ctrl+Minus', 'Ctrl+KeyF', 'F12'])
+    for (const code of ['F5', 'Ctrl+KeyR', 'Ctrl+Equal', 'Ctrl+Minus', 'Ctrl+KeyF', 'F12',
+                        'Alt+ArrowLeft', 'Alt+ArrowRight'])
       check(seen[code] === false, `${code} is the browser's (${seen[code]})`);
     for (const code of ['ArrowLeft', 'ArrowRight', 'Ctrl+ControlLeft', 'Ctrl+ArrowRight', 'Pause'])
       check(seen[code] === true, `${code} is the game's (${seen[code]})`);
@@ -770,6 +784,22 @@ let menu = null;  // the game's menu as the first test sees it
     check(await p.evaluate(() => window.zkState === 'running'), 'the game is still at its menu');
     await p.keyboard.press('Escape');
     check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the next Esc reaches the game');
+    await ctx.close();
+  });
+
+  await test('GamePage.RunTimeErrorEndsWithCode255', async () => {
+    // A level cut short, laid into the folder past the upload check: the game's run-time
+    // error report, and the page shows the program's own exit code.
+    const { ctx, p } = await fresh({});
+    await started(p, `${base}/zkgame.html`);
+    await p.evaluate(() => Module.FS.writeFile('/game/zklevel.1', new Uint8Array(20)));
+    await p.waitForTimeout(600);
+    await p.keyboard.press('Enter');
+    check(await until(() => p.evaluate(() => window.zkState === 'ended')), 'the game ends');
+    const status = await p.locator('#status').textContent(), closingLine = await p.locator('#closing').textContent();
+    check(await p.evaluate(() => window.zkExitStatus) === 255 && /exit code 255/.test(status),
+          `the status has the exit code 255: ${status}`);
+    check(/Run-time error 100/.test(closingLine), `the closing line is the report: ${closingLine}`);
     await ctx.close();
   });
 

@@ -39,6 +39,8 @@ bool PageTakesKey(PageProgram program, const PageKey& key, const PlayScans& play
   if (!KeyNameOf(usage)) return false;
   // The system key is the desktop's and the browser's, alone or held.
   if (key.Meta || usage == kLeftGui || usage == kRightGui) return false;
+  // Alt+Left and Alt+Right are the browser's Back and Forward, whatever the program reads.
+  if (key.Alt && (usage == kLeft || usage == kRight)) return false;
   if (program == PageProgram::Game) {
     if (IsModifier(usage) || IsPlayKey(usage, play)) return true;
     switch (usage) {
