@@ -211,6 +211,178 @@
     };
   }
 
+  // ---- a play in a link ---------------------------------------------------------------
+  //   zkgame.html#replay=<base64url of a gzip stream of JSON {recording, files}>
+  // recording: the session's keys as the recorder writes them (a script of the headless
+  // format, up to the moment Stop was pressed); files: every file the play read that the
+  // game did not come with (the player's levels, zkrent.cfg), base64. Played back in a folder
+  // of its own made of the game's files and those, so the player's files play no part.
+  function gzip(bytes, mode) {
+    var stream = new Blob([bytes]).stream().pipeThrough(
+      mode === 'in' ? new DecompressionStream('gzip') : new CompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  }
+  function b64(bytes) { return btoa(String.fromCharCode.apply(null, bytes)); }
+  function unb64(text) { return Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); }); }
+  function same(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  // How long a recording plays, in seconds: its waits added up.
+  function playLength(text) {
+    var ms = 0;
+    text.split('\n').forEach(function (line) {
+      var m = /^\s*wait\s+([0-9.]+)/.exec(line);
+      if (m) ms += +m[1];
+    });
+    return (ms / 1000).toFixed(1);
+  }
+  function replayLink(recording) {
+    // The play ends where Stop was pressed: the close that followed is not part of it.
+    var lines = recording.split('\n');
+    var close = lines.indexOf('close');
+    if (close >= 0) lines = lines.slice(0, close);
+    var text = lines.join('\n') + '\n';
+    var files = {};
+    lines.forEach(function (line) {
+      var m = /^# file (\S+) /.exec(line);
+      if (!m || files[m[1]]) return;
+      var mine = Module.FS.analyzePath('/game/' + m[1]), shipped = Module.FS.analyzePath('/assets/' + m[1]);
+      if (!mine.exists) return;
+      var bytes = Module.FS.readFile('/game/' + m[1]);
+      if (!shipped.exists || !same(bytes, Module.FS.readFile('/assets/' + m[1]))) files[m[1]] = b64(bytes);
+    });
+    var json = new TextEncoder().encode(JSON.stringify({recording: text, files: files}));
+    return gzip(json).then(function (packed) {
+      return location.origin + location.pathname + '#replay=' + encode(packed);
+    });
+  }
+  function readReplay(text) {
+    var packed = decode(text);
+    if (!packed) return Promise.reject(new Error('it is not written as a play link writes it (cut short?)'));
+    return gzip(packed, 'in').then(function (json) {
+      var play = JSON.parse(new TextDecoder().decode(json));
+      if (typeof play.recording !== 'string' || typeof play.files !== 'object') throw new Error('it holds no recording');
+      Object.keys(play.files).forEach(function (name) {
+        if (!/^(zklevel\.\d+|zkrent\.cfg)$/.test(name)) throw new Error('it carries a file named ' + name);
+        play.files[name] = unb64(play.files[name]);
+      });
+      return play;
+    }).catch(function (e) {
+      throw new Error(e && e.message && !/^[A-Z]/.test(e.message) ? e.message : 'it cannot be unpacked');
+    });
+  }
+  function linkLine() {
+    var line = document.getElementById('shared');
+    if (!line) {
+      line = document.createElement('div');
+      line.id = 'shared';
+      line.setAttribute('role', 'status');
+      var main = document.querySelector('main');
+      main.parentNode.insertBefore(line, main);
+    }
+    return line;
+  }
+
+  var replayFragment = /(?:^#|&)replay=([^&]*)/.exec(location.hash);
+  if (!editor && !scripted && !replayFragment) {
+    var recordingNow = new URLSearchParams(location.search).has('record');
+    var rec = document.createElement('button');
+    rec.id = 'record';
+    rec.type = 'button';
+    rec.textContent = recordingNow ? 'Stop recording' : 'Record';
+    rec.title = recordingNow ? 'end the play here and make a link that replays it'
+                             : 'start again, recording the play, to send it as a link';
+    var quit = document.getElementById('quit');
+    quit.parentNode.insertBefore(rec, quit);
+    rec.addEventListener('click', function () {
+      if (!recordingNow) {
+        location.href = location.pathname + '?record';
+        return;
+      }
+      if (window.zkState !== 'running') return;
+      window.zkStopped = true;
+      Module._zk_web_close();
+    });
+    if (recordingNow) {
+      var exited = Module.onExit;
+      Module.onExit = function (status) {
+        if (exited) exited.apply(this, arguments);
+        rec.disabled = true;
+        if (!window.zkRecording) return;
+        replayLink(window.zkRecording).then(function (url) {
+          window.zkReplayLink = url;
+          var line = linkLine();
+          line.textContent = 'The play is recorded (' + playLength(window.zkRecording) + ' s): ';
+          var box = document.createElement('input');
+          box.value = url;
+          box.readOnly = true;
+          box.size = 40;
+          var copyIt = document.createElement('button');
+          copyIt.type = 'button';
+          copyIt.textContent = 'Copy link';
+          copyIt.addEventListener('click', function () {
+            box.select();
+            if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function () {});
+          });
+          line.appendChild(box);
+          line.appendChild(copyIt);
+        }, function (e) {
+          linkLine().textContent = 'The play cannot be made into a link: ' + e.message + '.';
+        });
+      };
+    }
+  }
+
+  // Opening a play's link: the program starts once the link is read, in a folder of its own.
+  if (!editor && replayFragment) {
+    var shownLine = linkLine();
+    shownLine.textContent = 'Reading the shared play\u2026';
+    var play = readReplay(replayFragment[1]);
+    var ready = false, waiting = null;
+    play.then(function () { ready = true; if (waiting) waiting(); },
+              function () { ready = true; if (waiting) waiting(); });
+    Module.noInitialRun = true;
+    var initialized2 = Module.onRuntimeInitialized;
+    Module.onRuntimeInitialized = function () {
+      if (initialized2) initialized2.apply(this, arguments);
+      var go = function () {
+        play.then(function (p) {
+          // The files that come with it are checked as uploads are, once the readers are there.
+          Object.keys(p.files).forEach(function (n) {
+            var no = check(n, p.files[n]);
+            if (no) throw new Error(no);
+          });
+          return p;
+        }).then(function (p) {
+          Module.FS.mkdir('/replay');
+          Module.FS.readdir('/assets').forEach(function (n) {
+            if (n !== '.' && n !== '..') Module.FS.writeFile('/replay/' + n, Module.FS.readFile('/assets/' + n));
+          });
+          Object.keys(p.files).forEach(function (n) { Module.FS.writeFile('/replay/' + n, p.files[n]); });
+          Module.FS.writeFile('/zk-replay.txt', p.recording);
+          window.zkReplayLength = playLength(p.recording);
+          shownLine.textContent = 'Replaying a shared play (' + window.zkReplayLength +
+                                  ' s) in a folder of its own: your levels are left as they are.';
+          var exited = Module.onExit;
+          Module.onExit = function (status) {
+            if (exited) exited.apply(this, arguments);
+            if (status === 124)
+              shownLine.textContent = 'The replay ends here, after ' + window.zkReplayLength +
+                                      ' s: this is the last moment of the play.';
+          };
+          Module.callMain(['--gamedir', '/replay', '--replay', '/zk-replay.txt']);
+        }, function (e) {
+          shownLine.textContent = 'This link\'s play cannot be replayed: ' + e.message + '.';
+          shownLine.className = 'problem';
+          Module.callMain((Module.arguments || []).slice());
+        });
+      };
+      if (ready) go(); else waiting = go;
+    };
+  }
+
   // ---- the game: the shared level played at once, alone -------------------------------
   // The program starts only once the level is checked; a bad link says so, and the game
   // starts as always.

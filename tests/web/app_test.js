@@ -9,6 +9,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -467,6 +468,75 @@ async function workerReady(page) {
     check(JSON.stringify(await gameFolder(page)) === JSON.stringify(files), "the game folder is the player's as it was");
     check(JSON.stringify(await keptRecords(page)) === JSON.stringify(kept), 'the storage is as it was');
     await context.close();
+  });
+  await test('Replay.RecordedPlayInALinkReplaysToTheSameLastScreen', async () => {
+    // Recorded in one profile on the player's own first level, with the player's keys...
+    const mine = Buffer.from(oneEnemy);
+    mine.writeUInt16LE(1, 14 + 6 + 4);  // the enemy a little lower: not the shipped level, not the link's
+    const a = await linkPage([true]);
+    await started(a.page, `${base}zkgame.html`);
+    check(await a.page.evaluate((b) => window.zkUpload('zklevel.1', new Uint8Array(b)), Array.from(mine)),
+          'the player\'s own zklevel.1');
+    await a.page.click('#record');
+    await a.page.waitForURL(/\?record$/);
+    await a.page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
+    await a.page.waitForTimeout(1000);
+    await a.page.keyboard.press('Enter');
+    await a.page.waitForTimeout(1200);
+    await a.page.keyboard.down('ArrowLeft');
+    await a.page.waitForTimeout(400);
+    await a.page.keyboard.up('ArrowLeft');
+    await a.page.keyboard.down('ControlLeft');
+    await a.page.waitForTimeout(700);
+    await a.page.keyboard.up('ControlLeft');
+    await a.page.waitForTimeout(300);
+    await a.page.click('#record');
+    await a.page.waitForFunction(() => window.zkReplayLink, null, { timeout: 15000 });
+    const link = await a.page.evaluate(() => window.zkReplayLink);
+    fs.writeFileSync(path.join(outDir, 'replay-link.txt'), link);
+    await a.page.screenshot({ path: path.join(outDir, 'replay-recorded.png') });
+    await a.context.close();
+    check(link.startsWith(`${base}zkgame.html#replay=`), `the link (${link.slice(0, 80)}…)`);
+    const play = JSON.parse(zlib.gunzipSync(Buffer.from(link.split('#replay=')[1], 'base64url')));
+    check(JSON.stringify(Object.keys(play.files)) === JSON.stringify(['zklevel.1']) &&
+          Buffer.from(play.files['zklevel.1'], 'base64').equals(mine),
+          `the player's level goes with the play, the shipped files do not (${Object.keys(play.files)})`);
+    check(/press Left/.test(play.recording) && !/^close$/m.test(play.recording), 'the recording holds the keys, up to Stop');
+
+    // ...replayed in a fresh profile, where zklevel.1 is the game's own.
+    const b = await linkPage();
+    await b.page.goto(link);
+    await b.page.waitForFunction(() => window.zkExitStatus !== undefined, null, { timeout: 60000 });
+    check(await b.page.evaluate(() => window.zkExitStatus) === 124, 'the replay runs to its end');
+    const said = await b.page.locator('#shared').textContent();
+    check(/^The replay ends here, after [0-9.]+ s/.test(said), `the page says where the replay ends (${said})`);
+    await b.page.screenshot({ path: path.join(outDir, 'replay-ended.png') });
+    const replayed = await b.page.evaluate(() => document.getElementById('canvas').toDataURL('image/png').split(',')[1]);
+    check(JSON.stringify(await gameFolder(b.page)) === JSON.stringify(await b.page.evaluate(() => {
+      const out = {};
+      for (const n of Module.FS.readdir('/assets')) if (/^zk/.test(n)) out[n] = Array.from(Module.FS.readFile('/assets/' + n)).join(',');
+      return out;
+    })), "the fresh profile's own folder is untouched: the game's files only");
+
+    // The same recording natively, with the carried level in the game folder: the same screen.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-app-replay-'));
+    const assets = path.join(nativeBuild, 'assets');
+    for (const f of fs.readdirSync(assets))
+      if (/\.pcx$|^zklevel\.\d+$/.test(f)) fs.copyFileSync(path.join(assets, f), path.join(folder, f));
+    for (const [n, data] of Object.entries(play.files)) fs.writeFileSync(path.join(folder, n), Buffer.from(data, 'base64'));
+    // Stop reached the program at the recording's last moment, after what the machine did
+    // at that moment: the shot is taken just past it.
+    fs.writeFileSync(path.join(folder, 'play.txt'), play.recording + 'wait 0.001\nshot end.png\n');
+    const run = spawnSync(path.join(nativeBuild, 'src', 'game', 'zkgame'), ['--headless', 'play.txt'],
+                          { cwd: folder, encoding: 'latin1' });
+    check(run.status === 124 && !/differ|changed/.test(run.stderr), `the native replay (${run.status}: ${run.stderr})`);
+    fs.writeFileSync(path.join(outDir, 'replay-page-end.png'), Buffer.from(replayed, 'base64'));
+    if (fs.existsSync(path.join(folder, 'end.png'))) fs.copyFileSync(path.join(folder, 'end.png'), path.join(outDir, 'replay-native-end.png'));
+    check(fs.existsSync(path.join(folder, 'end.png')) &&
+          await samePictures(b.page, replayed, fs.readFileSync(path.join(folder, 'end.png')).toString('base64')),
+          'the page\'s replay ends on the native replay\'s last screen, pixel for pixel');
+    fs.rmSync(folder, { recursive: true, force: true });
+    await b.context.close();
   });
   await server.shut();
 
