@@ -12,6 +12,9 @@ struct GameFolders {
   std::string Installed;  // the installed data read beneath it; "" when there is one folder
 };
 
+// The player's home folder: $HOME, or the password database's when HOME is unset or empty;
+// "" when neither knows one. Every folder the host reads or writes under home comes from here.
+std::string HomeFolder();
 // The installed data folder beside the executable's own bin/ folder ("" when it has none).
 std::string InstalledDataFolder();
 // The player's folder: ${XDG_DATA_HOME:-~/.local/share}/zarvo-krenith.
@@ -20,7 +23,8 @@ std::string PlayerFolder();
 // Picks the folders in the order above (`gamedir` may be null). With `make`, the player's
 // folder is made when it is missing. A given folder that cannot be read, or a player's folder
 // that cannot be made, throws a HostError with a one-line message.
-GameFolders FindGameFolders(const char* gamedir, bool make);
+// `marks`: the files that make the current folder a game folder (null-terminated).
+GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* marks);
 
 // The folders in use as --help names them, one line each.
 std::string DescribeGameFolders(const GameFolders& folders);

@@ -40,7 +40,7 @@ static void Usage(FILE* out, const ProgramInfo& info) {
                "         [--fullscreen | --windowed] [--scale nearest|sharp|integer]\n"
                "         [--no-focus-pause | --focus-pause] [--keyboard LAYOUT] [--gamedir DIR]\n"
                "         [--no-pad]%s [--help] [--version]\n",
-               info.Name, info.LevelOption ? " [--level FILE]" : "");
+               info.Name, info.LevelFile ? " [--level FILE]" : "");
 }
 
 static void Help(const ProgramInfo& info, const char* gamedir) {
@@ -60,7 +60,7 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "                     desktop's; us types exactly as a US keyboard without a driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
       "  --no-pad           leave gamepads and joysticks alone\n");
-  if (info.LevelOption)
+  if (info.LevelFile)
     std::printf(
         "  --level FILE       play FILE (any name) alone as level 1, in a folder of its own:\n"
         "                     the game's own levels and the player's are left alone\n");
@@ -70,20 +70,22 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "\n");
   if (info.Keys) std::printf("%s\n", info.Keys);
   std::printf("%s\n", HotkeyHelp());
-  std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
+  std::printf("%s\n", PadHelp(info.Pads));
   std::printf(
       "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
       "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
   std::printf(
-      "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
-      "editor with F3; delete it to get the defaults back). Print Screen and F12 write numbered\n"
+      "%s Print Screen and F12 write numbered\n"
       "PNG screenshots there (into the player's folder when there are two).\n"
       "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
       "%s.\n",
-      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
+      info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.",
+      // The file a window run writes: where no home folder is known, none.
+      HostSettingsPath().empty() ? "no file (no home folder is known)"
+                                 : HostSettingsPath().c_str());
   try {
-    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+    GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
+    std::printf("\n%s", DescribeGameFolders(folders).c_str());
   } catch (const HostError& e) {
     std::printf("\n%s\n", e.Message.c_str());
   }
@@ -123,7 +125,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     case HostArgs::Run:
       break;
   }
-  if (args.Level && !info.LevelOption) {
+  if (args.Level && !info.LevelFile) {
     std::fprintf(stderr, "%s: unknown option \"--level\"\n", info.Name);
     Usage(stderr, info);
     return 2;
@@ -150,7 +152,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   // The game folder, before any window opens.
   try {
-    GameFolders folders = FindGameFolders(gamedir, true);
+    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
@@ -160,7 +162,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   std::unique_ptr<LevelOverlay> overlay;
   if (args.Level) {
     try {
-      overlay = std::make_unique<LevelOverlay>(*args.Level);
+      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix);
     } catch (const HostError& e) {
       std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
       return 1;
@@ -219,7 +221,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     status = run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
-      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      std::string help = HelpfulLine(info, TextScreenLines(), files);
       if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
     }
   } catch (const ScriptEnded&) {

@@ -18,7 +18,8 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-LevelOverlay::LevelOverlay(const std::string& file) {
+LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName,
+                           const std::string& prefix) {
   std::ifstream in(file, std::ios::binary);
   std::error_code ec;
   if (!in || fs::is_directory(file, ec)) {
@@ -30,12 +31,12 @@ LevelOverlay::LevelOverlay(const std::string& file) {
 
   fs::path base = fs::temp_directory_path(ec);
   if (ec) base = "/tmp";
-  std::string pattern = (base / "zkgame-level-XXXXXX").string();
+  std::string pattern = (base / "level-XXXXXX").string();
   if (!mkdtemp(pattern.data()))
     throw HostError{"cannot make a folder for the level in " + base.string() + ": " +
                     std::strerror(errno)};
   folder_ = pattern;
-  std::ofstream out(fs::path(folder_) / "zklevel.1", std::ios::binary);
+  std::ofstream out(fs::path(folder_) / levelName, std::ios::binary);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   if (!out) {
@@ -43,7 +44,7 @@ LevelOverlay::LevelOverlay(const std::string& file) {
     fs::remove_all(folder_, ec);
     throw HostError{"cannot copy the level into " + folder_ + ": " + std::strerror(err ? err : EIO)};
   }
-  pc::SetDosOverlay(folder_, "zklevel.");
+  pc::SetDosOverlay(folder_, prefix);
 }
 
 LevelOverlay::~LevelOverlay() {

@@ -1,7 +1,7 @@
-// One level played on its own (zkgame --level FILE): the file is copied as zklevel.1 into a
-// folder of its own, laid over the game folder for every level name, so the game finds that
-// level and no other and ends at its congratulations; the player's levels are never read or
-// written, and everything else (pictures, settings, screenshots) stays the player's.
+// One level played on its own (--level FILE): the file is copied, under the name the program
+// gives its first level, into a folder of its own laid over the game folder for every name of
+// a level, so the program finds that level and no other; the player's levels are never read
+// or written, and everything else (pictures, settings, screenshots) stays the player's.
 #pragma once
 
 #include <string>
@@ -10,10 +10,10 @@ namespace host {
 
 class LevelOverlay {
  public:
-  // Copies `file` (any name) into a new folder under the system's temporary folder and lays
-  // that folder over the game folder. Throws a HostError with a one-line message when the
-  // file cannot be read or the folder made.
-  explicit LevelOverlay(const std::string& file);
+  // Copies `file` (any name) as `levelName` into a new folder under the system's temporary
+  // folder and lays that folder over the game folder for the names beginning with `prefix`.
+  // Throws a HostError with a one-line message when the file cannot be read or the folder made.
+  LevelOverlay(const std::string& file, const std::string& levelName, const std::string& prefix);
   // Lifts the overlay and removes its folder.
   ~LevelOverlay();
   LevelOverlay(const LevelOverlay&) = delete;

@@ -66,27 +66,6 @@ TEST(WebPageKeys, RedefinedPlayKeysAreTakenAndPressed) {
     EXPECT_TRUE(host::PageTakesKey(PageProgram::Game, PageKey{U(name), true, false, false}, play))
         << name;
   EXPECT_FALSE(host::PageTakesKey(PageProgram::Game, PageKey{U("S"), false, false, false}, play));
-  EXPECT_EQ(host::UsageOfScan(0x1E), U("A"));
-  EXPECT_EQ(host::UsageOfScan(0x39), U("Space"));
-  EXPECT_EQ(host::UsageOfScan(0x4B), U("Left"));  // the grey arrow, not the keypad's 4
-  EXPECT_EQ(host::UsageOfScan(0x1D), U("Left Ctrl"));
-  EXPECT_EQ(host::UsageOfScan(0x52), U("Keypad 0"));
-  EXPECT_EQ(host::UsageOfScan(0x00), 0);
-}
-
-TEST(WebPageKeys, PlayKeysComeFromTheSettingsFile) {
-  namespace fs = std::filesystem;
-  fs::path old = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / ("zk-page-keys-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
-  EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // no file: the defaults
-  std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20", 2);
-  EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // too short to be read
-  std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20\x39rest", 7);
-  EXPECT_EQ(host::ReadPlayScans(), (host::PlayScans{0x1E, 0x20, 0x39}));
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
 // letterboxed, and feeds the machine real keys stamped with machine time that follows the
-// wall clock. It sleeps while the program waits and presents only what changed, at most
-// once per display refresh, so a program that redraws all the time costs little.
+// wall clock. It sleeps from one display frame to the next (or until input comes), then runs
+// all the machine time that fell due meanwhile in one batch and presents once, only when the
+// screen changed, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -22,6 +23,7 @@
 #include "host/hotkeys.h"
 #include "host/keys.h"
 #include "host/scaling.h"
+#include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
@@ -44,14 +46,9 @@ int64_t WallNow() {
       .count();
 }
 
-constexpr int64_t kMs = 1'000'000;
-// Further behind the wall clock than this, the host has stalled (a dragged window, a
-// debugger): the machine carries on from where it stood instead of catching up in a burst.
-constexpr int64_t kStall = 100 * kMs;
+constexpr int64_t kMs = kLiveMs;
 // Sleeps up to this long are one exact sleep without looking at the window's events.
 constexpr int64_t kShortSleep = 10 * kMs;
-// The text cursor is on and off for this long each, about as a VGA blinks it.
-constexpr int64_t kBlinkHalf = 267 * kMs;
 
 // True when SDL's OpenGL renderer would draw on the CPU (Mesa's llvmpipe under Xvfb, for
 // one): its software renderer is then far cheaper. Probed on a hidden window of its own.
@@ -110,18 +107,17 @@ class WindowHost : public pc::HostLink, public LiveSession {
   WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  // A frame point: the picture is shown when the batch of machine time is over, once.
   void Present() override {
     if (ScreenChanged()) pending_ = true;
-    MaybePresent();
-    justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
   std::optional<HostSettings> Settings() const override { return Current(); }
   HostSettings Current() const;
 
  private:
-  int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
-  int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
+  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
+  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
   void PumpEvents();
   void OnKey(const SDL_KeyboardEvent& key);
   void OnPadKey(PadKey key);
@@ -129,6 +125,7 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void ReleaseHeld();
   bool ScreenChanged();
   bool MaybePresent();
+  int64_t NextFrame(int64_t wall) const;
   void Draw();
   void BuildFrame();
   void DrawToSurface();
@@ -161,22 +158,21 @@ class WindowHost : public pc::HostLink, public LiveSession {
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
-  // Machine time `machineBase_` fell on wall time `wallBase_`.
-  int64_t wallBase_ = 0, machineBase_ = 0;
+  LiveClock clock_;
   LiveInput input_;
   LiveTyping typing_;  // the character each key carries, from the player's layout
-  std::set<uint16_t> held_;        // keys the program has been told are down
+  KeyHolds holds_;                 // keys the program has been told are down, and by whom
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
-  std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
+  ScreenWatch screen_;  // whether the screen changed since the window last took it
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
   int drawnWidth_ = 0;             // frame width last scaled into the window surface
-  bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
+  int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
@@ -191,14 +187,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
   } else {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    int centis = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() %
-                     1000 / 10);
-    startTimeOfDay_ =
-        uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
+    startTimeOfDay_ = LocalTimeOfDay();
   }
 
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
@@ -290,7 +279,8 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
 
   if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
 
-  wallBase_ = WallNow();
+  clock_.Start(WallNow());
+  frameBase_ = WallNow();
   pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
 }
@@ -330,8 +320,7 @@ void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
 }
 
 void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
-  held_.clear();
+  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
 }
 
@@ -360,11 +349,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   }
   if (!down && swallowed_.erase(usage)) return;
   if (replay_ || !KeyNameOf(usage)) return;  // a replay takes its keys from the script
-  if (down) {
-    if (!held_.insert(usage).second) return;
-  } else if (!held_.erase(usage)) {
-    return;  // a key pressed before the window had the focus
-  }
+  // Nothing to hand on while a pad holds the key too, or for the release of a key pressed
+  // before the window had the focus.
+  if (!holds_.Hold(KeySource::Keyboard, usage, down)) return;
   // The key's character on the desktop's layout comes as text after it (typing_.Text); its
   // plain character tells AltGr from Alt.
   const SDL_Keycode plain = key.keysym.sym;
@@ -374,10 +361,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
                plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
-// A pad's key: held while the keyboard or a pad holds it, let go by whichever lets go first.
+// A pad's key: held while the keyboard or a pad holds it, let go when the last lets go.
 void WindowHost::OnPadKey(PadKey key) {
-  if (key.Down ? held_.insert(key.Usage).second : held_.erase(key.Usage) > 0)
-    Queue(Input::Key, key.Usage, key.Down);
+  if (holds_.Hold(KeySource::Pad, key.Usage, key.Down)) Queue(Input::Key, key.Usage, key.Down);
 }
 
 void WindowHost::PumpEvents() {
@@ -421,12 +407,8 @@ void WindowHost::PumpEvents() {
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
-  if (WallNow() - ToWall(now) > kStall) {
-    machineBase_ = now;
-    wallBase_ = WallNow();
-  }
-  if (!justPresented_ && ScreenChanged()) pending_ = true;
-  justPresented_ = false;
+  clock_.BeginWait(now, WallNow());
+  if (ScreenChanged()) pending_ = true;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     CheckEndingSignal();
@@ -440,7 +422,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
       continue;
     }
-    if (int64_t away = focus_.TakeAway()) wallBase_ += away;  // time goes on where it stood
+    if (int64_t away = focus_.TakeAway()) clock_.StoodStill(away);  // time goes on where it stood
     int64_t wall = WallNow();
     if (replay_) {
       int64_t horizon = std::min(until, ToMachine(wall));
@@ -455,18 +437,24 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
     // A wait for "whenever something happens" may name a machine time centuries away.
-    int64_t target = until - now > kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
+    bool forever = until - now > LiveClock::kStall * 36000;
+    int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+    // Machine time already due runs on at once: the batch goes on until the machine has
+    // caught up with the wall clock.
     if (wall >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
+    // Caught up: what the machine shows now is this display frame's picture.
     if (blinking && ScreenChanged()) pending_ = true;
     if (MaybePresent()) continue;
-    // Sleep until the wait is over, the next frame may be shown, or an event arrives.
-    int64_t wake = target;
-    if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
+    // Sleep to the display frame in which the wait ends (and the machine time after it is
+    // run), or until an event arrives: one wake-up a frame, however often the program waits.
+    int64_t due = target;
+    if (replay_ && !replay_->Done()) due = std::min(due, ToWall(replay_->Time()));
+    int64_t wake = forever && due == target ? due : NextFrame(due);
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
-    if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
     // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
     // taken right after it, within a tick); longer waits wake for events at once.
@@ -491,31 +479,12 @@ SDL_Rect WindowHost::Area(int w, int h) const {
 
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
-bool WindowHost::ScreenChanged() {
-  uint8_t mode = pc::VideoMode();
-  const uint8_t* a;
-  size_t n;
-  uint8_t extra[2] = {0, 0};
-  if (mode == 0x13) {
-    a = pc::VgaMemory(), n = 64000;
-  } else {
-    a = &pc::g_memory[pc::kTextBase], n = 4000;
-    pc::TextCursor c = pc::GetTextCursor();
-    bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
-    extra[0] = uint8_t(on ? c.Row : 255), extra[1] = uint8_t(c.Col);
-  }
-  const uint8_t* dac = pc::DacTable();
-  size_t size = 1 + n + 768 + 2;
-  bool same = shown_.size() == size && shown_[0] == mode && std::memcmp(&shown_[1], a, n) == 0 &&
-              std::memcmp(&shown_[1 + n], dac, 768) == 0 &&
-              std::memcmp(&shown_[1 + n + 768], extra, 2) == 0;
-  if (same) return false;
-  shown_.resize(size);
-  shown_[0] = mode;
-  std::memcpy(&shown_[1], a, n);
-  std::memcpy(&shown_[1 + n], dac, 768);
-  std::memcpy(&shown_[1 + n + 768], extra, 2);
-  return true;
+bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
+
+// The first display frame at or after wall time `wall`.
+int64_t WindowHost::NextFrame(int64_t wall) const {
+  if (wall <= frameBase_) return frameBase_;
+  return frameBase_ + (wall - frameBase_ + refresh_ - 1) / refresh_ * refresh_;
 }
 
 // True when it drew: the X calls of a present may have read events into Xlib's queue,
@@ -542,7 +511,7 @@ void WindowHost::BuildFrame() {
   } else {
     // Text changes seldom: the whole screen each time.
     pc::TextCursor c = pc::GetTextCursor();
-    Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+    Picture p = RenderScreen(c.Shown && CursorBlinkOn(WallNow()));
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
     dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
