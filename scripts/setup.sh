@@ -28,6 +28,7 @@ for option in "$@"; do
       command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
       command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
       command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+      command -v brotli >/dev/null 2>&1 || PACKAGES+=(brotli)  # the site's .br copies
       ;;
     *) echo "setup: unknown option $option" >&2; exit 2 ;;
   esac

@@ -259,7 +259,9 @@
     rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
-    if (padsConnected) {
+    if (padsWanted && !padsConnected) {
+      legend.appendChild(el('p', {'class': 'hint', id: 'padwait'}, 'Press a button on the pad to start it.'));
+    } else if (padsConnected) {
       var pad = el('table', {id: 'padlegend'});
       (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
                  ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
@@ -272,7 +274,7 @@
     }
     legend.appendChild(el('p', {'class': 'hint'}, editor
       ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
-      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it. A pad plays too.'));
+      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it.'));
   }
   function fillKeys() {
     keyBar.textContent = '';
@@ -447,15 +449,45 @@
     polling = true;
     requestAnimationFrame(pollPads);
   }
-  window.addEventListener('gamepadconnected', function () {
+  // Even listening for a pad keeps a polling thread of Chromium's busy (about 1.5 % of a
+  // core), so the page listens only once the player says a pad is there; the choice is
+  // remembered in the browser.
+  var padsWanted = false;
+  function wantPads(on) {
+    if (on && !padsWanted) {
+      window.addEventListener('gamepadconnected', padConnected);
+      window.addEventListener('gamepaddisconnected', padDisconnected);
+    } else if (!on && padsWanted) {
+      window.removeEventListener('gamepadconnected', padConnected);
+      window.removeEventListener('gamepaddisconnected', padDisconnected);
+      padsConnected = 0;
+    }
+    padsWanted = on;
+    padChoice.checked = on;
+    try { localStorage.setItem('zk-pads', on ? '1' : '0'); } catch (e) {}
+    if (running()) fillLegend();
+  }
+  function padConnected() {
     padsConnected++;
     if (running()) fillLegend();
     startPolling();
-  });
-  window.addEventListener('gamepaddisconnected', function () {
+  }
+  function padDisconnected() {
     padsConnected = Math.max(0, padsConnected - 1);
     if (running()) fillLegend();
+  }
+  var padChoice = el('input', {id: 'usepad', type: 'checkbox'});
+  var padLabel = el('label', {id: 'padchoice', title: 'Listen for a gamepad (then press one of its buttons)'});
+  padLabel.appendChild(padChoice);
+  padLabel.appendChild(document.createTextNode(' Play with a gamepad'));
+  padChoice.addEventListener('change', function () {
+    wantPads(padChoice.checked);
+    if (window.zkState === 'running') canvas.focus();
   });
+  document.getElementById('side').insertBefore(padLabel, document.getElementById('fileform'));
+  var padStored = null;
+  try { padStored = localStorage.getItem('zk-pads'); } catch (e) {}
+  if (padStored === '1') wantPads(true);
   // The host lets every key go when the focus goes: the pad presses again what is held.
   window.addEventListener('blur', function () { padSent = {}; });
   canvas.addEventListener('blur', function () { padSent = {}; });
@@ -661,21 +693,25 @@
 
   var recording = params.has('record');
 
-  // ---- loading: the program's code and its data, counted together ------------------------
-  var loaded = window.zkLoading = {wasm: [0, 0], data: [0, 0]};
+  // ---- loading: the module's code, its glue and its data, counted together ---------------
+  // One module holds both programs (zkpages.*), so both pages load the same files once. The
+  // count is of decoded bytes against the sizes the build wrote (zk-sizes.json), whatever a
+  // server compresses.
+  var kModule = 'zkpages';
+  var loaded = window.zkLoading = {js: [0, 0], wasm: [0, 0], data: [0, 0]};
   function showLoading() {
-    var got = loaded.wasm[0] + loaded.data[0], total = loaded.wasm[1] + loaded.data[1];
     if (window.zkState !== 'loading') return;
+    var got = 0, total = 0;
+    Object.keys(loaded).forEach(function (k) { got += loaded[k][0]; total += loaded[k][1]; });
     var kb = function (n) { return Math.round(n / 1024); };
     say(total && got < total ? 'Loading\u2026 ' + kb(got) + ' of ' + kb(total) + ' KB'
                              : 'Starting\u2026');
   }
-  function fetchCounted(url, slot) {
+  function fetchCounted(url, slot, size) {
     return fetch(url).then(function (r) {
       if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-      // A compressed transfer's length is not the length of what arrives: the count is then
-      // of what arrived only.
-      var length = r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0;
+      // The decoded size from the build, else an uncompressed transfer's length.
+      var length = size || (r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0);
       loaded[slot][1] = length;
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader(), parts = [], got = 0;
@@ -691,7 +727,7 @@
           parts.push(step.value);
           got += step.value.length;
           loaded[slot][0] = got;
-          if (loaded[slot][1] < got) loaded[slot][1] = 0;
+          if (loaded[slot][1] < got) loaded[slot][1] = got;
           showLoading();
           return pump();
         });
@@ -703,26 +739,29 @@
   function start(script) {
     var args = script != null ? ['--headless', '/zk-script.txt'] : [];
     if (recording) args.push('--record', '/zk-record.txt');
+    var sizes = fetch('zk-sizes.json').then(function (r) { return r.ok ? r.json() : {}; })
+                                      .catch(function () { return {}; });
+    var file = function (name, slot) {
+      return sizes.then(function (known) { return fetchCounted(name, slot, known[name]); });
+    };
+    var wasm = file(kModule + '.wasm', 'wasm'), data = file(kModule + '.data', 'data');
+    var glue = file(kModule + '.js', 'js');
+    var dataBytes = null;
     window.Module = {
       canvas: canvas,
+      thisProgram: program,  // the module runs the program the page names
       arguments: args,
       zkScript: script,
       print: function (line) { stdout.push(line); console.log(line); },
       printErr: function (line) { stderr.push(line); console.warn(line); },
       setStatus: function (text) {
-        var m = /\((\d+)\/(\d+)\)/.exec(text || '');
-        if (m) {
-          loaded.data = [+m[1], +m[2]];
-          showLoading();
-        } else if (text && window.zkState === 'loading' && !/^Downloading/.test(text)) {
-          say(text);
-        }
+        if (text && window.zkState === 'loading' && !/^Downloading|\(\d+\/\d+\)/.test(text)) say(text);
       },
+      getPreloadedPackage: function () { return dataBytes; },
       instantiateWasm: function (imports, success) {
-        fetchCounted(program + '.wasm', 'wasm')
-          .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-          .then(function (r) { success(r.instance, r.module); },
-                function (e) { say(program + '.wasm cannot be loaded: ' + e.message); });
+        wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+            .then(function (r) { success(r.instance, r.module); },
+                  function (e) { say(kModule + '.wasm cannot be loaded: ' + e.message); });
         return {};
       },
       zkStarted: function () {
@@ -748,10 +787,13 @@
       document.body.classList.add('scripted');
       say('Running the script\u2026');
     }
-    var s = document.createElement('script');
-    s.src = program + '.js';
-    s.onerror = function () { say(program + '.js cannot be loaded: build the pages with make web.'); };
-    document.body.appendChild(s);
+    // The glue runs once the data is here, so the module finds it ready.
+    Promise.all([glue, data]).then(function (parts) {
+      dataBytes = parts[1];
+      var s = document.createElement('script');
+      s.textContent = new TextDecoder().decode(parts[0]) + '\n//# sourceURL=' + kModule + '.js';
+      document.body.appendChild(s);
+    }, function (e) { say('The program cannot be loaded (' + e.message + '): build the pages with make web.'); });
   }
 
   if (params.has('script')) {

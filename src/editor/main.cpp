@@ -74,4 +74,13 @@ const host::ProgramInfo info{
 
 }  // namespace
 
-int main(int argc, char** argv) { return host::HostMain(argc, argv, info, RunZkedit); }
+// The browser's one module holds both programs: its entry (src/pages/main.cpp) calls
+// this one when the page asks for zkedit.
+#ifdef ZK_ONE_MODULE
+int ZkeditEntry(int argc, char** argv)
+#else
+int main(int argc, char** argv)
+#endif
+{
+  return host::HostMain(argc, argv, info, RunZkedit);
+}

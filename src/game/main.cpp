@@ -31,6 +31,13 @@ const host::ProgramInfo info{
 };
 }
 
-int main(int argc, char** argv) {
+// The browser's one module holds both programs: its entry (src/pages/main.cpp) calls
+// this one when the page asks for zkgame.
+#ifdef ZK_ONE_MODULE
+int ZkgameEntry(int argc, char** argv)
+#else
+int main(int argc, char** argv)
+#endif
+{
   return host::HostMain(argc, argv, info, [] { return RunProgram(ZkGameMain); });
 }

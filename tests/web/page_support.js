@@ -20,7 +20,7 @@ function which(name) {
 // ---- a tiny static server for the site ------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.svg': 'image/svg+xml' };
+                '.svg': 'image/svg+xml', '.json': 'application/json' };
 // The site is served as a compressing server serves it: the .gz make web writes beside a
 // file, to a browser that takes gzip.
 function serve(root) {
@@ -37,7 +37,15 @@ function serve(root) {
         res.writeHead(404).end();
         return;
       }
-      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+      // Asked again each time and answered 304 while unchanged, as the pages' own server does.
+      let stamp = '';
+      try { stamp = fs.statSync(file).mtime.toUTCString(); } catch (e) {}
+      if (req.headers['if-modified-since'] === stamp) {
+        res.writeHead(304).end();
+        return;
+      }
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Last-Modified': stamp, 'Cache-Control': 'no-cache' };
       if (gzip) headers['Content-Encoding'] = 'gzip';
       res.writeHead(200, headers);
       res.end(data);
@@ -47,7 +55,7 @@ function serve(root) {
 }
 
 // CPU time (user + system, in seconds) of the browser processes this process started by type: the
-// renderers and the GPU process among the descendants of this process.
+// renderers, the GPU process and the browser process among the descendants of this process.
 function chromiumTimes() {
   const hz = 100;
   const parent = {}, stats = {};
@@ -63,15 +71,44 @@ function chromiumTimes() {
     for (let p = pid, n = 0; p && n < 20; p = parent[p], n++) if (+p === process.pid) return true;
     return false;
   };
-  const out = { renderer: 0, gpu: 0 };
+  const out = { renderer: 0, gpu: 0, browser: 0 };
   for (const pid of Object.keys(stats)) {
     if (!ours(pid)) continue;
     let cmd = '';
     try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'); } catch (e) { continue; }
     if (/--type=renderer/.test(cmd)) out.renderer += stats[pid];
     else if (/--type=gpu-process/.test(cmd)) out.gpu += stats[pid];
+    else if (!/--type=/.test(cmd) && /chrom/.test(cmd.split('\0')[0])) out.browser += stats[pid];
   }
   return out;
 }
 
-module.exports = { which, serve, chromiumTimes };
+// The names of the threads of the browser processes this process started (Chromium names
+// its threads: a pad's polling thread among them).
+function chromiumThreads() {
+  const names = [], parent = {};
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+      parent[pid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+    } catch (e) {}
+  }
+  const ours = (pid) => {
+    for (let p = pid, n = 0; p && n < 20; p = parent[p], n++) if (+p === process.pid) return true;
+    return false;
+  };
+  for (const pid of Object.keys(parent)) {
+    if (!ours(pid)) continue;
+    let cmd = '';
+    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'); } catch (e) { continue; }
+    if (!/chrom/.test(cmd.split('\0')[0])) continue;
+    let tasks = [];
+    try { tasks = fs.readdirSync(`/proc/${pid}/task`); } catch (e) { continue; }
+    for (const t of tasks) {
+      try { names.push(fs.readFileSync(`/proc/${pid}/task/${t}/comm`, 'latin1').trim()); } catch (e) {}
+    }
+  }
+  return names;
+}
+
+module.exports = { which, serve, chromiumTimes, chromiumThreads };

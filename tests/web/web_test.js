@@ -25,8 +25,7 @@ const { which, serve, chromiumTimes } = require('./page_support');
 
 const chromiumPath = which('chromium') || which('chromium-browser');
 if (!chromiumPath) skip('no chromium on PATH');
-if (!site || !fs.existsSync(path.join(site, 'zkgame.wasm')) ||
-    !fs.existsSync(path.join(site, 'zkedit.wasm')))
+if (!site || !fs.existsSync(path.join(site, 'zkpages.wasm')))
   skip('the pages are not built (make web)');
 let chromium;
 try {
@@ -225,13 +224,20 @@ let menu = null;  // the game's menu as the first test sees it
   };
   watch(page);
   context.on('page', watch);
+  const modules = new Set();  // every .wasm any page fetched
+  context.on('request', (r) => { if (/\.wasm$/.test(new URL(r.url()).pathname)) modules.add(new URL(r.url()).pathname); });
 
   await test('GamePage.MenuThenLevelInPlay', async () => {
     await started(page, `${base}/zkgame.html`);
-    // The loading line counted the program's code with its data.
+    // The loading line counted the decoded bytes of the module's files against the sizes
+    // the build wrote, though the server sent them compressed.
     const loading = await page.evaluate(() => window.zkLoading);
-    check(loading.wasm[0] === fs.statSync(path.join(site, 'zkgame.wasm')).size && loading.data[0] > 0,
-          `the loading counts the .wasm and the data (${JSON.stringify(loading)})`);
+    const sizes = JSON.parse(fs.readFileSync(path.join(site, 'zk-sizes.json'), 'utf8'));
+    for (const [slot, name] of [['js', 'zkpages.js'], ['wasm', 'zkpages.wasm'], ['data', 'zkpages.data']]) {
+      const size = fs.statSync(path.join(site, name)).size;
+      check(sizes[name] === size && loading[slot][0] === size && loading[slot][1] === size,
+            `the loading counts ${name}, ${size} bytes (${JSON.stringify(loading[slot])})`);
+    }
     await page.waitForTimeout(1500);
     await shot(page, 'game-menu.png');
     menu = await canvasPixels(page);
@@ -619,6 +625,8 @@ let menu = null;  // the game's menu as the first test sees it
     await page.waitForTimeout(3000);
     check(await page.evaluate(() => window.zkPadAsked) === 0, 'no pad asked for in 3 s without one');
     check(await page.locator('#padlegend').count() === 0, 'no pad legend without a pad');
+    await page.check('#usepad');  // the player says a pad is there: the page listens for it
+    check(await page.locator('#padwait').count() === 1, 'the legend says to press a button on the pad');
     await page.evaluate(() => {
       const e = new Event('gamepadconnected');
       e.gamepad = navigator.getGamepads()[0];
@@ -689,6 +697,11 @@ let menu = null;  // the game's menu as the first test sees it
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   check(missing.length === 0, `every file the pages asked for was there: ${missing.join('; ')}`);
+  if (!only) {
+    const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
+    check(modules.size === 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
+    check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
+  }
   await context.close();
   errors.length = 0;
 
