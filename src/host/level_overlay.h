@@ -22,7 +22,8 @@ class LevelOverlay {
   const std::string& Folder() const { return folder_; }
 
  private:
-  std::string folder_;
+  void Remove();
+  std::string folder_, levelName_;
 };
 
 }  // namespace host
