@@ -64,7 +64,8 @@ std::string HomeFolder() {
   return "";
 }
 
-std::string InstalledDataFolder() {
+// The installed data folder beside the executable's own bin/ folder ("" when it has none).
+static std::string InstalledDataFolder() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
