@@ -1,7 +1,7 @@
 // What the pages cost the browser against what any page costs it, in one run: floor pages
 // that put a 320 x 200 picture on a canvas shown 1280 x 960 every display frame, every third
 // display frame, or once (a static canvas), beside the game's page in play (fire held, the
-// ship moving), the game's title menu and the editor's page. CPU of Chromium's renderer, GPU
+// ship moving), the game's title menu and the editor's page at its level. CPU of Chromium's renderer, GPU
 // and browser processes from /proc, headless without a GPU; each figure is printed as a
 // ratio to its floor, min and median of the rounds (the machine is shared: the floor of the
 // same round moves with it). Also the browser's threads: none polls for pads while no pad is
@@ -109,6 +109,9 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
               `static ${median(figures.static.map((f) => f.all)).toFixed(1)} % of one core`);
   line('game in play', 'play', 'every', 1.1);
   line('game title menu', 'menu', 'third', 1.1);
+  // The editor puts a small picture every display frame (its blinking marker): the every
+  // frame floor is its measure; beside the static floor for what an idle page could cost.
+  line('editor', 'editor', 'every');
   line('editor', 'editor', 'static');
   console.log(`pad polling threads while no pad is connected: ${padThreads.length ? padThreads.join(', ') : 'none'}`);
   await browser.close();

@@ -3,6 +3,7 @@
 # the two figures come from the same machine in the same state: CPU while the first level is
 # played (fire held, the ship moving) and at the title menu. The window under Xvfb (1280x1024,
 # xdotool sends the keys), the page in headless Chromium without a GPU, shown 1280 x 960.
+# Then the pages against floor pages in one run (bench/web_page_cpu.js), as ratios.
 # Usage: bench/web_page_cpu.sh NATIVE_BUILD WEB_SITE GAME_FOLDER [SECONDS]
 set -euo pipefail
 build="$1"
