@@ -341,6 +341,9 @@ Module['onRuntimeInitialized'] = function () {
   Object.keys(zkFiles('/assets')).forEach(function (name) {
     FS.writeFile(zkFolder + '/' + name, FS.readFile('/assets/' + name));
   });
+  // A scripted run may be handed files of its own (a level to draw), laid over the game's.
+  var given = Module['zkRunFiles'] || {};
+  if (headless) Object.keys(given).forEach(function (name) { FS.writeFile('/run/' + name, given[name]); });
   if (!headless) {
     Object.keys(zkStore.saved).forEach(function (name) { zkLay(name, zkStore.saved[name]); });
     zkStore.saved = {};
