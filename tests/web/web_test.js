@@ -278,7 +278,7 @@ let menu = null;  // the game's menu as the first test sees it
     await page.waitForTimeout(300);
     await shot(page, 'game-play.png');
     fs.rmSync(folder, { recursive: true, force: true });
-    const box = await page.locator('canvas').boundingBox();
+    const box = await page.locator('#canvas').boundingBox();
     check(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is 4:3 (${box.width} x ${box.height})`);
     check(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering) === 'pixelated',
           'the canvas is scaled sharp');
