@@ -608,6 +608,7 @@
          figure.classList.add('drawn');
        }, function (e) {
          figure.classList.add('failed');
+         figure.title = e.message;
          console.warn(e.message);
        });
     return figure;

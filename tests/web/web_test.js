@@ -556,12 +556,13 @@ let menu = null;  // the game's menu as the first test sees it
     // Each level in the list has a picture: the editor's own screen with that level open,
     // made by a second, hidden copy of the module, the running editor untouched.
     await started(page, `${base}/zkedit.html`);
-    page.on('dialog', (d) => d.accept());
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
     const calm = Buffer.from(calmLevel()), third = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
     for (const [name, bytes] of [['zklevel.90', calm], ['zklevel.91', third]])
       check(await page.evaluate(([n, b]) => window.zkUpload(n, new Uint8Array(b)), [name, Array.from(bytes)]),
             `${name} is uploaded`);
-    page.removeAllListeners('dialog');
+    page.off('dialog', accept);
     const drawn = (name) => page.locator(`#pictures figure[data-name="${name}"].drawn`);
     check(await until(async () => (await drawn('zklevel.90').count()) && (await drawn('zklevel.91').count()), 20000),
           'both levels have their pictures');
