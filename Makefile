@@ -58,14 +58,14 @@ bench: build
 WEB_BUILD := build/web
 .PHONY: web web-test
 web: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets
+	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets zk_icons
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing (apt-get install emscripten)" >&2; exit 1; }
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target zk_web_site
 	@echo "The pages are in $(WEB_BUILD)/site: scripts/serve-web.py $(WEB_BUILD)/site, then open http://localhost:8000/"
 
 web-test: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets zkgame zkedit
+	@cmake --build $(BUILD) -j $(JOBS) --target zk_assets zk_icons zkgame zkedit
 	@ZK_WEB_JOBS=$(JOBS) tests/web/run.sh $(BUILD) $(WEB_BUILD)
 
 # Runs every fuzz target (clang, AddressSanitizer + UBSan) for FUZZ_SECONDS each on its seed

@@ -242,6 +242,8 @@ function zkKeepRound() {
     } else {
       if (zkChannel) zkChannel.postMessage({from: zkPageId, names: names});
       if (Module['zkFilesChanged']) Module['zkFilesChanged']();
+      // The first file kept is when the browser is asked to keep them for good (zk-app.js).
+      if (names.length && window.zkAskToKeep) window.zkAskToKeep();
     }
     zkKeepBusy = false;
     waiting.forEach(function (f) { f(problem); });
@@ -347,6 +349,9 @@ Module['onRuntimeInitialized'] = function () {
   Object.keys(zkFiles('/assets')).forEach(function (name) {
     FS.writeFile(zkFolder + '/' + name, FS.readFile('/assets/' + name));
   });
+  // A scripted run may be handed files of its own (a level to draw), laid over the game's.
+  var given = Module['zkRunFiles'] || {};
+  if (headless) Object.keys(given).forEach(function (name) { FS.writeFile('/run/' + name, given[name]); });
   if (!headless) {
     Object.keys(zkStore.saved).forEach(function (name) {
       if (!zkTabOnly(name)) zkLay(name, zkStore.saved[name]);  // one an older page stored stays out

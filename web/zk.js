@@ -522,8 +522,121 @@
       fileList.appendChild(el('option', {value: n}, n + ' (' + what + ')'));
     });
     if (keep && fileList.querySelector('option[value="' + keep + '"]')) fileList.value = keep;
+    showPictures();
   }
   fileList.addEventListener('focus', fillFiles);
+  fileList.addEventListener('change', markChosen);
+
+  // ---- the levels' small pictures ----------------------------------------------------------
+  // Each level in the list is shown as the editor draws it. A second copy of the module, in a
+  // hidden frame of its own, runs the editor headless (no sleeping, machine time jumps) in a
+  // folder holding the game's pictures and that one level, opens the level and takes a shot;
+  // the page only scales the shot down. The running program, its files and its recording
+  // never see any of it. One copy runs at a time, and a level is drawn again only when its
+  // bytes change.
+  var pictureBox = document.getElementById('pictures');
+  var moduleParts = null;    // {glue, code (compiled), data} once the page has loaded them
+  var pictures = {};         // name + ' ' + the level's bytes in base64 -> {png: Promise, figure}
+  var pictureTurn = Promise.resolve();
+  var kPictureWidth = 160, kPictureHeight = 100;
+  function pictureScript(number) {
+    return 'wait 300\ntap F5\nwait 100\ntype ' + number + '\ntap Return\nwait 300\nshot level.png\n' +
+           'tap Escape\nwait 200\n';
+  }
+  function drawnByTheEditor(name, bytes) {
+    return new Promise(function (resolve, reject) {
+      var frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute('aria-hidden', 'true');
+      document.body.appendChild(frame);
+      var w = frame.contentWindow, over = false, said = [];
+      // The frame's own arrays, so the module there sees nothing of this page's.
+      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
+      var finish = function (png, why) {
+        if (over) return;
+        over = true;
+        setTimeout(function () { frame.remove(); });
+        if (png) resolve(png);
+        else reject(new Error(name + ' could not be drawn: ' + (why || said.join(' '))));
+      };
+      var files = {};
+      files[name] = own(bytes);
+      w.Module = {
+        thisProgram: 'zkedit',
+        arguments: ['--headless', '/zk-script.txt'],
+        zkScript: pictureScript(name.slice(8)),
+        zkRunFiles: files,
+        print: function () {},
+        printErr: function (line) { said.push(line); },
+        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
+        instantiateWasm: function (imports, success) {
+          moduleParts.code.then(function (code) {
+            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
+          }).catch(function (e) { finish(null, e.message); });
+          return {};
+        },
+        onExit: function () {
+          var out = w.Module.zkOutputFiles ? w.Module.zkOutputFiles()['level.png'] : null;
+          finish(out && new Uint8Array(out));
+        },
+        onAbort: function (what) { finish(null, String(what)); },
+      };
+      var s = frame.contentDocument.createElement('script');
+      s.textContent = moduleParts.glue;
+      frame.contentDocument.body.appendChild(s);
+    });
+  }
+  function markChosen() {
+    Array.prototype.forEach.call(pictureBox.children, function (f) {
+      f.classList.toggle('chosen', f.getAttribute('data-name') === fileList.value);
+    });
+  }
+  function pictureFigure(name, size, png) {
+    var figure = el('figure', {'data-name': name, title: name});
+    var picture = el('canvas', {width: kPictureWidth, height: kPictureHeight});
+    figure.appendChild(picture);
+    figure.appendChild(el('figcaption', null, name.slice(8) + ': ' + (size - 14) / 12 + (size === 26 ? ' enemy' : ' enemies')));
+    figure.addEventListener('click', function () {
+      fileList.value = name;
+      markChosen();
+    });
+    png.then(function (bytes) { return createImageBitmap(new Blob([bytes], {type: 'image/png'})); })
+       .then(function (shot) {
+         var g = picture.getContext('2d');
+         g.imageSmoothingQuality = 'high';
+         g.drawImage(shot, 0, 0, kPictureWidth, kPictureHeight);
+         figure.classList.add('drawn');
+       }, function (e) {
+         figure.classList.add('failed');
+         figure.title = e.message;
+         console.warn(e.message);
+       });
+    return figure;
+  }
+  function showPictures() {
+    if (!pictureBox || !moduleParts || Module.zkScript != null) return;
+    var now = {};
+    var figures = gameFolderFiles().filter(function (n) { return n !== 'zkrent.cfg'; }).map(function (n) {
+      var bytes = Module.FS.readFile('/game/' + n);
+      var key = n + ' ' + base64(bytes);
+      var known = now[key] = pictures[key];
+      if (!known) {
+        var png = pictureTurn = pictureTurn.catch(function () {})
+                                           .then(function () { return drawnByTheEditor(n, bytes); });
+        known = now[key] = {png: png, figure: pictureFigure(n, bytes.length, png)};
+      }
+      return known.figure;
+    });
+    pictures = now;
+    pictureBox.replaceChildren.apply(pictureBox, figures);
+    markChosen();
+  }
+  // For tests: a level's picture as the editor's shot (PNG, base64), once drawn.
+  window.zkLevelPicture = function (name) {
+    var key = Object.keys(pictures).filter(function (k) { return k.split(' ')[0] === name; })[0];
+    return key ? pictures[key].png.then(base64) : Promise.resolve(null);
+  };
   document.getElementById('download').addEventListener('click', function () {
     var name = fileList.value;
     if (!name) return;
@@ -791,8 +904,10 @@
     // The glue runs once the data is here, so the module finds it ready.
     Promise.all([glue, data]).then(function (parts) {
       dataBytes = parts[1];
+      moduleParts = {glue: new TextDecoder().decode(parts[0]), data: dataBytes,
+                     code: wasm.then(function (bytes) { return WebAssembly.compile(bytes); })};
       var s = document.createElement('script');
-      s.textContent = new TextDecoder().decode(parts[0]) + '\n//# sourceURL=' + kModule + '.js';
+      s.textContent = moduleParts.glue + '\n//# sourceURL=' + kModule + '.js';
       document.body.appendChild(s);
     }, function (e) { say('The program cannot be loaded (' + e.message + '): build the pages with make web.'); });
   }

@@ -29,6 +29,8 @@ const host::ProgramInfo info{
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
     .TitleLine = QuitMessage,
+    .LevelFile = "zklevel.1",
+    .LevelPrefix = "zklevel.",
 };
 }
 

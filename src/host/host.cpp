@@ -17,6 +17,7 @@
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
+#include "host/level_overlay.h"
 #include "host/messages.h"
 #include "host/pad_map.h"
 #include "host/scaling.h"
@@ -42,7 +43,8 @@ static std::string UsageText(const ProgramInfo& info) {
          "[--fullscreen | --windowed] [--size WxH] [--display N]\n" + indent +
          "[--scale nearest|sharp|integer] [--aspect 4:3|square]\n" + indent +
          "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT]\n" + indent +
-         "[--gamedir DIR] [--no-pad] [--help] [--version]\n";
+         "[--gamedir DIR] [--no-pad]" + (info.LevelFile ? " [--level FILE]" : "") +
+         " [--help] [--version]\n";
 }
 
 // Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
@@ -70,7 +72,12 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "                     desktop's; us types exactly as a US keyboard without a\n"
       "                     driver\n"
       "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
-      "  --no-pad           leave gamepads and joysticks alone\n"
+      "  --no-pad           leave gamepads and joysticks alone\n";
+  if (info.LevelFile)
+    text +=
+        "  --level FILE       play FILE (any name) alone as level 1, in a folder of its\n"
+        "                     own: the game's own levels and the player's are left alone\n";
+  text +=
       "  -h, --help         show this text\n"
       "  --version          show the version\n"
       "\n";
@@ -185,6 +192,10 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     case HostArgs::Run:
       break;
   }
+  if (args.Level && !info.LevelFile) {
+    std::fprintf(stderr, "%s: unknown option \"--level\"; try --help\n", info.Name);
+    return 2;
+  }
   const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
   const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
   const char* record = args.Record ? args.Record->c_str() : nullptr;
@@ -201,6 +212,16 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;
+  }
+  // One level alone: its folder lasts as long as the run.
+  std::unique_ptr<LevelOverlay> overlay;
+  if (args.Level) {
+    try {
+      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix);
+    } catch (const HostError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+      return 1;
+    }
   }
 
   // A recording that could not be written is said before the program starts.

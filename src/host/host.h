@@ -50,6 +50,10 @@ struct ProgramInfo {
   // The line the program itself ends with, "<name> v<n> (<date>)": --version prints it after
   // the release version as "(<name> v<n>, <date>)".
   const char* TitleLine = nullptr;
+  // --level FILE: one level file of any name played alone, read as LevelFile, while no other
+  // name that begins with LevelPrefix is found (null: the program takes no --level).
+  const char* LevelFile = nullptr;
+  const char* LevelPrefix = nullptr;
 };
 
 // What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".

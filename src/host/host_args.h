@@ -24,6 +24,7 @@ struct HostArgs {
   bool Usage = false;
 
   std::optional<std::string> Headless, Replay, Record, GameDir;
+  std::optional<std::string> Level;  // --level: one file played alone (the game only)
   bool NoPad = false;
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout
   // Window options the line gives, laid over the remembered ones once they are read; they

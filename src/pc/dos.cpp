@@ -24,6 +24,13 @@ bool g_writeProtected[kDosMaxOpenFiles] = {};
 // installed folder read beneath it ("" when there is only the one folder).
 std::string g_playerFolder;
 std::string g_installedFolder;
+// The folder laid over both for the names that begin with g_overlayPrefix ("" for none).
+std::string g_overlayFolder;
+std::string g_overlayPrefix;
+
+bool InOverlay(std::string_view name) {
+  return !g_overlayFolder.empty() && name.substr(0, g_overlayPrefix.size()) == g_overlayPrefix;
+}
 
 std::string Folder(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -33,6 +40,8 @@ std::string Folder(std::string folder) {
 // Where a name is read: the player's file when the player's folder has one (whatever it
 // is), else the installed one.
 std::string ReadPath(std::string_view name, bool& installed) {
+  installed = false;
+  if (InOverlay(name)) return g_overlayFolder + std::string(name);
   std::string player = g_playerFolder + std::string(name);
   struct stat st;
   installed = !g_installedFolder.empty() && lstat(player.c_str(), &st) != 0;
@@ -131,11 +140,18 @@ std::string DosReadPath(std::string_view name) {
   return ReadPath(name, installed);
 }
 
-std::string DosWritePath(std::string_view name) { return g_playerFolder + std::string(name); }
+std::string DosWritePath(std::string_view name) {
+  return (InOverlay(name) ? g_overlayFolder : g_playerFolder) + std::string(name);
+}
 
 void SetDosFolders(std::string player, std::string installed) {
   g_playerFolder = Folder(std::move(player));
   g_installedFolder = Folder(std::move(installed));
+}
+
+void SetDosOverlay(std::string folder, std::string prefix) {
+  g_overlayFolder = folder.empty() ? "" : Folder(std::move(folder));
+  g_overlayPrefix = std::move(prefix);
 }
 
 void WatchDosFiles(DosFileWatch* watch) { g_watch = watch; }

@@ -52,6 +52,12 @@ std::string DosWritePath(std::string_view name);
 // `installed` otherwise; whatever is written, created or truncated lands in `player`, and no
 // installed file is ever written or removed.
 void SetDosFolders(std::string player, std::string installed = "");
+// A folder laid over the game folder for the names that begin with `prefix` (a level played
+// on its own: "zklevel."): those names are read, written and created in `folder` only, so
+// the program finds there what the host put there and nothing of the same kind beneath it,
+// and the player's own files of that kind are never touched. Every other name is as before.
+// An empty folder lifts the overlay.
+void SetDosOverlay(std::string folder, std::string prefix);
 // Told of every existing file a program opens, and of each read that found fewer bytes than
 // it asked for: the host notes what a session read, and which file ran out before its end.
 struct DosFileWatch {

@@ -62,7 +62,8 @@ TEST(HostArgs, OptionsOfARun) {
   HostArgs a = ParseHostArgs({"--replay", "r.txt", "--record", "o.txt", "--gamedir", "g",
                               "--no-pad", "--keyboard", "de", "--fullscreen", "--windowed",
                               "--scale", "nearest", "--no-focus-pause", "--size", "640x480",
-                              "--display", "2", "--aspect", "square"});
+                              "--display", "2", "--aspect", "square",
+                              "--level", "a friend.lvl"});
   EXPECT_EQ(a.What, HostArgs::Run);
   EXPECT_FALSE(a.Headless);
   EXPECT_EQ(a.Replay, "r.txt");
@@ -79,6 +80,7 @@ TEST(HostArgs, OptionsOfARun) {
   EXPECT_EQ(a.Size->Height, 480);
   EXPECT_EQ(a.Display, 2);
   EXPECT_EQ(a.Shape, host::Aspect::Square);
+  EXPECT_EQ(a.Level, "a friend.lvl");
   // Nothing given: nothing laid over the remembered settings.
   HostArgs none = ParseHostArgs({});
   EXPECT_EQ(none.What, HostArgs::Run);

@@ -23,6 +23,7 @@ class DosFiles : public testing::Test {
   void TearDown() override {
     pc::ResetDosFiles();
     pc::SetDosFolders("");
+    pc::SetDosOverlay("", "");
     EXPECT_TRUE(folder_.Leave());
   }
   testsupport::WorkFolder folder_{"zk_dos"};
@@ -159,6 +160,58 @@ TEST_F(DosFiles, PlayersFolderOverInstalledOne) {
   EXPECT_EQ(pc::DosOpen("zklevel.1", h), pc::kDosFileNotFound);
   EXPECT_EQ(pc::DosOpen("zklevel.3", h), 0);
   pc::DosClose(h);
+}
+
+// A level played on its own: the overlay's levels hide every level beneath it, the rest of
+// the folder (pictures, settings) is the player's and the installed one as before.
+TEST_F(DosFiles, OverlayHidesTheLevelsBeneathIt) {
+  mkdir("player", 0755);
+  mkdir("installed", 0755);
+  mkdir("overlay", 0755);
+  MakeFile("installed/zklevel.1", "shipped1", 0444);
+  MakeFile("installed/zklevel.2", "shipped2", 0444);
+  MakeFile("installed/font.pcx", "font", 0444);
+  MakeFile("player/zklevel.1", "mine1", 0644);
+  MakeFile("player/zkrent.cfg", "keys", 0644);
+  MakeFile("overlay/zklevel.1", "shared", 0644);
+  pc::SetDosFolders("player", "installed");
+  pc::SetDosOverlay("overlay", "zklevel.");
+
+  struct Case {
+    const char* name;
+    uint16_t open;
+    const char* content;
+  } cases[] = {
+      {"zklevel.1", 0, "shared"},
+      {"zklevel.2", pc::kDosFileNotFound, ""},  // no further levels
+      {"zkrent.cfg", 0, "keys"},
+      {"font.pcx", 0, "font"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int h = -1;
+    ASSERT_EQ(pc::DosOpen(c.name, h), c.open);
+    if (c.open != 0) continue;
+    char buffer[16] = {};
+    uint16_t done = 0;
+    EXPECT_EQ(pc::DosRead(h, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(std::string(buffer, done), c.content);
+    pc::DosClose(h);
+  }
+  // A level written lands in the overlay; the settings still go to the player's folder.
+  EXPECT_EQ(pc::DosWritePath("zklevel.2"), "overlay/zklevel.2");
+  EXPECT_EQ(pc::DosWritePath("zkrent.cfg"), "player/zkrent.cfg");
+  int h = -1;
+  ASSERT_EQ(pc::DosCreate("zklevel.1", h), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(pc::DosWrite(h, "x", 1, done), 0);
+  pc::DosClose(h);
+  EXPECT_EQ(testsupport::FileContent("player/zklevel.1"), "mine1");
+  EXPECT_EQ(testsupport::FileContent("overlay/zklevel.1"), "x");
+
+  pc::SetDosOverlay("", "");
+  EXPECT_EQ(pc::DosReadPath("zklevel.1"), "player/zklevel.1");
+  EXPECT_EQ(pc::DosReadPath("zklevel.2"), "installed/zklevel.2");
 }
 
 }  // namespace

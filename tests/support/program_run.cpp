@@ -160,13 +160,15 @@ void ScratchFolder::WriteLevel(uint16_t number, const Level& level) {
 }
 
 int ScratchFolder::Run(const std::string& program, const std::vector<std::string>& script,
-                       const std::string& shellPrefix) {
+                       const std::string& shellPrefix, const std::vector<std::string>& args) {
   {
     std::ofstream out(path_ / "script.txt");
     for (const std::string& line : script) out << line << '\n';
   }
   std::string command = "cd " + Quoted(path_.string()) + " && " + shellPrefix + Quoted(program) +
-                        " --headless script.txt > stdout.txt 2> stderr.txt";
+                        " --headless script.txt";
+  for (const std::string& arg : args) command += " " + Quoted(arg);
+  command += " > stdout.txt 2> stderr.txt";
   int status = std::system(command.c_str());
   stdout_ = ReadWhole(path_ / "stdout.txt");
   stderr_ = ReadWhole(path_ / "stderr.txt");

@@ -80,9 +80,9 @@ class ScratchFolder {
 
   // Runs `program --headless` on the script lines in the folder; returns its exit status (-1
   // when it did not exit). shellPrefix runs in the same shell just before the program's name
-  // (to set limits or bound the run, say).
+  // (to set limits or bound the run, say); args follow the script's name, each quoted.
   int Run(const std::string& program, const std::vector<std::string>& script,
-          const std::string& shellPrefix = "");
+          const std::string& shellPrefix = "", const std::vector<std::string>& args = {});
   const std::string& Output() const { return stdout_; }
   const std::string& Errors() const { return stderr_; }
   Dump ReadDump(const std::string& name) const;

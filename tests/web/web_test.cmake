@@ -3,8 +3,11 @@
 add_test(NAME WebPages.InHeadlessChromium
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web)
 # Alone, so that the page's wall-clock timing does not compete with the rest of the suite.
-set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE
-                     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+# The site as an installed app: offline after one visit, updates, links of levels and plays.
+add_test(NAME WebPages.AppInHeadlessChromium
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web app_test.js)
+set_tests_properties(WebPages.InHeadlessChromium WebPages.AppInHeadlessChromium PROPERTIES
+                     TIMEOUT 900 RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 # The page's key codes are plain C++: tested natively.
 add_executable(zk_web_tests ${CMAKE_CURRENT_LIST_DIR}/browser_keys_test.cpp

@@ -124,12 +124,14 @@ function litPixels(a) {
 }
 
 // Runs a script on the native headless host in a fresh copy of the game folder; returns the
-// folder (the files the script wrote are there) and the run's result.
-function nativeRun(program, script) {
+// folder (the files the script wrote are there) and the run's result. `files` (name: bytes)
+// are laid over the game's own.
+function nativeRun(program, script, files = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-web-native-'));
   const assets = path.join(nativeBuild, 'assets');
   for (const f of fs.readdirSync(assets))
     if (/\.pcx$|^zklevel\.\d+$|^zkrent\.cfg$/.test(f)) fs.copyFileSync(path.join(assets, f), path.join(folder, f));
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
   fs.writeFileSync(path.join(folder, 'script.txt'), script);
   const exe = path.join(nativeBuild, 'src', program === 'zkgame' ? 'game' : 'editor', program);
   const run = spawnSync(exe, ['--headless', 'script.txt'], { cwd: folder, encoding: 'latin1' });
@@ -276,7 +278,7 @@ let menu = null;  // the game's menu as the first test sees it
     await page.waitForTimeout(300);
     await shot(page, 'game-play.png');
     fs.rmSync(folder, { recursive: true, force: true });
-    const box = await page.locator('canvas').boundingBox();
+    const box = await page.locator('#canvas').boundingBox();
     check(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is 4:3 (${box.width} x ${box.height})`);
     check(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering) === 'pixelated',
           'the canvas is scaled sharp');
@@ -548,7 +550,9 @@ let menu = null;  // the game's menu as the first test sees it
     check(differ < 400, `it shows as in the native editor (${differ} pixels differ; the marker blinks)`);
     // Wrong files are refused with a reason; a file of a name already there asks first.
     for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /a settings file has 21/],
-                                     ['notes.txt', 38, /not a level or settings file/], ['zklevel.05', 38, /not a level/]]) {
+                                     // Of a level's size, any other name asks for a number (declined here).
+                                     ['notes.txt', 38, /^notes\.txt .*is not taken\.$/], ['zklevel.05', 38, /^zklevel\.05 .*is not taken\.$/],
+                                     ['notes.txt', 37, /not a level or settings file/]]) {
       const ok = await page.evaluate(([n, k]) => window.zkUpload(n, new Uint8Array(k)), [name, size]);
       const note = await page.locator('#filenote').textContent();
       check(!ok && why.test(note), `${name} of ${size} bytes is refused: ${note}`);
@@ -559,6 +563,49 @@ let menu = null;  // the game's menu as the first test sees it
     check(await until(async () => asked !== null), 'replacing a level asks first');
     fs.rmSync(made.folder, { recursive: true, force: true });
     await shot(page, 'files-uploaded.png');
+  });
+
+  await test('Files.LevelPicturesDrawnByTheEditor', async () => {
+    // Each level in the list has a picture: the editor's own screen with that level open,
+    // made by a second, hidden copy of the module, the running editor untouched.
+    await started(page, `${base}/zkedit.html`);
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
+    const calm = Buffer.from(calmLevel()), third = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
+    for (const [name, bytes] of [['zklevel.90', calm], ['zklevel.91', third]])
+      check(await page.evaluate(([n, b]) => window.zkUpload(n, new Uint8Array(b)), [name, Array.from(bytes)]),
+            `${name} is uploaded`);
+    page.off('dialog', accept);
+    const drawn = (name) => page.locator(`#pictures figure[data-name="${name}"].drawn`);
+    check(await until(async () => (await drawn('zklevel.90').count()) && (await drawn('zklevel.91').count()), 20000),
+          'both levels have their pictures');
+    check(/^90: 1 enemy$/.test(await page.locator('#pictures figure[data-name="zklevel.90"] figcaption').textContent()),
+          'the picture names the level and its enemies');
+    // The picture is the shot the native headless editor takes of the same level, pixel for pixel.
+    const script = (n) => `wait 300\ntap F5\nwait 100\ntype ${n}\ntap Return\nwait 300\nshot level.png\ntap Escape\nwait 200\n`;
+    for (const [n, bytes] of [[90, calm], [91, third]]) {
+      const ours = pngPixels(Buffer.from(await page.evaluate((name) => window.zkLevelPicture(name), `zklevel.${n}`), 'base64'));
+      const { folder } = nativeRun('zkedit', script(n), { [`zklevel.${n}`]: bytes });
+      const theirs = pngPixels(fs.readFileSync(path.join(folder, 'level.png')));
+      fs.rmSync(folder, { recursive: true, force: true });
+      check(ours.width === 320 && ours.height === 200 && ours.rgb.equals(theirs.rgb),
+            `zklevel.${n}'s picture is the native editor's shot of it`);
+    }
+    // Shown scaled down; two levels of other enemies look different.
+    const shown = (name) => page.evaluate((n) => {
+      const c = document.querySelector(`#pictures figure[data-name="${n}"] canvas`);
+      return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    }, name);
+    const [a, b] = [await shown('zklevel.90'), await shown('zklevel.91')];
+    check(a.length === 160 * 100 * 4 && litPixels(a) > 1000 && differingPixels(a, b) > 200,
+          `the two pictures are shown and differ (${differingPixels(a, b)} pixels)`);
+    // The running editor saw none of it: no shot in its folder, still at its level.
+    check(await page.evaluate(() => window.zkState === 'running' && !Module.FS.readdir('/game').includes('level.png') &&
+                                    Module.FS.readdir('/run').length === 2),
+          'the running editor\'s folder has no trace of the pictures');
+    await page.click('#pictures figure[data-name="zklevel.91"]');
+    check(await page.locator('#files').inputValue() === 'zklevel.91', 'a picture chooses its level in the list');
+    await shot(page, 'files-pictures.png');
   });
 
   await test('Files.UploadsCheckedByTheProgramsReaders', async () => {

@@ -25,6 +25,7 @@
 #include "host/web/browser_keys.h"
 #include "host/web/page_keys.h"
 #include "host/live_host.h"
+#include "host/script/script_player.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -66,7 +67,7 @@ int64_t WallNow() { return int64_t(emscripten_get_now() * 1e6); }
 
 class WebHost : public pc::HostLink, public LiveSession {
  public:
-  WebHost(const ProgramInfo& info, Recorder* recorder);
+  WebHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WebHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
   void Present() override { KeepFiles(); }
@@ -104,6 +105,12 @@ class WebHost : public pc::HostLink, public LiveSession {
   // The mode 13h picture last put on the canvas, to find the rectangle that changed.
   std::vector<uint8_t> drawnVga_, drawnDac_;
   std::vector<uint8_t> rgba_;
+  // A recording played back (a play shared in a link): its keys, at their machine times;
+  // the page's keys, buttons and pads are not the program's then, only Quit is.
+  std::optional<ScriptPlayer> replay_;
+  // The replay has reached the recording's end: the picture of that moment stays, whatever
+  // the program's way out still does.
+  bool replayOver_ = false;
 };
 
 WebHost* g_host = nullptr;
@@ -127,11 +134,15 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 constexpr const char* kCanvas = "#canvas";
 
 
-WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
+WebHost::WebHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
     : info_(info),
       program_(info.Pads == PadLayout::Editor ? PageProgram::Editor : PageProgram::Game),
       input_(info.Close, recorder) {
   startTimeOfDay_ = LocalTimeOfDay();
+  if (options.Replay) {
+    replay_.emplace(*options.Replay);
+    startTimeOfDay_ = options.Replay->StartTimeOfDay;
+  }
   emscripten_set_keydown_callback(kCanvas, this, true, OnKeyEvent);
   emscripten_set_keyup_callback(kCanvas, this, true, OnKeyEvent);
   emscripten_set_blur_callback(kCanvas, this, true, OnBlur);
@@ -163,7 +174,8 @@ void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
 // A key held by the keyboard and the page at once goes down once and up when both let go.
 void WebHost::Hold(KeySource by, uint16_t usage, bool down, const DesktopModifiers& mods,
                    std::optional<std::string_view> text) {
-  if (!KeyNameOf(usage) || !holds_.Hold(by, usage, down)) return;
+  // A replay takes its keys from the recording.
+  if (replay_ || !KeyNameOf(usage) || !holds_.Hold(by, usage, down)) return;
   if (text)
     typing_.Key(usage, down, ToMachine(WallNow()), mods, text);
   else
@@ -209,7 +221,23 @@ std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
   KeepFiles();
   clock_.BeginWait(now, WallNow());
   for (;;) {
-    if (std::optional<pc::KeyEvent> event = input_.Take(now, until)) return event;
+    // In a replay a close always quits: the keyboard is not the program's.
+    if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
+      return event;
+    if (replay_) {
+      // The recording's keys carry their machine times: each is handed over within the wait
+      // it falls in, whatever the wall clock says, so that the end of the recording is seen
+      // before the machine runs a tick past it and the replay stops where the play stopped.
+      if (std::optional<Input> in = replay_->Next(now, until)) {
+        if (in->What == Input::Close) throw pc::CloseRequested{};
+        return in->Event;
+      }
+      if (replay_->EndedBefore(until)) {
+        DrawIfChanged();  // the recording's last moment stays on the page
+        replayOver_ = true;
+        throw ScriptEnded{};
+      }
+    }
     if (WallNow() >= ToWall(until)) {
       input_.NothingUntil(until);
       return std::nullopt;
@@ -222,6 +250,7 @@ std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
 }
 
 void WebHost::DrawIfChanged() {
+  if (replayOver_) return;
   if (screen_.Changed(WallNow())) Draw();
 }
 
@@ -283,8 +312,7 @@ void WebHost::Draw() {
 
 std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder) {
-  if (options.Replay) throw HostError{"the page plays no replays; give the script as ?script="};
-  return std::make_unique<WebHost>(info, recorder);
+  return std::make_unique<WebHost>(info, options, recorder);
 }
 
 }  // namespace host
