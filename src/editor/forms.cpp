@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/state.h"
-#include "editor/editor.h"
+#include "editor/edit_state.h"
 #include "editor/safe_file.h"
 #include "machine/console.h"
 #include "machine/frames.h"

@@ -8,6 +8,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "editor/edit_state.h"
 #include "editor/editor.h"
 #include "editor/screens.h"
 #include "machine/font.h"

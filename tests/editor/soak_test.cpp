@@ -16,6 +16,7 @@
 #include "../support/game_scene.h"
 #include "core/lists.h"
 #include "core/state.h"
+#include "editor/edit_state.h"
 #include "editor/editor.h"
 #include "machine/exit.h"
 #include "machine/pcx.h"

@@ -78,6 +78,7 @@ inline void FreshMachine() {
   pc::AttachHost(nullptr);
   ResetHeap();
   ExitProc = nullptr;
+  FreeObjectsProc = nullptr;
   IoChecking = true;
   IOResult();
 }
