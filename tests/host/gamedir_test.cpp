@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/session.h"
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(GameFolder, PlayersFolderFromTheEnvironment) {
 }
 
 TEST(GameFolder, GivenFolderAndCurrentFolder) {
-  testsupport::WorkFolder folder("zk_gamedir");
+  testsupport::ScratchFolder folder("zk_gamedir", testsupport::ScratchFolder::Enter::Yes);
   mkdir("given", 0755);
   testsupport::MakeFile("plain", "x");
   host::GameFolders given = host::FindGameFolders("given", true);

@@ -78,7 +78,7 @@ TEST(PadSettings, TheKeysAreThoseTheProgramReadsFromItsSettingsFile) {
       if (c.ReadOnly)
         std::filesystem::permissions(dir / "zkrent.cfg", std::filesystem::perms::owner_read);
     }
-    std::filesystem::current_path(dir.Path);
+    std::filesystem::current_path(dir.Path());
     host::GameKeys keys = host::ReadGameKeys();
     std::filesystem::current_path(before);
     EXPECT_EQ(keys.MoveLeft, c.Left);
@@ -168,7 +168,7 @@ PadRun Probe(const std::string& pads, const std::string& settings = "",
   argv.push_back("pads.txt");
   argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
   PadRun run;
-  run.Result = hosttest::Run(argv, dir.Path.string());
+  run.Result = hosttest::Run(argv, dir.Path().string());
   run.Log = ReadText(dir / "pad.log");
   return run;
 }

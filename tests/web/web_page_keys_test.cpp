@@ -10,6 +10,7 @@
 
 #include "host/keys.h"
 #include "host/web_page_keys.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -73,18 +74,12 @@ TEST(WebPageKeys, RedefinedPlayKeysAreTakenAndPressed) {
 }
 
 TEST(WebPageKeys, PlayKeysComeFromTheSettingsFile) {
-  namespace fs = std::filesystem;
-  fs::path old = fs::current_path();
-  fs::path dir = fs::temp_directory_path() / ("zk-page-keys-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  testsupport::ScratchFolder folder("zk-page-keys", testsupport::ScratchFolder::Enter::Yes);
   EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // no file: the defaults
   std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20", 2);
   EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // too short to be read
   std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20\x39rest", 7);
   EXPECT_EQ(host::ReadPlayScans(), (host::PlayScans{0x1E, 0x20, 0x39}));
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace
