@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 namespace host {
 

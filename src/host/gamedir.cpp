@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 #ifndef ZK_DATA_FROM_BIN
 #define ZK_DATA_FROM_BIN "../share/zarvo-krenith"

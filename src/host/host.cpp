@@ -11,7 +11,8 @@
 
 #include "host/file_log.h"
 #include "host/gamedir.h"
-#include "host/headless.h"
+#include "host/host_args.h"
+#include "host/script/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
@@ -19,9 +20,12 @@
 #include "host/pad_map.h"
 #include "host/scaling.h"
 #include "host/screen.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "host/signals.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
@@ -78,15 +82,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   }
 }
 
-// --gamedir's value wherever it stands on the command line, for --help.
-static const char* GameDirArgument(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i++)
-    if (std::strcmp(argv[i], "--gamedir") == 0) return argv[i + 1];
-  return nullptr;
-}
-
 // The window's settings as the player left them, for the next run.
-static void RememberSettings(const ProgramInfo& info, const WindowSession& window) {
+static void RememberSettings(const ProgramInfo& info, const LiveSession& window) {
   std::optional<HostSettings> settings = window.Settings();
   std::string error;
   if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
@@ -102,80 +99,28 @@ static void PrintTextScreen() {
 }
 
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  const char* headless = nullptr;
-  const char* replay = nullptr;
-  const char* record = nullptr;
-  const char* gamedir = nullptr;
-  WindowOptions window;
-  // Window options of the command line, laid over the remembered ones once they are read.
-  std::optional<bool> fullscreen, focusPause;
-  std::optional<ScaleMode> scale;
-  const char* keyboard = nullptr;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    std::string problem;
-    auto value = [&](const char*& into) {
-      if (into) {
-        problem = arg + " is given twice";
-        return false;
-      }
-      if (i + 1 >= argc) {
-        problem = arg + (arg == "--gamedir"   ? " needs a folder"
-                         : arg == "--keyboard" ? " needs a layout name"
-                                               : " needs a file name");
-        return false;
-      }
-      into = argv[++i];
-      return true;
-    };
-    bool ok = true;
-    if (arg == "--help") {
-      Help(info, GameDirArgument(argc, argv));
+  HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  switch (args.What) {
+    case HostArgs::Help:
+      Help(info, args.GameDir ? args.GameDir->c_str() : nullptr);
       return 0;
-    } else if (arg == "--version") {
+    case HostArgs::Version:
       std::printf("%s %s\n", info.Name, info.Version);
       return 0;
-    } else if (arg == "--headless") {
-      ok = value(headless);
-    } else if (arg == "--replay") {
-      ok = value(replay);
-    } else if (arg == "--record") {
-      ok = value(record);
-    } else if (arg == "--gamedir") {
-      ok = value(gamedir);
-    } else if (arg == "--no-pad") {
-      window.NoPad = true;
-    } else if (arg == "--fullscreen" || arg == "--windowed") {
-      fullscreen = arg == "--fullscreen";
-    } else if (arg == "--integer-scale") {
-      scale = ScaleMode::Integer;
-    } else if (arg == "--scale") {
-      scale = i + 1 < argc ? ParseScaleMode(argv[i + 1]) : std::nullopt;
-      if (!scale) {
-        problem = "--scale needs nearest, sharp or integer";
-        ok = false;
-      }
-      i++;
-    } else if (arg == "--no-focus-pause" || arg == "--focus-pause") {
-      focusPause = arg == "--focus-pause";
-    } else if (arg == "--keyboard") {
-      ok = value(keyboard);
-      if (ok && !(window.Keyboard = FindLayout(keyboard))) {
-        std::fprintf(stderr, "%s: unknown keyboard layout \"%s\" (there are %s)\n", info.Name,
-                     keyboard, LayoutNames());
-        return 2;
-      }
-    } else {
-      problem = "unknown option \"" + arg + "\"";
-      ok = false;
-    }
-    if (ok && headless && replay) problem = "--headless and --replay cannot go together";
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, problem.c_str());
-      Usage(stderr, info);
+    case HostArgs::Refused:
+      std::fprintf(stderr, "%s: %s\n", info.Name, args.Error.c_str());
+      if (args.Usage) Usage(stderr, info);
       return 2;
-    }
+    case HostArgs::Run:
+      break;
   }
+  const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
+  const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
+  const char* record = args.Record ? args.Record->c_str() : nullptr;
+  const char* gamedir = args.GameDir ? args.GameDir->c_str() : nullptr;
+  LiveOptions window;
+  window.NoPad = args.NoPad;
+  window.Keyboard = args.Keyboard;
   // A window run starts from the remembered settings; a headless run neither reads nor
   // writes them.
   if (!headless) {
@@ -185,9 +130,9 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
                    problem.c_str());
   }
-  if (fullscreen) window.Settings.Fullscreen = *fullscreen;
-  if (scale) window.Settings.Scale = *scale;
-  if (focusPause) window.Settings.FocusPause = *focusPause;
+  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
+  if (args.Scale) window.Settings.Scale = *args.Scale;
+  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
 
   // The game folder, before any window opens.
   try {
@@ -216,7 +161,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
   std::unique_ptr<HeadlessHost> headlessHost;
-  std::unique_ptr<WindowSession> windowSession;
+  std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
@@ -227,7 +172,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenWindow(info, window, record ? &recorder : nullptr);
+      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
@@ -281,7 +226,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 #ifndef ZK_HAVE_WINDOW
 namespace host {
 void AllowInvisibleDisplay() {}
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo&, const WindowOptions&, Recorder*) {
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }
 }  // namespace host

@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include "host/layouts.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 namespace host {
 

@@ -22,23 +22,8 @@ const uint32_t kTextColours[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-static Picture RenderMode13() {
-  Picture p{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
-  const uint8_t* dac = pc::DacTable();
-  const uint8_t* vga = pc::VgaMemory();
-  // Six-bit DAC values widened so that 63 becomes 255.
-  uint8_t rgb[256][3];
-  for (int i = 0; i < 256; i++)
-    for (int c = 0; c < 3; c++) {
-      uint8_t v = dac[i * 3 + c] & 63;
-      rgb[i][c] = uint8_t(v << 2 | v >> 4);
-    }
-  for (int i = 0; i < 64000; i++) std::memcpy(&p.Rgb[i * 3], rgb[vga[i]], 3);
-  return p;
-}
-
 // Six-bit DAC values widened so that 63 becomes 255, as 0x00RRGGBB.
-static void XrgbPalette(uint32_t palette[256]) {
+void XrgbPalette(uint32_t palette[256]) {
   const uint8_t* dac = pc::DacTable();
   for (int i = 0; i < 256; i++) {
     uint32_t rgb = 0;
@@ -49,6 +34,20 @@ static void XrgbPalette(uint32_t palette[256]) {
     palette[i] = rgb;
   }
 }
+
+static Picture RenderMode13() {
+  Picture p{320, 200, std::vector<uint8_t>(320 * 200 * 3)};
+  const uint8_t* vga = pc::VgaMemory();
+  uint32_t palette[256];
+  XrgbPalette(palette);
+  uint8_t rgb[256][3];
+  for (int i = 0; i < 256; i++)
+    rgb[i][0] = uint8_t(palette[i] >> 16), rgb[i][1] = uint8_t(palette[i] >> 8),
+    rgb[i][2] = uint8_t(palette[i]);
+  for (int i = 0; i < 64000; i++) std::memcpy(&p.Rgb[i * 3], rgb[vga[i]], 3);
+  return p;
+}
+
 
 // Eight indices in one word, two pixels a store: the lookups, not the bytes, are the cost.
 static_assert(std::endian::native == std::endian::little, "indices are taken from the low byte up");

@@ -23,6 +23,9 @@ extern const uint32_t kTextColours[16];
 // The screen as it stands: 320x200 in mode 13h, 640x400 in text mode. In text mode the
 // cursor is drawn when the machine shows it and `cursorOn` (the window blinks it).
 Picture RenderScreen(bool cursorOn = true);
+// The DAC's 256 colours as 0x00RRGGBB, each six-bit value widened so that 63 becomes 255:
+// every picture of mode 13h a host makes goes through this one conversion.
+void XrgbPalette(uint32_t palette[256]);
 // Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
 void RenderMode13Xrgb(uint32_t* out);
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "pc/pc.h"
 
 namespace host {

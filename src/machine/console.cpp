@@ -11,7 +11,10 @@ namespace {
 constexpr uint8_t kAttribute = 0x07;
 int g_pendingScan = -1;  // the scan code the next ReadKey returns, or -1
 
+// A cell of the text screen, to be read or written: either way the hosts are told the screen
+// may have changed (a read too often costs a redraw, a missed write a stale picture).
 uint8_t* Cell(int row, int col) {
+  pc::NoteScreenWrite();
   return &pc::g_memory[pc::kTextBase + 2 * (row * pc::kTextColumns + col)];
 }
 

@@ -5,9 +5,16 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/video.h"
 
 uint8_t* const VisibleScreen = &pc::g_memory[pc::kVgaBase];
 uint8_t* ScreenBuffer = nullptr;
+
+// Drawing straight into video memory is a write the machine cannot see: it is told, so the
+// hosts know the picture may have changed without comparing it.
+static void Drawing(const uint8_t* frame) {
+  if (frame == VisibleScreen) pc::NoteScreenWrite();
+}
 
 void SetVideoMode(uint16_t mode) {
   pc::Registers regs;
@@ -22,21 +29,27 @@ void SetDacColour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   pc::OutPort(0x3C9, b);
 }
 
-void FillFrame(uint8_t colour, uint8_t* frame) { std::memset(frame, colour, FrameSize); }
+void FillFrame(uint8_t colour, uint8_t* frame) {
+  Drawing(frame);
+  std::memset(frame, colour, FrameSize);
+}
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour, uint8_t* frame) {
   // The editor's marker and other callers may stray off the frame: never write outside it.
   if (x >= FrameWidth || y >= FrameHeight) return;
+  Drawing(frame);
   frame[y * FrameWidth + x] = colour;
 }
 
 void CopyFrame(const uint8_t* source, uint8_t* destination) {
+  Drawing(destination);
   if (source != destination) std::memmove(destination, source, FrameSize);
   if (destination == VisibleScreen) pc::FramePoint();
 }
 
 void DrawSprite(int16_t x, int16_t y, uint16_t width, uint16_t height, const uint8_t* pixels,
                 uint8_t* frame) {
+  Drawing(frame);
   uint32_t rows = height, cols = width, skip = 0;
   const uint8_t* src = pixels;
   int32_t top = y, left = x;

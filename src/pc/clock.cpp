@@ -8,6 +8,7 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/timer.h"
+#include "pc/video.h"
 
 namespace pc {
 
@@ -48,6 +49,7 @@ uint32_t TimeOfDayHundredths() {
 }
 
 void FramePoint() {
+  NoteScreenWrite();  // a finished frame was just copied to video memory
   DeliverPending();
   if (g_clock.Host != nullptr) g_clock.Host->Present();
   // With interrupts off nothing could end a wait for delivery: just show the frame.

@@ -22,7 +22,13 @@ static uint32_t Address(uint16_t seg, uint16_t ofs) { return Linear(seg, ofs) & 
 
 uint8_t PeekByte(uint16_t seg, uint16_t ofs) { return g_memory[Address(seg, ofs)]; }
 
-void PokeByte(uint16_t seg, uint16_t ofs, uint8_t value) { g_memory[Address(seg, ofs)] = value; }
+void PokeByte(uint16_t seg, uint16_t ofs, uint8_t value) {
+  uint32_t at = Address(seg, ofs);
+  g_memory[at] = value;
+  if ((at >= kVgaBase && at < kVgaBase + 64000) ||
+      (at >= kTextBase && at < kTextBase + 2 * kTextColumns * kTextRows))
+    NoteScreenWrite();
+}
 
 uint16_t PeekWord(uint16_t seg, uint16_t ofs) {
   return uint16_t(PeekByte(seg, ofs) | PeekByte(seg, uint16_t(ofs + 1)) << 8);

@@ -21,6 +21,7 @@ struct VideoState {
   bool CursorShown = false;
 };
 VideoState g_video;
+uint64_t g_screenWrites = 0;  // not reset with the machine: a host's count only grows
 
 // The standard VGA palette at mode set: the sixteen text colours, a grey ramp, then three
 // brightness levels of a 24-step colour wheel at three saturations, and eight blacks.
@@ -61,6 +62,7 @@ void ClearTextScreen() {
 }
 
 void SetMode(uint8_t mode) {
+  ++g_screenWrites;
   if (mode == 0x13) {
     std::memset(VgaMemory(), 0, 64000);
     LoadDefaultPalette(g_video.Dac);
@@ -86,6 +88,7 @@ void DrawGlyph(uint8_t ch, int col, int row, uint8_t colour) {
 
 // INT 10h 09h/0Ah: `count` copies from the cursor on, the cursor staying where it is.
 void WriteCharacters(uint8_t ch, uint8_t colour, uint16_t count, bool withAttribute) {
+  ++g_screenWrites;
   const TextCursor cursor = GetTextCursor();
   if (g_video.Mode == 0x13) {
     int col = cursor.Col, row = cursor.Row;
@@ -105,6 +108,10 @@ void WriteCharacters(uint8_t ch, uint8_t colour, uint16_t count, bool withAttrib
 }  // namespace
 
 uint8_t VideoMode() { return g_video.Mode; }
+
+uint64_t ScreenWrites() { return g_screenWrites; }
+
+void NoteScreenWrite() { ++g_screenWrites; }
 
 const uint8_t* DacTable() { return g_video.Dac; }
 
@@ -174,6 +181,7 @@ void VideoOutPort(uint16_t port, uint8_t value) {
       g_video.Reading = false;
       break;
     case 0x3C9:
+      ++g_screenWrites;
       g_video.Dac[3 * g_video.WriteIndex + g_video.WriteComponent] = value & 0x3F;
       if (++g_video.WriteComponent == 3) {
         g_video.WriteComponent = 0;

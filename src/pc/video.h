@@ -18,6 +18,14 @@ struct TextCursor {
 TextCursor GetTextCursor();
 void ShowTextCursor(bool shown);  // the console shows the cursor while it reads a line
 
+// How many times the screen's memory or colours were written since the machine started: a
+// host compares two counts to learn whether the picture may have changed, instead of the
+// memory itself. The BIOS, the DAC's ports, the mode set and PokeByte count their own
+// writes; code that writes video memory straight through g_memory adds one with
+// NoteScreenWrite after it.
+uint64_t ScreenWrites();
+void NoteScreenWrite();
+
 const uint8_t* Font8x8();   // 256 glyphs of 8 rows, bit 7 = leftmost pixel
 const uint8_t* Font8x16();  // 256 glyphs of 16 rows, for the window host's text mode
 

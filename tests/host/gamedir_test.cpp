@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "../support/scratch_folder.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "host/pad_map.h"
-#include "host/pad_settings.h"
+#include "host/game_keys.h"
+#include "host/live_core.h"
 #include "host_test_util.h"
 
 namespace {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "host/keys.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "pc/pc.h"
 
 namespace {

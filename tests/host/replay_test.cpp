@@ -7,8 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "host/headless.h"
-#include "host/session.h"
+#include "host/script/headless.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
 

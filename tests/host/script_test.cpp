@@ -1,12 +1,15 @@
 // The script parser: commands, the spelling out of tap and type, clock, and errors with the
 // line they are on.
-#include "host/script.h"
+#include "host/script/script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "pc/pc.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "machine/console.h"
 #include "machine/frames.h"
 #include "pc/video.h"
 
@@ -148,6 +149,33 @@ TEST_F(MachineTest, DacColourGoesToItsEntry) {
   EXPECT_EQ(dac[600], 63);
   EXPECT_EQ(dac[601], 1);
   EXPECT_EQ(dac[602], 32);
+}
+
+// Drawing onto the screen tells the machine the picture may have changed, so a host need
+// not compare video memory to learn it; drawing into a buffer does not.
+TEST_F(MachineTest, DrawingOnTheScreenIsCountedAsAScreenWrite) {
+  SetVideoMode(0x13);
+  std::vector<uint8_t> buffer(FrameSize, 0);
+  static const uint8_t pixel[1] = {5};
+  const struct {
+    const char* What;
+    void (*Draw)(uint8_t* frame);
+  } draws[] = {
+      {"FillFrame", [](uint8_t* f) { FillFrame(2, f); }},
+      {"PutPixel", [](uint8_t* f) { PutPixel(3, 3, 9, f); }},
+      {"DrawSprite", [](uint8_t* f) { DrawSprite(10, 10, 1, 1, pixel, f); }},
+  };
+  for (const auto& d : draws) {
+    uint64_t before = pc::ScreenWrites();
+    d.Draw(buffer.data());
+    EXPECT_EQ(pc::ScreenWrites(), before) << d.What << " into a buffer";
+    d.Draw(VisibleScreen);
+    EXPECT_GT(pc::ScreenWrites(), before) << d.What << " onto the screen";
+  }
+  uint64_t before = pc::ScreenWrites();
+  SetVideoMode(3);
+  Write("x");
+  EXPECT_GT(pc::ScreenWrites(), before + 1) << "the mode set and the console";
 }
 
 }  // namespace

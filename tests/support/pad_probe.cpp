@@ -25,7 +25,7 @@
 #include "editor/editor.h"
 #include "game/game.h"
 #include "host/host.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "machine/runtime.h"
 #include "pc/pc.h"
 

@@ -7,9 +7,9 @@ set_tests_properties(WebPages.InHeadlessChromium PROPERTIES TIMEOUT 900 RUN_SERI
                      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 # The page's key codes are plain C++: tested natively.
-add_executable(zk_web_tests ${CMAKE_CURRENT_LIST_DIR}/web_keys_test.cpp
-                            ${CMAKE_SOURCE_DIR}/src/host/web_keys.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/web_page_keys_test.cpp
-                            ${CMAKE_SOURCE_DIR}/src/host/web_page_keys.cpp)
+add_executable(zk_web_tests ${CMAKE_CURRENT_LIST_DIR}/browser_keys_test.cpp
+                            ${CMAKE_SOURCE_DIR}/src/host/web/browser_keys.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/page_keys_test.cpp
+                            ${CMAKE_SOURCE_DIR}/src/host/web/page_keys.cpp)
 target_link_libraries(zk_web_tests PRIVATE zk_host GTest::gtest GTest::gtest_main)
 gtest_discover_tests(zk_web_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)

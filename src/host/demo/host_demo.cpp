@@ -48,6 +48,7 @@ void Text(int row, int col, const std::string& s, uint8_t attr) {
     cell[0] = uint8_t(s[i]);
     cell[1] = attr;
   }
+  pc::NoteScreenWrite();
 }
 
 bool g_pattern = false;

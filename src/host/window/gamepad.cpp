@@ -2,11 +2,11 @@
 // a gamecontrollerdb.txt in the game folder, and SDL_GAMECONTROLLERCONFIG, which SDL reads
 // itself); a joystick SDL has no mapping for is read as its axes 0 and 1, its first hat and
 // buttons 0-7 in the order south, east, west, north, shoulders, Back, Start.
-#include "host/gamepad.h"
+#include "host/window/gamepad.h"
 
 #include <filesystem>
 
-#include "host/pad_settings.h"
+#include "host/game_keys.h"
 #include "pc/dos.h"
 
 namespace host {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/keys.h"
-#include "host/web_page_keys.h"
+#include "host/web/page_keys.h"
 #include "../support/scratch_folder.h"
 
 namespace {
@@ -65,12 +65,6 @@ TEST(WebPageKeys, RedefinedPlayKeysAreTakenAndPressed) {
     EXPECT_TRUE(host::PageTakesKey(PageProgram::Game, PageKey{U(name), true, false, false}, play))
         << name;
   EXPECT_FALSE(host::PageTakesKey(PageProgram::Game, PageKey{U("S"), false, false, false}, play));
-  EXPECT_EQ(host::UsageOfScan(0x1E), U("A"));
-  EXPECT_EQ(host::UsageOfScan(0x39), U("Space"));
-  EXPECT_EQ(host::UsageOfScan(0x4B), U("Left"));  // the grey arrow, not the keypad's 4
-  EXPECT_EQ(host::UsageOfScan(0x1D), U("Left Ctrl"));
-  EXPECT_EQ(host::UsageOfScan(0x52), U("Keypad 0"));
-  EXPECT_EQ(host::UsageOfScan(0x00), 0);
 }
 
 TEST(WebPageKeys, PlayKeysComeFromTheSettingsFile) {

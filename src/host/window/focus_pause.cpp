@@ -1,5 +1,5 @@
-// The focus pause of window_focus.h: the window events that send the window away and back.
-#include "host/window_focus.h"
+// The focus pause of focus_pause.h: the window events that send the window away and back.
+#include "host/window/focus_pause.h"
 
 #include <SDL.h>
 

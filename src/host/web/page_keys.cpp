@@ -2,7 +2,7 @@
 // Esc, Enter, Up and Down, F1 and Pause in play, any key on its closing screens, and the move
 // and fire keys of its settings file. The editor reads nearly every key (its forms type text
 // and take any key as a setting), but never one held with Ctrl, Alt or the system key.
-#include "host/web_page_keys.h"
+#include "host/web/page_keys.h"
 
 #include <cstdio>
 #include <vector>
@@ -52,29 +52,6 @@ bool PageTakesKey(PageProgram program, const PageKey& key, const PlayScans& play
   if (IsModifier(usage)) return true;
   if (key.Ctrl || key.Alt) return false;  // the editor reads no combination
   return usage != kTab && usage != kF11 && usage != kF12;
-}
-
-uint16_t UsageOfScan(uint8_t scan) {
-  int count = 0;
-  const KeyName* names = KeyNames(&count);
-  uint16_t plain = 0;
-  for (int i = 0; i < count; i++) {
-    std::optional<std::vector<uint8_t>> bytes = pc::ScanBytes(names[i].Usage, true);
-    if (!bytes) continue;
-    // The keypad's arrows share their codes with the grey arrows: the grey ones are
-    // preferred. Otherwise the table's order puts the main block before the keypad.
-    if (bytes->size() == 2 && (*bytes)[0] == 0xE0 && (*bytes)[1] == scan &&
-        (scan == 0x48 || scan == 0x4B || scan == 0x4D || scan == 0x50))
-      return names[i].Usage;
-    if (bytes->size() == 1 && (*bytes)[0] == scan && !plain) plain = names[i].Usage;
-  }
-  if (plain) return plain;
-  for (int i = 0; i < count; i++) {
-    std::optional<std::vector<uint8_t>> bytes = pc::ScanBytes(names[i].Usage, true);
-    if (bytes && bytes->size() == 2 && (*bytes)[0] == 0xE0 && (*bytes)[1] == scan)
-      return names[i].Usage;
-  }
-  return 0;
 }
 
 PlayScans ReadPlayScans() {

@@ -18,18 +18,19 @@
 #include <thread>
 #include <vector>
 
-#include "host/gamepad.h"
+#include "host/window/gamepad.h"
 #include "host/hotkeys.h"
 #include "host/keys.h"
 #include "host/scaling.h"
+#include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
-#include "host/window.h"
+#include "host/live_host.h"
 #include "pc/dos.h"
-#include "host/window_focus.h"
-#include "host/window_fullscreen.h"
-#include "host/window_icon.h"
+#include "host/window/focus_pause.h"
+#include "host/window/fullscreen.h"
+#include "host/window/icon.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -44,14 +45,9 @@ int64_t WallNow() {
       .count();
 }
 
-constexpr int64_t kMs = 1'000'000;
-// Further behind the wall clock than this, the host has stalled (a dragged window, a
-// debugger): the machine carries on from where it stood instead of catching up in a burst.
-constexpr int64_t kStall = 100 * kMs;
+constexpr int64_t kMs = kLiveMs;
 // Sleeps up to this long are one exact sleep without looking at the window's events.
 constexpr int64_t kShortSleep = 10 * kMs;
-// The text cursor is on and off for this long each, about as a VGA blinks it.
-constexpr int64_t kBlinkHalf = 267 * kMs;
 
 // True when SDL's OpenGL renderer would draw on the CPU (Mesa's llvmpipe under Xvfb, for
 // one): its software renderer is then far cheaper. Probed on a hidden window of its own.
@@ -105,9 +101,9 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
-class WindowHost : public pc::HostLink, public WindowSession {
+class WindowHost : public pc::HostLink, public LiveSession {
  public:
-  WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder);
+  WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
   void Present() override {
@@ -120,8 +116,8 @@ class WindowHost : public pc::HostLink, public WindowSession {
   HostSettings Current() const;
 
  private:
-  int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
-  int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
+  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
+  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
   void PumpEvents();
   void OnKey(const SDL_KeyboardEvent& key);
   void OnPadKey(PadKey key);
@@ -138,7 +134,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
 
   ProgramInfo info_;
-  WindowOptions options_;
+  LiveOptions options_;
   Recorder* recorder_;
   std::optional<ScriptPlayer> replay_;
   uint32_t startTimeOfDay_ = 0;
@@ -161,15 +157,14 @@ class WindowHost : public pc::HostLink, public WindowSession {
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
-  // Machine time `machineBase_` fell on wall time `wallBase_`.
-  int64_t wallBase_ = 0, machineBase_ = 0;
+  LiveClock clock_;
   LiveInput input_;
   LiveTyping typing_;  // the character each key carries, from the player's layout
-  std::set<uint16_t> held_;        // keys the program has been told are down
+  KeyHolds holds_;                 // keys the program has been told are down, and by whom
   std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
-  std::vector<uint8_t> shown_;  // what the window shows, to tell when it changed
+  ScreenWatch screen_;  // whether the screen changed since the window last took it
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
@@ -181,7 +176,7 @@ class WindowHost : public pc::HostLink, public WindowSession {
   int64_t refresh_ = 16'666'667;
 };
 
-WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Recorder* recorder)
+WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
     : info_(info),
       options_(options),
       recorder_(recorder),
@@ -191,14 +186,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
     replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
   } else {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    int centis = int(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() %
-                     1000 / 10);
-    startTimeOfDay_ =
-        uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
+    startTimeOfDay_ = LocalTimeOfDay();
   }
 
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
@@ -290,7 +278,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const WindowOptions& options, Re
 
   if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
 
-  wallBase_ = WallNow();
+  clock_.Start(WallNow());
   pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
 }
@@ -330,8 +318,7 @@ void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
 }
 
 void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
-  held_.clear();
+  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
 }
 
@@ -360,11 +347,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
   }
   if (!down && swallowed_.erase(usage)) return;
   if (replay_ || !KeyNameOf(usage)) return;  // a replay takes its keys from the script
-  if (down) {
-    if (!held_.insert(usage).second) return;
-  } else if (!held_.erase(usage)) {
-    return;  // a key pressed before the window had the focus
-  }
+  // Nothing to hand on while a pad holds the key too, or for the release of a key pressed
+  // before the window had the focus.
+  if (!holds_.Hold(KeySource::Keyboard, usage, down)) return;
   // The key's character on the desktop's layout comes as text after it (typing_.Text); its
   // plain character tells AltGr from Alt.
   const SDL_Keycode plain = key.keysym.sym;
@@ -374,10 +359,9 @@ void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
                plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
-// A pad's key: held while the keyboard or a pad holds it, let go by whichever lets go first.
+// A pad's key: held while the keyboard or a pad holds it, let go when the last lets go.
 void WindowHost::OnPadKey(PadKey key) {
-  if (key.Down ? held_.insert(key.Usage).second : held_.erase(key.Usage) > 0)
-    Queue(Input::Key, key.Usage, key.Down);
+  if (holds_.Hold(KeySource::Pad, key.Usage, key.Down)) Queue(Input::Key, key.Usage, key.Down);
 }
 
 void WindowHost::PumpEvents() {
@@ -421,10 +405,7 @@ void WindowHost::PumpEvents() {
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
-  if (WallNow() - ToWall(now) > kStall) {
-    machineBase_ = now;
-    wallBase_ = WallNow();
-  }
+  clock_.BeginWait(now, WallNow());
   if (!justPresented_ && ScreenChanged()) pending_ = true;
   justPresented_ = false;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
@@ -440,7 +421,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
       continue;
     }
-    if (int64_t away = focus_.TakeAway()) wallBase_ += away;  // time goes on where it stood
+    if (int64_t away = focus_.TakeAway()) clock_.StoodStill(away);  // time goes on where it stood
     int64_t wall = WallNow();
     if (replay_) {
       int64_t horizon = std::min(until, ToMachine(wall));
@@ -455,7 +436,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
     // A wait for "whenever something happens" may name a machine time centuries away.
-    int64_t target = until - now > kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
+    int64_t target = until - now > LiveClock::kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
     if (wall >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
@@ -466,7 +447,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     int64_t wake = target;
     if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
-    if (blinking) wake = std::min(wake, (WallNow() / kBlinkHalf + 1) * kBlinkHalf);
+    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
     // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
     // taken right after it, within a tick); longer waits wake for events at once.
@@ -491,32 +472,7 @@ SDL_Rect WindowHost::Area(int w, int h) const {
 
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
-bool WindowHost::ScreenChanged() {
-  uint8_t mode = pc::VideoMode();
-  const uint8_t* a;
-  size_t n;
-  uint8_t extra[2] = {0, 0};
-  if (mode == 0x13) {
-    a = pc::VgaMemory(), n = 64000;
-  } else {
-    a = &pc::g_memory[pc::kTextBase], n = 4000;
-    pc::TextCursor c = pc::GetTextCursor();
-    bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
-    extra[0] = uint8_t(on ? c.Row : 255), extra[1] = uint8_t(c.Col);
-  }
-  const uint8_t* dac = pc::DacTable();
-  size_t size = 1 + n + 768 + 2;
-  bool same = shown_.size() == size && shown_[0] == mode && std::memcmp(&shown_[1], a, n) == 0 &&
-              std::memcmp(&shown_[1 + n], dac, 768) == 0 &&
-              std::memcmp(&shown_[1 + n + 768], extra, 2) == 0;
-  if (same) return false;
-  shown_.resize(size);
-  shown_[0] = mode;
-  std::memcpy(&shown_[1], a, n);
-  std::memcpy(&shown_[1 + n], dac, 768);
-  std::memcpy(&shown_[1 + n + 768], extra, 2);
-  return true;
-}
+bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
 
 // True when it drew: the X calls of a present may have read events into Xlib's queue,
 // where a sleep on the connection would not see them.
@@ -542,7 +498,7 @@ void WindowHost::BuildFrame() {
   } else {
     // Text changes seldom: the whole screen each time.
     pc::TextCursor c = pc::GetTextCursor();
-    Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+    Picture p = RenderScreen(c.Shown && CursorBlinkOn(WallNow()));
     frameWidth_ = p.Width, frameHeight_ = p.Height;
     frame_.resize(size_t(p.Width) * p.Height);
     dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
@@ -645,7 +601,7 @@ void WindowHost::Screenshot() {
 
 void AllowInvisibleDisplay() { g_invisibleDisplayAllowed = true; }
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder) {
   return std::make_unique<WindowHost>(info, options, recorder);
 }

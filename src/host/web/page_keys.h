@@ -23,10 +23,6 @@ struct PageKey {
 // True when the page keeps the key from the browser and hands it to the program.
 bool PageTakesKey(PageProgram program, const PageKey& key, const PlayScans& play);
 
-// The key a pad or an on-page button presses for a make code of the settings file: the grey
-// key where the code is a grey key's (the arrows), else the main block's; 0 for none.
-uint16_t UsageOfScan(uint8_t scan);
-
 // The first three bytes of the settings file in the current folder, or the defaults.
 PlayScans ReadPlayScans();
 

@@ -1,7 +1,7 @@
-// The fullscreen switch of window_fullscreen.h. Whether a window manager runs is asked the way
+// The fullscreen switch of fullscreen.h. Whether a window manager runs is asked the way
 // window managers announce themselves (_NET_SUPPORTING_WM_CHECK on the root window), through
 // the X library SDL has loaded already, so the host links no X library of its own.
-#include "host/window_fullscreen.h"
+#include "host/window/fullscreen.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // KeyboardEvent.code to usage: letters and digits by rule, every other key of the key table
 // by name. Only usages keys.h knows are handed on, so a key the program could not get from
 // the window host cannot reach it from the page either.
-#include "host/web_keys.h"
+#include "host/web/browser_keys.h"
 
 #include "host/keys.h"
 

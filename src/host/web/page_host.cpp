@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
-#include "host/web_keys.h"
-#include "host/web_page_keys.h"
-#include "host/window.h"
+#include "host/web/browser_keys.h"
+#include "host/web/page_keys.h"
+#include "host/live_host.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -63,17 +64,9 @@ EM_JS(void, zk_web_started, (), {
 namespace host {
 namespace {
 
-constexpr int64_t kMs = 1'000'000;
-// Further behind the wall clock than this (a hidden tab, a debugger), the machine carries on
-// from where it stood instead of catching up in a burst.
-constexpr int64_t kStall = 100 * kMs;
-constexpr int64_t kBlinkHalf = 267 * kMs;
-// Who holds a key down: the keyboard, or the page (its buttons, touch controls, a pad).
-constexpr uint8_t kByKeyboard = 1, kByPage = 2;
-
 int64_t WallNow() { return int64_t(emscripten_get_now() * 1e6); }
 
-class WebHost : public pc::HostLink, public WindowSession {
+class WebHost : public pc::HostLink, public LiveSession {
  public:
   WebHost(const ProgramInfo& info, Recorder* recorder);
   ~WebHost() override;
@@ -82,17 +75,18 @@ class WebHost : public pc::HostLink, public WindowSession {
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
 
   void OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled);
-  void PressFromPage(uint16_t usage, bool down) { Hold(kByPage, usage, down); }
+  // The page's buttons, touch controls and pads.
+  void PressFromPage(uint16_t usage, bool down) { Hold(KeySource::Page, usage, down); }
   void ReleaseHeld();
   void RequestClose() { Queue(Input::Close, 0, false); }
 
  private:
-  int64_t ToMachine(int64_t wall) const { return machineBase_ + (wall - wallBase_); }
-  int64_t ToWall(int64_t machine) const { return wallBase_ + (machine - machineBase_); }
+  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
+  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
   void Queue(Input::Kind kind, uint16_t usage, bool down);
   // `mods` and `text`: what the keyboard reported with the key, for the character it types;
   // the page's buttons and pads press keys the BIOS's own table types.
-  void Hold(uint8_t by, uint16_t usage, bool down, const DesktopModifiers& mods = {},
+  void Hold(KeySource by, uint16_t usage, bool down, const DesktopModifiers& mods = {},
             std::optional<std::string_view> text = std::nullopt);
   void KeepFiles();
   void DrawIfChanged();
@@ -100,12 +94,14 @@ class WebHost : public pc::HostLink, public WindowSession {
 
   PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
-  int64_t wallBase_ = 0, machineBase_ = 0;
+  LiveClock clock_;
   LiveInput input_;
   LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
-  std::map<uint16_t, uint8_t> held_;  // usage -> who holds it
+  KeyHolds holds_;
   std::set<uint16_t> swallowed_;
-  std::vector<uint8_t> shown_, state_;
+  ScreenWatch screen_;
+  // The mode 13h picture last put on the canvas, to find the rectangle that changed.
+  std::vector<uint8_t> drawnVga_, drawnDac_;
   std::vector<uint8_t> rgba_;
 };
 
@@ -138,19 +134,13 @@ PlayScans PlayScansNow() {
 WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
     : program_(std::string_view(info.Name) == "zkedit" ? PageProgram::Editor : PageProgram::Game),
       input_(info.Close, recorder) {
-  // The time of day of the player's clock, as the window host takes it.
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  int centis = int(int64_t(emscripten_get_now()) % 1000 / 10);
-  startTimeOfDay_ =
-      uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis);
+  startTimeOfDay_ = LocalTimeOfDay();
   emscripten_set_keydown_callback(kCanvas, this, true, OnKeyEvent);
   emscripten_set_keyup_callback(kCanvas, this, true, OnKeyEvent);
   emscripten_set_blur_callback(kCanvas, this, true, OnBlur);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
   emscripten_set_visibilitychange_callback(this, true, OnVisibility);
-  wallBase_ = WallNow();
+  clock_.Start(WallNow());
   g_host = this;
   pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
@@ -173,25 +163,18 @@ void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
   input_.Push(kind, usage, down, ToMachine(WallNow()));
 }
 
-// A key held by the keyboard and a pad at once goes down once and up when both let go.
-void WebHost::Hold(uint8_t by, uint16_t usage, bool down, const DesktopModifiers& mods,
+// A key held by the keyboard and the page at once goes down once and up when both let go.
+void WebHost::Hold(KeySource by, uint16_t usage, bool down, const DesktopModifiers& mods,
                    std::optional<std::string_view> text) {
-  if (!KeyNameOf(usage)) return;
-  uint8_t& who = held_[usage];
-  uint8_t before = who;
-  who = down ? uint8_t(who | by) : uint8_t(who & ~by);
-  bool now = who != 0;
-  if (!now) held_.erase(usage);
-  if ((before != 0) == now) return;
+  if (!KeyNameOf(usage) || !holds_.Hold(by, usage, down)) return;
   if (text)
-    typing_.Key(usage, now, ToMachine(WallNow()), mods, text);
+    typing_.Key(usage, down, ToMachine(WallNow()), mods, text);
   else
-    Queue(Input::Key, usage, now);
+    Queue(Input::Key, usage, down);
 }
 
 void WebHost::ReleaseHeld() {
-  for (const auto& [usage, who] : held_) typing_.Key(usage, false, ToMachine(WallNow()), {});
-  held_.clear();
+  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
 }
 
@@ -213,12 +196,10 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   }
   handled = true;
   if (e.repeat) return;  // the emulated keyboard makes its own repeats
-  auto at = held_.find(usage);
-  bool byKeyboard = at != held_.end() && (at->second & kByKeyboard);
-  if (down == byKeyboard) return;  // a key pressed before the canvas had the focus
   // KeyboardEvent.key is what the player's layout typed; AltGr shows as Ctrl+Alt on some
-  // systems and as neither on others.
-  Hold(kByKeyboard, usage, down,
+  // systems and as neither on others. A release of a key pressed before the canvas had the
+  // focus is dropped.
+  Hold(KeySource::Keyboard, usage, down,
        {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
        std::string_view(e.key));
 }
@@ -229,10 +210,7 @@ void WebHost::KeepFiles() {
 
 std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
   KeepFiles();
-  if (WallNow() - ToWall(now) > kStall) {
-    machineBase_ = now;
-    wallBase_ = WallNow();
-  }
+  clock_.BeginWait(now, WallNow());
   for (;;) {
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until)) return event;
     if (WallNow() >= ToWall(until)) {
@@ -247,23 +225,7 @@ std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
 }
 
 void WebHost::DrawIfChanged() {
-  state_.clear();
-  uint8_t mode = pc::VideoMode();
-  state_.push_back(mode);
-  if (mode == 0x13) {
-    state_.insert(state_.end(), pc::VgaMemory(), pc::VgaMemory() + 64000);
-    state_.insert(state_.end(), pc::DacTable(), pc::DacTable() + 768);
-  } else {
-    const uint8_t* text = &pc::g_memory[pc::kTextBase];
-    state_.insert(state_.end(), text, text + 4000);
-    pc::TextCursor c = pc::GetTextCursor();
-    bool on = c.Shown && WallNow() / kBlinkHalf % 2 == 0;
-    state_.push_back(uint8_t(on ? c.Row : 255));
-    state_.push_back(uint8_t(c.Col));
-  }
-  if (state_ == shown_) return;
-  shown_.swap(state_);
-  Draw();
+  if (screen_.Changed(WallNow())) Draw();
 }
 
 // In mode 13h only the rectangle that holds every changed pixel is converted and put on the
@@ -272,25 +234,22 @@ void WebHost::DrawIfChanged() {
 void WebHost::Draw() {
   if (pc::VideoMode() == 0x13) {
     const uint8_t* dac = pc::DacTable();
+    uint32_t xrgb[256];
+    XrgbPalette(xrgb);
     uint8_t palette[256][4];
     for (int i = 0; i < 256; i++) {
-      for (int c = 0; c < 3; c++) {
-        uint8_t v = dac[i * 3 + c] & 63;
-        palette[i][c] = uint8_t(v << 2 | v >> 4);
-      }
-      palette[i][3] = 255;
+      palette[i][0] = uint8_t(xrgb[i] >> 16), palette[i][1] = uint8_t(xrgb[i] >> 8);
+      palette[i][2] = uint8_t(xrgb[i]), palette[i][3] = 255;
     }
     const uint8_t* vga = pc::VgaMemory();
     int x0 = 0, y0 = 0, x1 = 320, y1 = 200;
-    // state_ holds the picture shown before: the same mode and colours, then only what moved.
-    bool partial = rgba_.size() == 64000 * 4 && state_.size() == shown_.size() &&
-                   state_[0] == 0x13 &&
-                   std::equal(state_.begin() + 64001, state_.end(), shown_.begin() + 64001);
+    // The picture on the canvas has the same colours: only what moved is drawn again.
+    bool partial = rgba_.size() == 64000 * 4 && drawnVga_.size() == 64000 &&
+                   std::equal(drawnDac_.begin(), drawnDac_.end(), dac);
     if (partial) {
       x0 = 320, y0 = 200, x1 = 0, y1 = 0;
-      const uint8_t* before = state_.data() + 1;
       for (int y = 0; y < 200; y++) {
-        const uint8_t* a = before + y * 320;
+        const uint8_t* a = drawnVga_.data() + y * 320;
         const uint8_t* b = vga + y * 320;
         if (std::memcmp(a, b, 320) == 0) continue;
         int l = 0, r = 319;
@@ -301,6 +260,8 @@ void WebHost::Draw() {
       }
       if (x1 <= x0) return;
     }
+    drawnVga_.assign(vga, vga + 64000);
+    drawnDac_.assign(dac, dac + 768);
     rgba_.resize(64000 * 4);
     for (int y = y0; y < y1; y++)
       for (int x = x0; x < x1; x++)
@@ -308,7 +269,7 @@ void WebHost::Draw() {
     zk_web_draw(rgba_.data(), 320, 200, x0, y0, x1 - x0, y1 - y0);
   } else {
     pc::TextCursor c = pc::GetTextCursor();
-    Picture p = RenderScreen(c.Shown && WallNow() / kBlinkHalf % 2 == 0);
+    Picture p = RenderScreen(c.Shown && CursorBlinkOn(WallNow()));
     size_t n = size_t(p.Width) * p.Height;
     rgba_.resize(n * 4);
     for (size_t i = 0; i < n; i++) {
@@ -317,12 +278,13 @@ void WebHost::Draw() {
     }
     zk_web_draw(rgba_.data(), p.Width, p.Height, 0, 0, p.Width, p.Height);
     rgba_.clear();  // the next mode 13h picture is drawn whole
+    drawnVga_.clear();
   }
 }
 
 }  // namespace
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder) {
   if (options.Replay) throw HostError{"the page plays no replays; give the script as ?script="};
   return std::make_unique<WebHost>(info, recorder);
@@ -341,7 +303,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_key(int usage, int down) {
 // The key the game moves left (0), right (1) or fires (2) with, as the program has it now.
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
   if (which < 0 || which > 2) return 0;
-  return host::UsageOfScan(host::PlayScansNow()[size_t(which)]);
+  return host::UsageForScanCode(host::PlayScansNow()[size_t(which)]);
 }
 // VGA memory and the DAC as the scripts' dump has them, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {

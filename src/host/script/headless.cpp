@@ -1,5 +1,5 @@
 // The headless host of headless.h.
-#include "host/headless.h"
+#include "host/script/headless.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// The icon of window_icon.h: a 16x16 picture, one letter a pixel, doubled to 32x32 so it stays
+// The icon of icon.h: a 16x16 picture, one letter a pixel, doubled to 32x32 so it stays
 // sharp where the desktop shows it small or large.
-#include "host/window_icon.h"
+#include "host/window/icon.h"
 
 #include <SDL.h>
 

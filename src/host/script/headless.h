@@ -6,7 +6,10 @@
 #include <deque>
 
 #include "host/host.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "pc/pc.h"
 
 namespace host {

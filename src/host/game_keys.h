@@ -9,10 +9,6 @@
 
 namespace host {
 
-// The physical key that sends make code `code` (grey keys with their E0h prefix for the codes
-// of the cursor block, the main block's key otherwise); 0 when no key sends it.
-uint16_t UsageForScanCode(uint8_t code);
-
 // The game's keys as zkrent.cfg sets them, or the defaults when the program would keep its
 // defaults (no file, a read-only file, a file too short to be read).
 GameKeys ReadGameKeys();

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "host/keys.h"
-#include "host/web_keys.h"
+#include "host/web/browser_keys.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The window host's entry (SDL2, built only where SDL2 is found). The header names no SDL
-// type, so the host entry compiles the same with or without a window.
+// The live host's entry: the SDL2 window (built only where SDL2 is found), or the web page in
+// the browser build. The header names no SDL type, so the host entry compiles the same with
+// or without a window.
 #pragma once
 
 #include <memory>
@@ -8,11 +9,14 @@
 #include "host/host.h"
 #include "host/host_settings.h"
 #include "host/layouts.h"
-#include "host/session.h"
+#include "host/host_error.h"
+#include "host/live_input.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
 
 namespace host {
 
-struct WindowOptions {
+struct LiveOptions {
   HostSettings Settings;         // size, position, fullscreen, scaling, focus pause
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
   bool NoPad = false;            // leave pads and joysticks alone
@@ -21,9 +25,9 @@ struct WindowOptions {
 
 // Opens the window (throws HostError with a clear message when no display can be used),
 // attaches it to the machine and sets the time of day; it stays attached until destroyed.
-class WindowSession {
+class LiveSession {
  public:
-  virtual ~WindowSession() = default;
+  virtual ~LiveSession() = default;
   // The time of day the machine starts with: the wall clock's, or the replayed script's.
   virtual uint32_t StartTimeOfDay() const = 0;
   // The settings as the window stands now, to be remembered for the next run; none where the
@@ -35,7 +39,7 @@ class WindowSession {
 // players such a driver stays "no display".
 void AllowInvisibleDisplay();
 
-std::unique_ptr<WindowSession> OpenWindow(const ProgramInfo& info, const WindowOptions& options,
+std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
                                           Recorder* recorder);
 
 }  // namespace host

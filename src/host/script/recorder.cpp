@@ -1,0 +1,105 @@
+// The recorder of recorder.h.
+#include "host/script/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/host_error.h"
+#include "host/keys.h"
+#include "host/script/script.h"
+#include "host/layouts.h"
+#include "host/screen.h"
+#include "host/signals.h"
+#include "pc/pc.h"
+
+namespace host {
+
+Recorder::~Recorder() {
+  if (file_) std::fclose(file_);
+}
+
+bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    error = "cannot write the recording " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!Put("clock " + FormatClock(startTimeOfDay) + "\n")) {
+    error = failure_;
+    return false;
+  }
+  return true;
+}
+
+// Every line is flushed at once, so a session that crashes still leaves its input behind,
+// and checked, so a recording that cannot be written (a full disk) ends the run loudly.
+bool Recorder::Put(const std::string& line) {
+  if (!file_) return false;
+  if (std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0) {
+    failure_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void Recorder::PutOrEnd(const std::string& line) {
+  if (!Put(line)) throw HostError{failure_};
+}
+
+void Recorder::WaitTo(int64_t time) {
+  if (time > last_) PutOrEnd("wait " + FormatMilliseconds(time - last_) + "\n");
+  last_ = std::max(last_, time);
+}
+
+void Recorder::Key(const pc::KeyEvent& event) {
+  if (!file_) return;
+  WaitTo(event.time);
+  const char* name = KeyNameOf(event.usage);
+  if (name) {  // the hosts hand on only keys of the table
+    // A press that carries its character says which, so the replay gives the program the
+    // same, whatever the BIOS's own table would make of the key with the shift state it has.
+    const int16_t c = event.character;
+    if (event.down && c != pc::kBiosTable)
+      PutOrEnd(std::string("press ") + name + " \"" +
+               (c == pc::kNoCharacter ? std::string() : Utf8Of(UnicodeOfCp437(uint8_t(c)))) +
+               "\"\n");
+    else
+      PutOrEnd(std::string(event.down ? "press " : "release ") + name + "\n");
+  }
+}
+
+void Recorder::Close(int64_t time) {
+  if (!file_) return;
+  WaitTo(time);
+  PutOrEnd("close\n");
+}
+
+void Recorder::FileRead(const std::string& name, const std::string& hash) {
+  if (!file_) return;
+  PutOrEnd("# file " + name + " " + (hash.empty() ? std::string("unreadable") : hash) + "\n");
+}
+
+bool Recorder::End(int64_t time, std::string& error) {
+  if (!file_) {
+    error = failure_;
+    return failure_.empty();
+  }
+  if (time > last_ && !Put("wait " + FormatMilliseconds(time - last_) + "\n")) {
+    error = failure_;
+    return false;
+  }
+  last_ = std::max(last_, time);
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed) {
+    failure_ = "cannot write the recording " + path_ + ": " + std::strerror(errno);
+    error = failure_;
+  }
+  return closed;
+}
+
+}  // namespace host
