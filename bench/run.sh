@@ -184,7 +184,13 @@ else
   echo "window_missing=xvfb-run or xdotool is not installed" >> "$figures"
 fi
 
+echo "== window wake-ups and CPU, default scaling beside --scale nearest"
+"$here/host_window_wakeups.sh" "$build" 5 3 >> "$figures"
+
 fig() { awk -F= -v k="$1" '$1 == k { print $2 }' "$figures" | tail -1; }
+# The min or the median of a "min median" figure.
+fmin() { fig "$1" | awk '{ print $1 }'; }
+fmed() { fig "$1" | awk '{ print $2 }'; }
 pass() {  # value op limit
   awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN {
     if (v == "" || v == "?") { print "not measured"; exit }
@@ -224,6 +230,17 @@ report="$work/report.md"
   echo "| a minute of scripted play, headless | $(awk -v w="$play_us" 'BEGIN { printf "%.1f ms", w / 1000 }') for ${play_ms} ms = ${speed} x real time | machine time | >= 1000 x | $(pass "$speed" ">=" 1000) |"
   echo "| window host CPU during play (Xvfb, 10 s, $(fig window_keys) key presses reached the game) | ${play_pct:-?} % of one core | | < 3 % | $(pass "${play_pct:-}" "<" 3) |"
   echo "| peak memory of a script of $(fig script_taps) taps ($(fig script_bytes | awk '{ printf "%.0f MB", $1 / 1e6 }')), headless, median of 3 | $(fig script_peak_kb | awk '{ printf "%.1f MB", $2 / 1000 }') = floor + $(fig script_cost_to_size) x its size | the same run without the taps: $(fig script_floor_kb | awk '{ printf "%.1f MB", $2 / 1000 }') | <= its size + 64 MB | $(pass "$(fig script_over_budget_mb)" "<=" 0) |"
+  # Wake-ups against the display's 60 frames a second; CPU beside --scale nearest's.
+  for scene in play menu editor; do
+    wmed=$(fmed "wakeups_${scene}_sharp"); cmed=$(fmed "cpu_${scene}_sharp")
+    case $scene in
+      play) wlimit=90; climit=2 ;;
+      menu) wlimit=""; climit=1.5 ;;
+      *) wlimit=""; climit="" ;;
+    esac
+    echo "| window wake-ups a second, $scene (Xvfb, all threads, min / median of 3) | $(fmin "wakeups_${scene}_sharp") / ${wmed:-?} = $(ratio "${wmed:-0}" 60) x the display's 60 frames | --scale nearest: $(fig "wakeups_${scene}_nearest") | ${wlimit:+<= $wlimit} | $([ -n "$wlimit" ] && pass "${wmed:-}" "<=" "$wlimit") |"
+    echo "| window host CPU, $scene (Xvfb, min / median of 3) | $(fmin "cpu_${scene}_sharp") / ${cmed:-?} % of one core = $(ratio "${cmed:-0}" "$(fmed "cpu_${scene}_nearest")") x nearest | --scale nearest: $(fig "cpu_${scene}_nearest") % | ${climit:+<= $climit %} | $([ -n "$climit" ] && pass "${cmed:-}" "<=" "$climit") |"
+  done
   echo "| start to first menu frame, headless (whole run) | ${start_h:-?} ms | | <= 150 ms | $(pass "${start_h:-}" "<=" 150) |"
   echo "| start to first menu frame, window (Xvfb, whole run) | ${start_w:-?} ms | | <= 150 ms | $(pass "${start_w:-}" "<=" 150) |"
   echo

@@ -122,6 +122,11 @@ uint16_t LoadSettings() {
   return 0;
 }
 
+uint32_t PlayKeysNow() {
+  return uint32_t(GameSettings.MoveLeftKey) | uint32_t(GameSettings.MoveRightKey) << 8 |
+         uint32_t(GameSettings.FireKey) << 16;
+}
+
 void ResetPlayer() {
   // Sizes are unsigned 16-bit: the differences wrap and are halved with a logical shift.
   PlayerX = Real(uint16_t(319 - PlayerSprite.Width) >> 1);

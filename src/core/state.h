@@ -87,6 +87,9 @@ void InitGame();
 // Reads zkrent.cfg over GameSettings; returns the open result (0 = read). A short file is
 // run-time error 100.
 uint16_t LoadSettings();
+// The move left, move right and fire keys as the program compares them now, one make code a
+// byte from the lowest, for a host that presses them for a pad or a button.
+uint32_t PlayKeysNow();
 void ResetPlayer();     // ship to its start position, no ship's shots
 void ResetFormation();  // no enemies or enemy shots, formation moving right and down
 

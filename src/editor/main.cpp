@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/described.h"
 #include "core/level.h"
+#include "core/state.h"
 #include "editor/editor.h"
 #include "editor/levelfile.h"
 #include "host/host.h"
@@ -47,17 +49,28 @@ int RunZkedit() {
 }
 
 const host::ProgramInfo info{
-    "zkedit", "1.0", host::CloseAction::Escape, "Zarvo Krenith level editor",
-    "Keys of the editor:\n"
-    "  + and -            select the next or the previous enemy\n"
-    "  cursor keys        move the selected enemy one pixel\n"
-    "  Home, End          move it to the left or right edge\n"
-    "  PgUp, PgDn         move it to the top or bottom edge\n"
-    "  Ins, Del           copy it, erase it\n"
-    "  Enter              play the level\n"
-    "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
-    "  Esc                quit (offering to save first)\n",
-    WriteUnsavedLevel};
+    .Name = "zkedit",
+    .Version = "1.0",
+    .Close = host::CloseAction::Escape,
+    .Title = "Zarvo Krenith level editor",
+    .Keys = "Keys of the editor:\n"
+            "  + and -            select the next or the previous enemy\n"
+            "  cursor keys        move the selected enemy one pixel\n"
+            "  Home, End          move it to the left or right edge\n"
+            "  PgUp, PgDn         move it to the top or bottom edge\n"
+            "  Ins, Del           copy it, erase it\n"
+            "  Enter              play the level\n"
+            "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
+            "  Esc                quit (offering to save first)\n",
+    .KeepUnsavedWork = WriteUnsavedLevel,
+    .Pads = host::PadLayout::Editor,
+    .PlayKeys = PlayKeysNow,
+    .FolderMarks = GameFolderPictures,
+    .FolderHelp = GameFolderHelp,
+    .FolderHolds = GameFolderHolds,
+    .CantLoad = CantLoadWords,
+    .SettingsFile = GameSettingsFile,
+};
 
 }  // namespace
 

@@ -1,19 +1,32 @@
 // The entry of zkgame: the host reads its own options (window or headless run, recording,
 // replay), attaches itself to the emulated PC and runs the game on it.
+#include "core/described.h"
+#include "core/state.h"
 #include "game/game.h"
 #include "host/host.h"
 #include "machine/runtime.h"
 
 namespace {
 const host::ProgramInfo info{
-    "zkgame", "2.0", host::CloseAction::Quit, "Zarvo Krenith",
-    "Keys of the game (the three of play can be changed in the editor, F3):\n"
-    "  Up, Down, Enter    choose in the title menu; Esc there ends the game\n"
-    "  Left, Right        move the ship\n"
-    "  Ctrl               fire\n"
-    "  Pause              pause and go on\n"
-    "  F1                 the help page\n"
-    "  Esc                end the game and go back to the title menu\n"};
+    .Name = "zkgame",
+    .Version = "2.0",
+    .Close = host::CloseAction::Quit,
+    .Title = "Zarvo Krenith",
+    .Keys = "Keys of the game (the three of play can be changed in the editor, F3):\n"
+            "  Up, Down, Enter    choose in the title menu; Esc there ends the game\n"
+            "  Left, Right        move the ship\n"
+            "  Ctrl               fire\n"
+            "  Pause              pause and go on\n"
+            "  F1                 the help page\n"
+            "  Esc                end the game and go back to the title menu\n",
+    .Pads = host::PadLayout::Game,
+    .PlayKeys = PlayKeysNow,
+    .FolderMarks = GameFolderPictures,
+    .FolderHelp = GameFolderHelp,
+    .FolderHolds = GameFolderHolds,
+    .CantLoad = CantLoadWords,
+    .SettingsFile = GameSettingsFile,
+};
 }
 
 int main(int argc, char** argv) {

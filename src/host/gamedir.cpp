@@ -31,15 +31,13 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The current folder is a game folder when any of the game's pictures is in it: a folder made
-// by hand with a picture missing still runs there and reports the missing picture.
-bool HoldsPictures(const std::string& folder) {
-  static const char* const kPictures[] = {"font.pcx",    "backgrnd.pcx", "enemy.pcx",
-                                          "ebullet.pcx", "player.pcx",   "pbullet.pcx",
-                                          "explode.pcx", "menu.pcx",     "arrow.pcx"};
-  for (const char* name : kPictures) {
+// The current folder is a game folder when any of the program's marks (its pictures) is in
+// it: a folder made by hand with a picture missing still runs there and reports the missing
+// picture.
+bool HoldsMarks(const std::string& folder, const char* const* marks) {
+  for (; marks && *marks; ++marks) {
     struct stat st;
-    if (stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    if (stat((folder + *marks).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
   }
   return false;
 }
@@ -81,7 +79,7 @@ std::string PlayerFolder() {
   return base + "/zarvo-krenith";
 }
 
-GameFolders FindGameFolders(const char* gamedir, bool make) {
+GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* marks) {
   if (gamedir) {
     std::string folder = gamedir;
     struct stat st;
@@ -93,7 +91,7 @@ GameFolders FindGameFolders(const char* gamedir, bool make) {
       throw HostError{"game folder " + folder + ": " + std::strerror(errno)};
     return {folder, ""};
   }
-  if (HoldsPictures("")) return {"", ""};
+  if (HoldsMarks("", marks)) return {"", ""};
   std::string installed = InstalledDataFolder();
   if (installed.empty()) return {"", ""};  // the build tree: the current folder, as always
   std::string player = PlayerFolder();

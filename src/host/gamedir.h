@@ -20,7 +20,8 @@ std::string PlayerFolder();
 // Picks the folders in the order above (`gamedir` may be null). With `make`, the player's
 // folder is made when it is missing. A given folder that cannot be read, or a player's folder
 // that cannot be made, throws a HostError with a one-line message.
-GameFolders FindGameFolders(const char* gamedir, bool make);
+// `marks`: the files that make the current folder a game folder (null-terminated).
+GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* marks);
 
 // The folders in use as --help names them, one line each.
 std::string DescribeGameFolders(const GameFolders& folders);

@@ -63,20 +63,20 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "\n");
   if (info.Keys) std::printf("%s\n", info.Keys);
   std::printf("%s\n", HotkeyHelp());
-  std::printf("%s\n", PadHelp(PadLayoutFor(info.Name)));
+  std::printf("%s\n", PadHelp(info.Pads));
   std::printf(
       "Keys act by their position; the characters they type (the answers Y and N, + and -,\n"
       "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n");
   std::printf(
-      "The program runs in its game folder: the pictures (*.pcx), the levels zklevel.1,\n"
-      "zklevel.2, ... and zkrent.cfg, the game settings (the keys and speeds, changed in the\n"
-      "editor with F3; delete it to get the defaults back). Print Screen and F12 write numbered\n"
+      "%s Print Screen and F12 write numbered\n"
       "PNG screenshots there (into the player's folder when there are two).\n"
       "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
       "%s.\n",
+      info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.",
       HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
   try {
-    std::printf("\n%s", DescribeGameFolders(FindGameFolders(gamedir, false)).c_str());
+    GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
+    std::printf("\n%s", DescribeGameFolders(folders).c_str());
   } catch (const HostError& e) {
     std::printf("\n%s\n", e.Message.c_str());
   }
@@ -136,7 +136,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   // The game folder, before any window opens.
   try {
-    GameFolders folders = FindGameFolders(gamedir, true);
+    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
@@ -195,7 +195,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     status = run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
-      std::string help = HelpfulLine(info.Name, TextScreenLines(), files);
+      std::string help = HelpfulLine(info, TextScreenLines(), files);
       if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
     }
   } catch (const ScriptEnded&) {

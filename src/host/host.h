@@ -3,9 +3,13 @@
 // and turns its end into the process's output and exit status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host {
+
+// Which table a pad's controls follow: the game's (move and fire) or the editor's.
+enum class PadLayout { Game, Editor };
 
 // What closing the window means to the program.
 enum class CloseAction {
@@ -13,8 +17,10 @@ enum class CloseAction {
   Escape,  // the Escape key is pressed and released (the editor offers to save first)
 };
 
+// What a program tells the host about itself when it starts. The host knows nothing of a
+// program beyond this: its name, its window, its pads and keys, its folder and its words.
 struct ProgramInfo {
-  const char* Name;     // "zkgame" or "zkedit": usage line, messages, screenshot names
+  const char* Name;     // the usage line, messages, screenshot names
   const char* Version;  // printed by --version
   CloseAction Close;
   const char* Title = nullptr;  // the window's title; the name where none is given
@@ -23,6 +29,21 @@ struct ProgramInfo {
   // the first is still unanswered) before it unwinds: keeps what the user would lose and
   // returns a line saying where it went, empty when there was nothing to keep.
   std::string (*KeepUnsavedWork)() = nullptr;
+  PadLayout Pads = PadLayout::Game;
+  // The make codes the program moves left, moves right and fires with as it compares them
+  // now, one byte each from the lowest; 0 (or none) while it has no settings yet, when the
+  // pads and the page press the usual keys (Left, Right, Ctrl).
+  uint32_t (*PlayKeys)() = nullptr;
+  // Any one of these files makes the current folder a game folder (null-terminated).
+  const char* const* FolderMarks = nullptr;
+  // --help's lines about the game folder: what the program keeps there.
+  const char* FolderHelp = nullptr;
+  // What the game folder holds, for the line that says where a missing file was looked for.
+  const char* FolderHolds = nullptr;
+  // The program's words before the quoted name of a file it could not load.
+  const char* CantLoad = nullptr;
+  // The settings file whose removal brings the program's defaults back.
+  const char* SettingsFile = nullptr;
 };
 
 // `run` starts the program on the attached machine and returns its exit code (the machine

@@ -64,6 +64,16 @@ uint16_t UsageForScanCode(uint8_t code) {
   return plain ? plain : grey;
 }
 
+PlayScans PlayScansOf(const ProgramInfo& info) {
+  uint32_t v = info.PlayKeys ? info.PlayKeys() : 0;
+  if (v == 0) return kDefaultPlayScans;
+  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
+}
+
+GameKeys PlayKeysOf(const PlayScans& scans) {
+  return {UsageForScanCode(scans[0]), UsageForScanCode(scans[1]), UsageForScanCode(scans[2])};
+}
+
 bool ScreenWatch::Changed(int64_t wall) {
   uint64_t generation = pc::ScreenWrites();
   int cursor = -1;

@@ -4,9 +4,13 @@
 // the key a make code stands for, and whether the screen changed since it was last shown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
+
+#include "host/host.h"
+#include "host/pad_map.h"
 
 namespace host {
 
@@ -61,6 +65,14 @@ class KeyHolds {
 // key (with its E0h prefix), so a pad or a button never types keypad digits; the main
 // block's key otherwise (left Ctrl, left Alt, the main Return); 0 when no key sends it.
 uint16_t UsageForScanCode(uint8_t code);
+
+// The make codes the program moves left, moves right and fires with.
+using PlayScans = std::array<uint8_t, 3>;
+constexpr PlayScans kDefaultPlayScans = {0x4B, 0x4D, 0x1D};
+// As the program compares them now, or the defaults while it has none.
+PlayScans PlayScansOf(const ProgramInfo& info);
+// The keys that send them, for the pads (0 for a code no key sends).
+GameKeys PlayKeysOf(const PlayScans& scans);
 
 // Whether the screen changed since it was last shown: the video memory's and the DAC's count
 // of writes, the mode, and the text cursor as the blink shows it. A number compare.

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
+
 namespace host {
 
 class FileLog;
 
 // The helpful line (without its line end) for a run that ended with `screen` on the text
 // screen, or empty when there is nothing to add.
-std::string HelpfulLine(const char* program, const std::vector<std::string>& screen,
+std::string HelpfulLine(const ProgramInfo& program, const std::vector<std::string>& screen,
                         const FileLog& files);
 
 }  // namespace host

@@ -11,10 +11,6 @@ constexpr uint16_t kRight = 79, kLeft = 80, kDown = 81, kUp = 82;
 constexpr uint16_t kKeypadMinus = 86, kKeypadPlus = 87;
 }  // namespace
 
-PadLayout PadLayoutFor(const char* programName) {
-  return std::strcmp(programName, "zkedit") == 0 ? PadLayout::Editor : PadLayout::Game;
-}
-
 const char* PadHelp(PadLayout layout) {
   if (layout == PadLayout::Editor)
     return "A gamepad or joystick presses keys: the D-pad and the left stick the cursor keys,\n"

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/host.h"
+
 namespace host {
 
 // The controls of a pad, named by position as SDL names a game controller's: South is A on
@@ -34,9 +36,6 @@ struct GameKeys {
   uint16_t Fire = 224;      // Left Ctrl
 };
 
-enum class PadLayout { Game, Editor };
-// The editor's table for zkedit, the game's for every other program.
-PadLayout PadLayoutFor(const char* programName);
 // The table in a few lines for --help.
 const char* PadHelp(PadLayout layout);
 

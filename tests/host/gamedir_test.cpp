@@ -17,6 +17,9 @@
 
 namespace {
 
+// The files that make a folder a game folder, as a program names them.
+const char* const kMarks[] = {"menu.pcx", "font.pcx", nullptr};
+
 // Sets (or, with nullopt, clears) an environment variable for the scope.
 class Env {
  public:
@@ -60,7 +63,7 @@ TEST(GameFolder, GivenFolderAndCurrentFolder) {
   testsupport::ScratchFolder folder("zk_gamedir", testsupport::ScratchFolder::Enter::Yes);
   mkdir("given", 0755);
   testsupport::MakeFile("plain", "x");
-  host::GameFolders given = host::FindGameFolders("given", true);
+  host::GameFolders given = host::FindGameFolders("given", true, kMarks);
   EXPECT_EQ(given.Player, "given");
   EXPECT_EQ(given.Installed, "");
   EXPECT_EQ(host::DescribeGameFolders(given), "Game folder: given\n");
@@ -75,7 +78,7 @@ TEST(GameFolder, GivenFolderAndCurrentFolder) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.dir);
     try {
-      host::FindGameFolders(b.dir, true);
+      host::FindGameFolders(b.dir, true, kMarks);
       ADD_FAILURE() << "no error";
     } catch (const host::HostError& e) {
       EXPECT_EQ(e.Message, b.message);
@@ -85,9 +88,9 @@ TEST(GameFolder, GivenFolderAndCurrentFolder) {
   // The test program has no installed data beside it: the current folder, with or without
   // pictures, and no player's folder is made.
   Env xdg("XDG_DATA_HOME", (folder.Path() / "xdg").string());
-  EXPECT_EQ(host::FindGameFolders(nullptr, true).Player, "");
+  EXPECT_EQ(host::FindGameFolders(nullptr, true, kMarks).Player, "");
   testsupport::MakeFile("menu.pcx", "picture");
-  host::GameFolders current = host::FindGameFolders(nullptr, true);
+  host::GameFolders current = host::FindGameFolders(nullptr, true, kMarks);
   EXPECT_EQ(current.Player, "");
   EXPECT_EQ(current.Installed, "");
   EXPECT_EQ(host::DescribeGameFolders(current), "Game folder: the current folder\n");

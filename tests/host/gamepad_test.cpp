@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/pad_map.h"
-#include "host/game_keys.h"
 #include "host/live_core.h"
 #include "host_test_util.h"
 
@@ -55,37 +54,30 @@ std::string Settings(uint8_t left, uint8_t right, uint8_t fire) {
   return s;
 }
 
-TEST(PadSettings, TheKeysAreThoseTheProgramReadsFromItsSettingsFile) {
+// The pads press the keys the program compares now, as it tells them; none told (a program
+// with no settings yet): the usual Left, Right and Ctrl.
+TEST(PadSettings, ThePadsPressTheKeysTheProgramComparesNow) {
+  static uint32_t now = 0;
+  host::ProgramInfo info{"p", "1", host::CloseAction::Quit};
+  info.PlayKeys = [] { return now; };
   const struct {
-    const char* Name;
-    std::string File;  // empty: no file
-    bool ReadOnly;
+    uint32_t Codes;
     uint16_t Left, Right, Fire;
   } cases[] = {
-      {"no file: the defaults", "", false, 80, 79, 224},
-      {"fire on Space, left on A", Settings(0x1E, 0x4D, 0x39), false, 4, 79, 44},
-      {"a longer file", Settings(0x4D, 0x4B, 0x1D) + "more", false, 79, 80, 224},
-      {"read-only: the program keeps its defaults", Settings(0x1E, 0x20, 0x39), true, 80, 79, 224},
-      {"20 bytes: the program stops at its start", Settings(0x1E, 0x20, 0x39).substr(0, 20), false,
-       80, 79, 224},
-      {"a code no key sends", Settings(0x1E, 0x20, 0x9D), false, 4, 7, 0},
+      {0, 80, 79, 224},                    // no settings yet: the defaults
+      {0x39'4D'1E, 4, 79, 44},             // fire on Space, left on A
+      {0x1D'4B'4D, 79, 80, 224},           // left and right swapped
+      {0x9D'20'1E, 4, 7, 0},               // a code no key sends
   };
-  std::filesystem::path before = std::filesystem::current_path();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TempDir dir;
-    if (!c.File.empty()) {
-      WriteText(dir / "zkrent.cfg", c.File);
-      if (c.ReadOnly)
-        std::filesystem::permissions(dir / "zkrent.cfg", std::filesystem::perms::owner_read);
-    }
-    std::filesystem::current_path(dir.Path());
-    host::GameKeys keys = host::ReadGameKeys();
-    std::filesystem::current_path(before);
-    EXPECT_EQ(keys.MoveLeft, c.Left);
-    EXPECT_EQ(keys.MoveRight, c.Right);
-    EXPECT_EQ(keys.Fire, c.Fire);
+    now = c.Codes;
+    host::GameKeys keys = host::PlayKeysOf(host::PlayScansOf(info));
+    EXPECT_EQ(keys.MoveLeft, c.Left) << c.Codes;
+    EXPECT_EQ(keys.MoveRight, c.Right) << c.Codes;
+    EXPECT_EQ(keys.Fire, c.Fire) << c.Codes;
   }
+  info.PlayKeys = nullptr;
+  EXPECT_EQ(host::PlayScansOf(info), host::kDefaultPlayScans);
 }
 
 std::vector<PadKey> Set(host::PadPresses& p, int pad, PadControl control, uint16_t usage) {

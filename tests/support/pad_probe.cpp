@@ -22,11 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/state.h"
 #include "editor/editor.h"
 #include "game/game.h"
 #include "host/host.h"
 #include "host/live_host.h"
 #include "machine/runtime.h"
+#include "pc/dos.h"
 #include "pc/pc.h"
 
 namespace {
@@ -170,19 +172,38 @@ int Program() {
 
 }  // namespace
 
+// Standing in for a program, the probe compares the keys of the settings file in its folder,
+// read as the programs read it at their start: the whole record, or the defaults.
+uint32_t ProbePlayKeys() {
+  int handle = -1;
+  if (pc::DosOpen("zkrent.cfg", handle) != pc::kDosOk) return 0;
+  uint8_t record[21];
+  uint16_t done = 0;
+  uint16_t code = pc::DosRead(handle, record, sizeof record, done);
+  pc::DosClose(handle);
+  if (code != pc::kDosOk || done < sizeof record) return 0;
+  return uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16;
+}
+
 int main(int argc, char** argv) {
   host::ProgramInfo info{"zkgame", "probe", host::CloseAction::Quit};
+  info.PlayKeys = ProbePlayKeys;
   bool plugged = false;
   std::vector<char*> rest{argv[0]};
   int i = 1;
   for (; i < argc; i++) {
     if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
       info.Name = argv[++i];
+      // Standing in for the editor, the probe's pads follow the editor's table.
+      if (std::strcmp(info.Name, "zkedit") == 0) info.Pads = host::PadLayout::Editor;
     } else if (std::strcmp(argv[i], "--game") == 0) {
       g_program = ZkGameMain;
+      info.PlayKeys = PlayKeysNow;
     } else if (std::strcmp(argv[i], "--editor") == 0) {
       g_program = RunEditor;
       info = {"zkedit", "probe", host::CloseAction::Escape};
+      info.Pads = host::PadLayout::Editor;
+      info.PlayKeys = PlayKeysNow;
     } else if (std::strcmp(argv[i], "--plugged") == 0) {
       plugged = true;
     } else {

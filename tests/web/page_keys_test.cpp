@@ -10,7 +10,6 @@
 
 #include "host/keys.h"
 #include "host/web/page_keys.h"
-#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -65,15 +64,6 @@ TEST(WebPageKeys, RedefinedPlayKeysAreTakenAndPressed) {
     EXPECT_TRUE(host::PageTakesKey(PageProgram::Game, PageKey{U(name), true, false, false}, play))
         << name;
   EXPECT_FALSE(host::PageTakesKey(PageProgram::Game, PageKey{U("S"), false, false, false}, play));
-}
-
-TEST(WebPageKeys, PlayKeysComeFromTheSettingsFile) {
-  testsupport::ScratchFolder folder("zk-page-keys", testsupport::ScratchFolder::Enter::Yes);
-  EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // no file: the defaults
-  std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20", 2);
-  EXPECT_EQ(host::ReadPlayScans(), host::kDefaultPlayScans);  // too short to be read
-  std::ofstream("zkrent.cfg", std::ios::binary).write("\x1e\x20\x39rest", 7);
-  EXPECT_EQ(host::ReadPlayScans(), (host::PlayScans{0x1E, 0x20, 0x39}));
 }
 
 }  // namespace

@@ -54,9 +54,6 @@ extern "C" void zk_web_keep_files();
 EM_JS(int, zk_web_files_dirty, (), {
   return Module['zkFilesDirty'] && Module['zkFilesDirty']() ? 1 : 0;
 });
-// The move and fire keys the program compares now (src/core/web_probe.cpp): zkrent.cfg's at
-// start, the editor's F3 form's at once.
-extern "C" __attribute__((weak)) uint32_t zk_web_play_scans();
 EM_JS(void, zk_web_started, (), {
   if (Module['zkStarted']) Module['zkStarted']();
 });
@@ -79,6 +76,8 @@ class WebHost : public pc::HostLink, public LiveSession {
   void PressFromPage(uint16_t usage, bool down) { Hold(KeySource::Page, usage, down); }
   void ReleaseHeld();
   void RequestClose() { Queue(Input::Close, 0, false); }
+  // The key the program moves left (0), right (1) or fires (2) with now.
+  uint16_t PlayKey(int which) const { return UsageForScanCode(PlayScansOf(info_)[size_t(which)]); }
 
  private:
   int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
@@ -92,6 +91,7 @@ class WebHost : public pc::HostLink, public LiveSession {
   void DrawIfChanged();
   void Draw();
 
+  ProgramInfo info_;
   PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
   LiveClock clock_;
@@ -125,14 +125,10 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 // browser keep theirs.
 constexpr const char* kCanvas = "#canvas";
 
-PlayScans PlayScansNow() {
-  uint32_t v = zk_web_play_scans ? zk_web_play_scans() : 0;
-  if (v == 0) return ReadPlayScans();  // before the program has its settings
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
-}
 
 WebHost::WebHost(const ProgramInfo& info, Recorder* recorder)
-    : program_(std::string_view(info.Name) == "zkedit" ? PageProgram::Editor : PageProgram::Game),
+    : info_(info),
+      program_(info.Pads == PadLayout::Editor ? PageProgram::Editor : PageProgram::Game),
       input_(info.Close, recorder) {
   startTimeOfDay_ = LocalTimeOfDay();
   emscripten_set_keydown_callback(kCanvas, this, true, OnKeyEvent);
@@ -189,7 +185,7 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   if (!down && swallowed_.erase(usage)) return;
   if (down) {
     PageKey key{usage, bool(e.ctrlKey), bool(e.altKey), bool(e.metaKey)};
-    if (!PageTakesKey(program_, key, PlayScansNow())) {
+    if (!PageTakesKey(program_, key, PlayScansOf(info_))) {
       swallowed_.insert(usage);  // the browser's: its release is the browser's too
       return;
     }
@@ -302,8 +298,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_key(int usage, int down) {
 }
 // The key the game moves left (0), right (1) or fires (2) with, as the program has it now.
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
-  if (which < 0 || which > 2) return 0;
-  return host::UsageForScanCode(host::PlayScansNow()[size_t(which)]);
+  if (which < 0 || which > 2 || !host::g_host) return 0;
+  return host::g_host->PlayKey(which);
 }
 // VGA memory and the DAC as the scripts' dump has them, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {

@@ -4,7 +4,6 @@
 // and take any key as a setting), but never one held with Ctrl, Alt or the system key.
 #include "host/web/page_keys.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "host/keys.h"
@@ -52,16 +51,6 @@ bool PageTakesKey(PageProgram program, const PageKey& key, const PlayScans& play
   if (IsModifier(usage)) return true;
   if (key.Ctrl || key.Alt) return false;  // the editor reads no combination
   return usage != kTab && usage != kF11 && usage != kF12;
-}
-
-PlayScans ReadPlayScans() {
-  PlayScans scans = kDefaultPlayScans;
-  if (FILE* f = std::fopen("zkrent.cfg", "rb")) {
-    uint8_t bytes[3];
-    if (std::fread(bytes, 1, 3, f) == 3) scans = {bytes[0], bytes[1], bytes[2]};
-    std::fclose(f);
-  }
-  return scans;
 }
 
 }  // namespace host

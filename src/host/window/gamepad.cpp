@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "host/game_keys.h"
+#include "host/live_core.h"
 #include "pc/dos.h"
 
 namespace host {
@@ -50,8 +50,7 @@ bool JoystickButtonControl(int button, PadControl& control) {
 }  // namespace
 
 Gamepads::Gamepads(const ProgramInfo& info)
-    : layout_(PadLayoutFor(info.Name)),
-      keys_(ReadGameKeys()) {
+    : info_(info) {
   // Without the subsystem there are no pads; the keyboard works all the same.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
   started_ = true;
@@ -96,7 +95,10 @@ void Gamepads::Close(SDL_JoystickID id, std::vector<PadKey>& out) {
 
 void Gamepads::Control(SDL_JoystickID id, PadControl control, int direction,
                        std::vector<PadKey>& out) {
-  presses_.Set(id, control, PadUsage(layout_, keys_, control, direction), out);
+  // The move and fire keys as the program compares them at this moment: the editor's game
+  // settings form changes them at once.
+  presses_.Set(id, control,
+               PadUsage(info_.Pads, PlayKeysOf(PlayScansOf(info_)), control, direction), out);
 }
 
 std::vector<PadKey> Gamepads::Handle(const SDL_Event& e) {

@@ -37,8 +37,7 @@ class Gamepads {
   void Control(SDL_JoystickID id, PadControl control, int direction, std::vector<PadKey>& out);
 
   bool started_ = false;
-  PadLayout layout_;
-  GameKeys keys_;
+  ProgramInfo info_;
   PadPresses presses_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   std::map<SDL_JoystickID, SDL_Joystick*> joysticks_;  // those without a controller mapping

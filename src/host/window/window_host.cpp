@@ -1,7 +1,8 @@
 // The window host: SDL2 puts the emulated screen in a resizable window at 4:3, sharp and
 // letterboxed, and feeds the machine real keys stamped with machine time that follows the
-// wall clock. It sleeps while the program waits and presents only what changed, at most
-// once per display refresh, so a program that redraws all the time costs little.
+// wall clock. It sleeps from one display frame to the next (or until input comes), then runs
+// all the machine time that fell due meanwhile in one batch and presents once, only when the
+// screen changed, so a program that redraws all the time costs little.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -106,10 +107,9 @@ class WindowHost : public pc::HostLink, public LiveSession {
   WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WindowHost() override;
   std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  // A frame point: the picture is shown when the batch of machine time is over, once.
   void Present() override {
     if (ScreenChanged()) pending_ = true;
-    MaybePresent();
-    justPresented_ = true;
   }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
   std::optional<HostSettings> Settings() const override { return Current(); }
@@ -125,6 +125,7 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void ReleaseHeld();
   bool ScreenChanged();
   bool MaybePresent();
+  int64_t NextFrame(int64_t wall) const;
   void Draw();
   void BuildFrame();
   void DrawToSurface();
@@ -170,8 +171,8 @@ class WindowHost : public pc::HostLink, public LiveSession {
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
   int drawnWidth_ = 0;             // frame width last scaled into the window surface
-  bool justPresented_ = false;     // the last call was Present: nothing ran since
   int64_t lastPresent_ = 0;
+  int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
@@ -280,6 +281,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
 
   clock_.Start(WallNow());
+  frameBase_ = WallNow();
   pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
 }
@@ -407,8 +409,7 @@ void WindowHost::PumpEvents() {
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   clock_.BeginWait(now, WallNow());
-  if (!justPresented_ && ScreenChanged()) pending_ = true;
-  justPresented_ = false;
+  if (ScreenChanged()) pending_ = true;
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     CheckEndingSignal();
@@ -437,16 +438,22 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
       if (replay_->EndedBefore(until)) throw ScriptEnded{};
     }
     // A wait for "whenever something happens" may name a machine time centuries away.
-    int64_t target = until - now > LiveClock::kStall * 36000 ? INT64_MAX / 2 : ToWall(until);
+    bool forever = until - now > LiveClock::kStall * 36000;
+    int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+    // Machine time already due runs on at once: the batch goes on until the machine has
+    // caught up with the wall clock.
     if (wall >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
+    // Caught up: what the machine shows now is this display frame's picture.
     if (blinking && ScreenChanged()) pending_ = true;
     if (MaybePresent()) continue;
-    // Sleep until the wait is over, the next frame may be shown, or an event arrives.
-    int64_t wake = target;
-    if (replay_ && !replay_->Done()) wake = std::min(wake, ToWall(replay_->Time()));
+    // Sleep to the display frame in which the wait ends (and the machine time after it is
+    // run), or until an event arrives: one wake-up a frame, however often the program waits.
+    int64_t due = target;
+    if (replay_ && !replay_->Done()) due = std::min(due, ToWall(replay_->Time()));
+    int64_t wake = forever && due == target ? due : NextFrame(due);
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
     if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
@@ -474,6 +481,12 @@ SDL_Rect WindowHost::Area(int w, int h) const {
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
 bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
+
+// The first display frame at or after wall time `wall`.
+int64_t WindowHost::NextFrame(int64_t wall) const {
+  if (wall <= frameBase_) return frameBase_;
+  return frameBase_ + (wall - frameBase_ + refresh_ - 1) / refresh_ * refresh_;
+}
 
 // True when it drew: the X calls of a present may have read events into Xlib's queue,
 // where a sleep on the connection would not see them.

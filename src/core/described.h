@@ -1,0 +1,10 @@
+// What both programs tell the host about the game folder they share: the pictures that mark
+// it, what --help says of it, and the words of the message that a picture cannot be loaded.
+// Each program's main puts these into the description it hands the host entry.
+#pragma once
+
+extern const char* const GameFolderPictures[];  // null-terminated
+extern const char* const GameFolderHelp;
+extern const char* const GameFolderHolds;
+extern const char* const GameSettingsFile;
+extern const char* const CantLoadWords;
