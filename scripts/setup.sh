@@ -25,6 +25,7 @@ for option in "$@"; do
     --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
     --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
     --browser)
+      PACKAGES+=(libstb-dev)  # the page's PNG writer (stb_image_write)
       command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
       command -v chromium >/dev/null 2>&1 || PACKAGES+=(chromium)
       command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

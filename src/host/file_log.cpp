@@ -14,7 +14,8 @@
 
 namespace host {
 
-std::string HashFile(const std::string& path) {
+// "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
+static std::string HashFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   uint64_t h = 0xcbf29ce484222325ull;

@@ -16,9 +16,6 @@ namespace host {
 
 class Recorder;
 
-// "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
-std::string HashFile(const std::string& path);
-
 class FileLog : public pc::DosFileWatch {
  public:
   FileLog(const char* program, Recorder* recorder, std::vector<FileHash> expected);

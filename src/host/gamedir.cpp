@@ -42,12 +42,6 @@ bool HoldsMarks(const std::string& folder, const char* const* marks) {
   return false;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
-  return "";
-}
 
 // mkdir -p, each new folder for the player alone to write.
 bool MakeFolders(const std::string& path, std::string& error) {
@@ -62,7 +56,16 @@ bool MakeFolders(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::string InstalledDataFolder() {
+// $HOME, or the password database's home when HOME is unset or empty.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir ? pw->pw_dir : "";
+  return "";
+}
+
+// The installed data folder beside the executable's own bin/ folder ("" when it has none).
+static std::string InstalledDataFolder() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";

@@ -12,8 +12,9 @@ struct GameFolders {
   std::string Installed;  // the installed data read beneath it; "" when there is one folder
 };
 
-// The installed data folder beside the executable's own bin/ folder ("" when it has none).
-std::string InstalledDataFolder();
+// The player's home folder: $HOME, or the password database's when HOME is unset or empty;
+// "" when neither knows one. Every folder the host reads or writes under home comes from here.
+std::string HomeFolder();
 // The player's folder: ${XDG_DATA_HOME:-~/.local/share}/zarvo-krenith.
 std::string PlayerFolder();
 

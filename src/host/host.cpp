@@ -73,7 +73,9 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "The window's size, position, fullscreen, scaling and focus pause are remembered in\n"
       "%s.\n",
       info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.",
-      HostSettingsPath().empty() ? "~/.config/zarvo-krenith/host.cfg" : HostSettingsPath().c_str());
+      // The file a window run writes: where no home folder is known, none.
+      HostSettingsPath().empty() ? "no file (no home folder is known)"
+                                 : HostSettingsPath().c_str());
   try {
     GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
     std::printf("\n%s", DescribeGameFolders(folders).c_str());

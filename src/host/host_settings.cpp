@@ -14,16 +14,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/gamedir.h"
+#include "pc/replace_file.h"
+
 namespace host {
 
 std::string HostSettingsPath() {
   std::string base;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
+  std::string home = HomeFolder();
   if (xdg && xdg[0] == '/')  // a relative one is not meant to be used
     base = xdg;
-  else if (home && home[0])
-    base = std::string(home) + "/.config";
+  else if (!home.empty())
+    base = home + "/.config";
   else
     return "";
   return base + "/zarvo-krenith/host.cfg";
@@ -141,31 +144,13 @@ bool WriteHostSettings(const std::string& path, const HostSettings& settings, st
   std::error_code fsError;
   std::filesystem::create_directories(folder, fsError);
   std::string text = FormatHostSettings(settings);
-  std::string scratch = (folder / ".host.cfg.XXXXXX").string();
-  int fd = mkstemp(scratch.data());
-  if (fd < 0) {
-    error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+  // The one whole-file save every file goes through: a link (host.cfg kept in a dotfiles
+  // repository) stays a link and the file it names is the one replaced.
+  if (int why = pc::ReplaceFileWhole(path, text.data(), text.size())) {
+    error = "cannot write " + path + " (" + std::strerror(why) + ")";
     return false;
   }
-  fchmod(fd, 0644);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  int why = errno;
-  ok = ok && fsync(fd) == 0;
-  if (!ok) why = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(scratch.c_str(), path.c_str()) != 0) ok = false, why = errno;
-  if (!ok) {
-    unlink(scratch.c_str());
-    error = "cannot write " + path + " (" + std::strerror(why) + ")";
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace host

@@ -19,7 +19,8 @@ struct HostSettings {
   bool FocusPause = true;
 };
 
-// ${XDG_CONFIG_HOME:-~/.config}/zarvo-krenith/host.cfg; empty when neither is set.
+// ${XDG_CONFIG_HOME:-~/.config}/zarvo-krenith/host.cfg, the home folder as HomeFolder finds
+// it; empty when no home folder is known.
 std::string HostSettingsPath();
 
 // The settings a text holds. Returns false with `problem` set (naming the line) when a line is
@@ -30,8 +31,8 @@ std::string FormatHostSettings(const HostSettings& settings);
 // Reads `path`. A missing file gives the defaults and no problem; an unreadable or broken one
 // the defaults and a problem to report.
 HostSettings ReadHostSettings(const std::string& path, std::string& problem);
-// Writes `path` whole or not at all (a scratch file beside it, then renamed over it), making
-// its folder first. False with `error` set when it cannot.
+// Writes `path` whole or not at all (pc::ReplaceFileWhole: a link stays a link), making its
+// folder first. False with `error` set when it cannot.
 bool WriteHostSettings(const std::string& path, const HostSettings& settings, std::string& error);
 
 }  // namespace host

@@ -2,8 +2,14 @@
 #include "host/screen.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#else
+#include <png.h>
+#endif
 
 #include <bit>
 #include <cerrno>
@@ -174,6 +180,18 @@ std::vector<uint8_t> ScreenDump() {
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's PNG in memory: the browser build has no libpng.
+static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+  out.clear();
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(context)->insert(
+        static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
+  };
+  return stbi_write_png_to_func(append, &out, p.Width, p.Height, 3, p.Rgb.data(), p.Width * 3) != 0;
+}
+#else
 static bool WritePngTo(FILE* f, const Picture& p) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -205,6 +223,7 @@ static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
   std::free(buffer);
   return ok;
 }
+#endif
 
 static std::string Why(const std::string& path, int error) {
   if (error == EINVAL) return path + " is not a regular file";

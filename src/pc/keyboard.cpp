@@ -100,6 +100,9 @@ int64_t RepeatTime(int64_t n) {
          n * g_keyboard.RepeatPeriodUnits * 1000000000 / 240;
 }
 
+// Nanoseconds before the first repeat for a delay code.
+int64_t TypematicDelay(uint8_t delayCode) { return int64_t((delayCode & 3) + 1) * 250000000; }
+
 uint8_t PeriodUnits(uint8_t rateCode) {
   const uint8_t a = rateCode & 7, b = (rateCode >> 3) & 3;
   return uint8_t((8 + a) << b);
@@ -160,10 +163,6 @@ void KeyboardAdvance(int64_t now) {
       Send(*ScanBytes(g_keyboard.RepeatUsage, true), due, g_keyboard.RepeatCharacter);
   }
 }
-
-int64_t TypematicDelay(uint8_t delayCode) { return int64_t((delayCode & 3) + 1) * 250000000; }
-
-double TypematicRate(uint8_t rateCode) { return 240.0 / PeriodUnits(rateCode & 31); }
 
 void SetTypematic(uint8_t delayCode, uint8_t rateCode) {
   g_keyboard.DelayCode = delayCode & 3;

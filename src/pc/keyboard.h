@@ -35,8 +35,6 @@ int64_t KeyboardNextRepeat();                 // machine time of the next repeat
 void KeyboardAdvance(int64_t now);            // sends the repeats that have fallen due
 // INT 16h AX=0305h: delay code 0-3 (250-1000 ms), rate code 0-31 (30 down to 2 per second).
 void SetTypematic(uint8_t delayCode, uint8_t rateCode);
-int64_t TypematicDelay(uint8_t delayCode);    // nanoseconds
-double TypematicRate(uint8_t rateCode);       // repeats per second
 void ResetKeyboard();
 
 }  // namespace pc

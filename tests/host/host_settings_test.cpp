@@ -1,9 +1,10 @@
 // host.cfg: what is written reads back the same, every line that is not understood makes the
 // file count as broken (named by its line), the file's place follows XDG_CONFIG_HOME, and a
-// write replaces the file whole without following a link.
+// write replaces the file whole, a link staying a link.
 #include "host/host_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,13 +70,16 @@ TEST(HostSettings, ThePlaceFollowsXdgConfigHome) {
   EXPECT_EQ(HostSettingsPath(), "/home/player/.config/zarvo-krenith/host.cfg");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(HostSettingsPath(), "/home/player/.config/zarvo-krenith/host.cfg");
+  // Without HOME, the password database's home, as for the game folder.
   unsetenv("HOME");
-  EXPECT_EQ(HostSettingsPath(), "");
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(HostSettingsPath(), std::string(pw->pw_dir) + "/.config/zarvo-krenith/host.cfg");
   if (savedXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
   if (savedHome) setenv("HOME", home.c_str(), 1);
 }
 
-TEST(HostSettings, AWriteReplacesTheFileWholeAndNeverFollowsALink) {
+TEST(HostSettings, AWriteReplacesTheFileWholeAndALinkStaysALink) {
   hosttest::TempDir dir;
   std::string path = dir / "config/zarvo-krenith/host.cfg";
   HostSettings s;
@@ -86,13 +90,18 @@ TEST(HostSettings, AWriteReplacesTheFileWholeAndNeverFollowsALink) {
   EXPECT_EQ(ReadHostSettings(path, problem).Width, 800);
   EXPECT_EQ(problem, "");
 
-  // host.cfg a link to another file: the link is replaced, the other file stays as it was.
-  hosttest::WriteText(dir / "other.txt", "keep");
+  // host.cfg a link into a dotfiles folder: it stays a link, and the file it names gets the
+  // settings, with nothing left beside that file either.
+  std::filesystem::create_directory(dir / "dotfiles");
+  hosttest::WriteText(dir / "dotfiles/host.cfg", "scale = nearest\n");
   std::filesystem::remove(path);
-  std::filesystem::create_symlink(dir / "other.txt", path);
+  std::filesystem::create_symlink(dir / "dotfiles/host.cfg", path);
   ASSERT_TRUE(WriteHostSettings(path, s, error)) << error;
-  EXPECT_EQ(hosttest::ReadText(dir / "other.txt"), "keep");
-  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(hosttest::ReadText(dir / "dotfiles/host.cfg"), FormatHostSettings(s));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "dotfiles"),
+                          std::filesystem::directory_iterator()),
+            1);
   // No scratch file left beside it.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir / "config/zarvo-krenith")) {

@@ -14,7 +14,7 @@ namespace host {
 namespace {
 
 constexpr uint16_t kTab = 43, kSpace = 44, kF1 = 58, kF11 = 68, kF12 = 69, kPause = 72;
-constexpr uint16_t kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
+constexpr uint16_t kDown = 81, kUp = 82, kKeypadEnter = 88;
 constexpr uint16_t kLeftCtrl = 224, kLeftGui = 227, kRightGui = 231;
 
 bool IsModifier(uint16_t usage) { return usage >= kLeftCtrl && usage <= kRightGui; }

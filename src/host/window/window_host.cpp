@@ -32,6 +32,7 @@
 #include "host/window/focus_pause.h"
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"
+#include "host/window/renderer.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -128,11 +129,10 @@ class WindowHost : public pc::HostLink, public LiveSession {
   int64_t NextFrame(int64_t wall) const;
   void Draw();
   void BuildFrame();
-  void DrawToSurface();
   void Screenshot();
   void ToggleFullscreen();
-  SDL_Rect Area(int w, int h) const;
-  void DrawSharp(SDL_Texture* texture, const SDL_Rect& area);
+  bool StartVideo();
+  void OpenTheWindow();
 
   ProgramInfo info_;
   LiveOptions options_;
@@ -141,19 +141,9 @@ class WindowHost : public pc::HostLink, public LiveSession {
   uint32_t startTimeOfDay_ = 0;
 
   SDL_Window* window_ = nullptr;
-  // Either a renderer with vsync that scales a streaming texture on the GPU, or, where the
-  // GPU would be emulated on the CPU (no GPU, Xvfb), the window surface scaled into here.
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphics_ = nullptr;  // 320x200
-  SDL_Texture* text_ = nullptr;      // 640x400
-  bool surfaceMode_ = false;
+  std::unique_ptr<RenderBackend> renderer_;  // puts the frames on the screen
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
-  SDL_Rect lastArea_{0, 0, 0, 0};
-  FrameScaler scaler_;               // the window surface's scaling
-  std::vector<host::Area> rects_;    // what the scaler wrote, for the window's update
-  SDL_Texture* sharp_ = nullptr;     // the screen widened by whole factors, for sharp scaling
-  int sharpW_ = 0, sharpH_ = 0;
   HostSettings windowed_;            // size and position while not fullscreen
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
@@ -170,7 +160,6 @@ class WindowHost : public pc::HostLink, public LiveSession {
   bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
-  int drawnWidth_ = 0;             // frame width last scaled into the window surface
   int64_t lastPresent_ = 0;
   int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
@@ -191,6 +180,34 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     startTimeOfDay_ = LocalTimeOfDay();
   }
 
+  bool software = StartVideo();
+  OpenTheWindow();
+  try {
+    renderer_ = OpenRenderer(window_, software);
+  } catch (const HostError&) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw;
+  }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#endif
+
+  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
+
+  clock_.Start(WallNow());
+  frameBase_ = WallNow();
+  pc::AttachHost(this);
+  pc::SetStartTimeOfDay(startTimeOfDay_);
+}
+
+// SDL's video, refusing a driver that shows nothing; true when drawing should take the
+// software path (no GPU, or one emulated on the CPU).
+bool WindowHost::StartVideo() {
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -216,7 +233,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = 1'000'000'000 / mode.refresh_rate;
+  return software;
+}
 
+// The window at its remembered size and place (or a first run's), fullscreen as remembered,
+// with its icon and the text input the player's layout needs.
+void WindowHost::OpenTheWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   const HostSettings& settings = options_.Settings;
   // The remembered size, else three times 320x240 where the desktop has room for it, else twice.
@@ -234,6 +256,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_Quit();
     throw HostError{"no window can be opened (" + error + ")"};
   }
+  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SetWindowIcon(window_);
   windowed_ = settings;
@@ -246,53 +269,12 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
-  if (software) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    surfaceMode_ = surface && surface->format->BytesPerPixel == 4 &&
-                   surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
-                   surface->format->Bmask == 0xFF;
-  }
-  if (!surfaceMode_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-      graphics_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, 320, 200);
-      text_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                kTextPixelWidth, kTextPixelHeight);
-    }
-    if (!renderer_ || !graphics_ || !text_) {
-      std::string error = SDL_GetError();
-      if (renderer_) SDL_DestroyRenderer(renderer_);
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-      throw HostError{"no renderer for the window (" + error + ")"};
-    }
-  }
-  if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
-    displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
-#endif
-
-  if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
-
-  clock_.Start(WallNow());
-  frameBase_ = WallNow();
-  pc::AttachHost(this);
-  pc::SetStartTimeOfDay(startTimeOfDay_);
 }
 
 WindowHost::~WindowHost() {
   pc::AttachHost(nullptr);
   pads_.reset();
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (graphics_) SDL_DestroyTexture(graphics_);
-  if (text_) SDL_DestroyTexture(text_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_.reset();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -472,12 +454,6 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   }
 }
 
-// Where the screen goes in a window of w x h pixels: 4:3, centred, black bars around.
-SDL_Rect WindowHost::Area(int w, int h) const {
-  host::Area a = ScaledArea(options_.Settings.Scale, w, h);
-  return SDL_Rect{a.X, a.Y, a.W, a.H};
-}
-
 // True when the screen differs from what the window shows. The program only runs between
 // the host's calls, so this is asked once per call, not while the host sleeps.
 bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
@@ -524,69 +500,8 @@ void WindowHost::BuildFrame() {
 
 void WindowHost::Draw() {
   BuildFrame();
-  if (surfaceMode_) {
-    DrawToSurface();
-    return;
-  }
-  SDL_Texture* texture = frameWidth_ == 320 ? graphics_ : text_;
-  SDL_UpdateTexture(texture, nullptr, frame_.data(), frameWidth_ * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect area = Area(w, h);
-  if (options_.Settings.Scale == ScaleMode::Nearest)
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);
-  else
-    DrawSharp(texture, area);
-  SDL_RenderPresent(renderer_);
-}
-
-// The screen widened by the largest whole factors that fit the area (nearest neighbour) into
-// a texture of its own, and that filtered linearly into the area: crisp edges, even rows.
-void WindowHost::DrawSharp(SDL_Texture* texture, const SDL_Rect& area) {
-  int fx = std::max(1, area.w / frameWidth_), fy = std::max(1, area.h / frameHeight_);
-  int w = frameWidth_ * fx, h = frameHeight_ * fy;
-  if (!sharp_ || w != sharpW_ || h != sharpH_) {
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-    sharpW_ = w, sharpH_ = h;
-    if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  }
-  if (!sharp_ || SDL_SetRenderTarget(renderer_, sharp_) != 0) {
-    SDL_RenderCopy(renderer_, texture, nullptr, &area);  // no target textures: nearest
-    return;
-  }
-  SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, sharp_, nullptr, &area);
-}
-
-// Scaling straight into the window surface (FrameScaler): only the changed columns of the
-// changed rows, each source row widened once and repeated rows copied.
-void WindowHost::DrawToSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_Rect area = Area(surface->w, surface->h);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  bool whole = forceDraw_ || area.x != lastArea_.x || area.y != lastArea_.y ||
-               area.w != lastArea_.w || area.h != lastArea_.h || frameWidth_ != drawnWidth_;
-  if (whole) {
-    SDL_FillRect(surface, nullptr, 0);
-    lastArea_ = area;
-  }
-  uint8_t* base = static_cast<uint8_t*>(surface->pixels);
-  host::Area into{area.x, area.y, area.w, area.h};
-  scaler_.Draw(frame_.data(), frameWidth_, frameHeight_, dirty_.data(), whole,
-               options_.Settings.Scale, base, surface->pitch, into, rects_);
-  std::vector<SDL_Rect> rects;
-  for (const host::Area& r : rects_) rects.push_back(SDL_Rect{r.X, r.Y, r.W, r.H});
-  drawnWidth_ = frameWidth_;
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole)
-    SDL_UpdateWindowSurface(window_);
-  else if (!rects.empty())
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+  renderer_->Draw({frame_.data(), frameWidth_, frameHeight_, dirty_.data()},
+                  options_.Settings.Scale, forceDraw_);
 }
 
 // Print Screen: the screen as the window shows it, 4:3 and scaled the window's way, into the
