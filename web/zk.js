@@ -62,17 +62,17 @@
   }
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
+  // The program's side makes the picture, scaled as the window's screenshots are.
   function screenshot() {
-    var big = document.createElement('canvas');
-    big.width = 1280;
-    big.height = 960;
-    var ctx = big.getContext('2d');
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(canvas, 0, 0, big.width, big.height);
-    big.toBlob(function (blob) {
-      shots++;
-      download(program + '-' + String(shots).padStart(4, '0') + '.png', blob).click();
-    });
+    if (!running() || !Module._zk_web_screenshot) return;
+    var sizePtr = Module._malloc(4);
+    var at = Module._zk_web_screenshot(sizePtr);
+    var size = Module.HEAP32[sizePtr >> 2];
+    Module._free(sizePtr);
+    if (!size) return;
+    var blob = new Blob([Module.HEAPU8.slice(at, at + size)], {type: 'image/png'});
+    shots++;
+    download(program + '-' + String(shots).padStart(4, '0') + '.png', blob).click();
   }
 
   var fullNote = document.getElementById('fullnote');

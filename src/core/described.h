@@ -4,6 +4,7 @@
 #pragma once
 
 extern const char* const GameFolderPictures[];  // null-terminated
+extern const char* const GameOwnFiles[];        // the pictures, levels and settings, as patterns
 extern const char* const GameFolderHelp;
 extern const char* const GameFolderHolds;
 extern const char* const GameSettingsFile;

@@ -65,6 +65,7 @@ const host::ProgramInfo info{
     .KeepUnsavedWork = WriteUnsavedLevel,
     .Pads = host::PadLayout::Editor,
     .PlayKeys = PlayKeysNow,
+    .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
     .FolderHelp = GameFolderHelp,
     .FolderHolds = GameFolderHolds,

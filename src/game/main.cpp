@@ -21,6 +21,7 @@ const host::ProgramInfo info{
             "  Esc                end the game and go back to the title menu\n",
     .Pads = host::PadLayout::Game,
     .PlayKeys = PlayKeysNow,
+    .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
     .FolderHelp = GameFolderHelp,
     .FolderHolds = GameFolderHolds,

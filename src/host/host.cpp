@@ -100,6 +100,38 @@ static void PrintTextScreen() {
   std::fflush(stdout);
 }
 
+// The window's options: the remembered settings (a window run starts from them; a headless
+// run neither reads nor writes them) with the command line's laid over them.
+static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
+  LiveOptions window;
+  window.NoPad = args.NoPad;
+  window.Keyboard = args.Keyboard;
+  if (!args.Headless) {
+    std::string problem;
+    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
+    if (!problem.empty())
+      std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
+                   problem.c_str());
+  }
+  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
+  if (args.Scale) window.Settings.Scale = *args.Scale;
+  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
+  return window;
+}
+
+// The script of --headless or --replay, or nothing after saying what is wrong with it.
+static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info) {
+  try {
+    return LoadScript(path);
+  } catch (const ScriptError& e) {
+    if (e.Line > 0)
+      std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
+    else
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.what());
+    return std::nullopt;
+  }
+}
+
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
   switch (args.What) {
@@ -120,21 +152,7 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
   const char* record = args.Record ? args.Record->c_str() : nullptr;
   const char* gamedir = args.GameDir ? args.GameDir->c_str() : nullptr;
-  LiveOptions window;
-  window.NoPad = args.NoPad;
-  window.Keyboard = args.Keyboard;
-  // A window run starts from the remembered settings; a headless run neither reads nor
-  // writes them.
-  if (!headless) {
-    std::string problem;
-    window.Settings = ReadHostSettings(HostSettingsPath(), problem);
-    if (!problem.empty())
-      std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
-                   problem.c_str());
-  }
-  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
-  if (args.Scale) window.Settings.Scale = *args.Scale;
-  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
+  LiveOptions window = WindowOptions(args, info);
 
   // The game folder, before any window opens.
   try {
@@ -146,17 +164,9 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   std::optional<Script> script;
-  if (const char* path = headless ? headless : replay) {
-    try {
-      script = LoadScript(path);
-    } catch (const ScriptError& e) {
-      if (e.Line > 0)
-        std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
-      else
-        std::fprintf(stderr, "%s: %s\n", info.Name, e.what());
-      return 2;
-    }
-  }
+  SetProgramFiles(info.OwnFiles);
+  if (const char* path = headless ? headless : replay)
+    if (!(script = ScriptOf(path, info))) return 2;
 
   CatchEndingSignals(info);
   Recorder recorder;

@@ -34,6 +34,9 @@ struct ProgramInfo {
   // now, one byte each from the lowest; 0 (or none) while it has no settings yet, when the
   // pads and the page press the usual keys (Left, Right, Ctrl).
   uint32_t (*PlayKeys)() = nullptr;
+  // The program's own files in its folder (lower-case names, `*` for any run of characters;
+  // null-terminated): no screenshot or dump a script asks for may write one.
+  const char* const* OwnFiles = nullptr;
   // Any one of these files makes the current folder a game folder (null-terminated).
   const char* const* FolderMarks = nullptr;
   // --help's lines about the game folder: what the program keeps there.

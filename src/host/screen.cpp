@@ -182,7 +182,7 @@ std::vector<uint8_t> ScreenDump() {
 
 #ifdef __EMSCRIPTEN__
 // The page's PNG in memory: the browser build has no libpng.
-static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
   out.clear();
   auto append = [](void* context, void* data, int size) {
     auto* bytes = static_cast<uint8_t*>(data);
@@ -212,7 +212,7 @@ static bool WritePngTo(FILE* f, const Picture& p) {
 }
 
 // The PNG in memory, so that it reaches its file whole or not at all.
-static bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* f = open_memstream(&buffer, &size);

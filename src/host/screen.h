@@ -64,5 +64,7 @@ bool WritePng(const std::string& path, const Picture& p, std::string& error);
 // Creates `path` only when no file of that name exists (never overwrites).
 bool WritePngNew(const std::string& path, const Picture& p, std::string& error, bool& existed);
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error);
+// The PNG of a picture in memory; false when it cannot be made.
+bool EncodePng(const Picture& p, std::vector<uint8_t>& out);
 
 }  // namespace host

@@ -274,6 +274,24 @@ TEST_F(PadWindow, TwoPadsPlayAsOneAndUnpluggingOrLosingTheFocusLetsGo) {
             "both let go: E0 CD\n");
 }
 
+// The keyboard is one more source under the same rule: a key the keyboard and a pad both hold
+// goes down once and up when the last of them lets go, whichever that is.
+TEST_F(PadWindow, AKeyHeldOnTheKeyboardAndAPadGoesUpWhenTheLastLetsGo) {
+  PadRun run = Probe("attach controller\nwait 50\n"
+                     "mark keyboard then pad\nkeydown 79\nwait 20\n" + Press(0, Right) +
+                     "mark keyboard lets go\nkeyup 79\nwait 20\n"
+                     "mark pad lets go\n" + Let(0, Right) +
+                     "mark pad then keyboard\n" + Press(0, Right) + "keydown 79\nwait 20\n" +
+                     Let(0, Right) + "mark keyboard lets go last\nkeyup 79\nwait 20\n");
+  ASSERT_EQ(run.Result.Status, 0) << run.Result.Err;
+  EXPECT_EQ(run.Log,
+            "keyboard then pad: E0 4D\n"
+            "keyboard lets go:\n"
+            "pad lets go: E0 CD\n"
+            "pad then keyboard: E0 4D\n"
+            "keyboard lets go last: E0 CD\n");
+}
+
 TEST_F(PadWindow, APadPluggedInBeforeTheWindowOpensIsOpenedAndNoPadLeavesItAlone) {
   const std::string pads = "wait 50\nmark south\n" + Tap(A);
   PadRun plugged = Probe(pads, "", {"--plugged"});

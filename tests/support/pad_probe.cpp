@@ -86,6 +86,14 @@ bool PadLine(const std::string& line, int* waitMs, std::string* mark) {
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
+  } else if ((what == "keydown" || what == "keyup") && in >> value) {
+    // A key of the keyboard by its usage, as the desktop hands it to the window.
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = what == "keydown" ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = SDL_Scancode(value);
+    e.key.state = what == "keydown" ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
   } else if (what == "guid" && in >> pad) {  // the pad's GUID, for a mapping file
     char guid[33];
     SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(g_pads.at(pad)), guid, sizeof guid);

@@ -227,6 +227,16 @@ let menu = null;  // the game's menu as the first test sees it
     menu = await canvasPixels(page);
     check(menu.length === 320 * 200 * 4, 'the menu is drawn in the 320 x 200 canvas');
     check(litPixels(menu) > 5000, 'the menu shows its picture');
+    // The Shot button saves the screen as the window's Print Screen does: 1280 x 960, 4:3,
+    // scaled the window's way; its middle is the canvas's middle pixel.
+    const [shotFile] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+    check(shotFile.suggestedFilename() === 'zkgame-0001.png', `the shot's name (${shotFile.suggestedFilename()})`);
+    const picture = pngPixels(fs.readFileSync(await shotFile.path()));
+    check(picture.width === 1280 && picture.height === 960,
+          `the shot is 1280 x 960 (${picture.width} x ${picture.height})`);
+    const mid = (100 * 320 + 160) * 4, shotMid = (480 * 1280 + 640) * 3;
+    check([0, 1, 2].every((c) => picture.rgb[shotMid + c] === menu[mid + c]),
+          'the shot shows the screen the canvas shows');
     await page.keyboard.press('Enter');
     // The line of lives and level at the bottom left is the native host's, pixel for pixel.
     const { folder, run } = nativeRun('zkgame', 'wait 1200\ntap Return\nwait 2500\nshot play.png\n');

@@ -109,6 +109,10 @@ int Demo() {
 
 int main(int argc, char** argv) {
   host::ProgramInfo info{"zk_host_demo", "1.0", host::CloseAction::Quit};
+  // The demo stands in for the programs in the host's tests: their files count as its own,
+  // which no script may write over.
+  static const char* const kOwnFiles[] = {"*.pcx", "zklevel.*", "zkrent.cfg", nullptr};
+  info.OwnFiles = kOwnFiles;
   // --escape-close: close the window as the editor does, with an Escape key.
   if (argc > 1 && std::strcmp(argv[1], "--escape-close") == 0) {
     info.Close = host::CloseAction::Escape;

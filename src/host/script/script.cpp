@@ -100,16 +100,29 @@ static std::string WholeCharacter(std::string_view text, size_t i) {
 
 static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// The files the programs read in their folder: the pictures, the levels (and what the editor
-// keeps beside them) and the settings file. Case is ignored: a case-insensitive folder would
-// make them one.
+// The program's own files as it names them (SetProgramFiles); none until it does.
+static const char* const* g_programFiles = nullptr;
+
+void SetProgramFiles(const char* const* patterns) { g_programFiles = patterns; }
+
+// `name` against a lower-case pattern in which `*` stands for any run of characters.
+static bool Matches(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*')
+    for (size_t skip = 0; skip <= name.size(); skip++)
+      if (Matches(name.substr(skip), pattern.substr(1))) return true;
+  return !pattern.empty() && pattern[0] != '*' && !name.empty() && name[0] == pattern[0] &&
+         Matches(name.substr(1), pattern.substr(1));
+}
+
+// The files the program reads in its folder, as its description names them. Case is ignored:
+// a case-insensitive folder would make them one.
 static bool IsProgramFile(std::string_view path) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
-  auto ends = [&](std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  return ends(".pcx") || name.rfind("zklevel.", 0) == 0 || name == "zkrent.cfg";
+  for (const char* const* p = g_programFiles; p && *p; ++p)
+    if (Matches(name, *p)) return true;
+  return false;
 }
 
 // A recording's note of a file the program read: "# file NAME fnv1a64:HEX", a comment to

@@ -52,6 +52,9 @@ class ScriptError : public std::runtime_error {
 
 // Reads every line and throws ScriptError for the first bad one; keeps the text.
 Script ParseScript(std::string text);
+// The program's own files (lower-case names, `*` for any run of characters; null-terminated),
+// which no shot, screen or dump of a script may write. None until set.
+void SetProgramFiles(const char* const* patterns);
 // Reads and parses a file; a file that cannot be read, or is not a regular file or a pipe,
 // or is larger than kMaxScriptBytes, is a ScriptError on line 0.
 constexpr size_t kMaxScriptBytes = size_t(64) << 20;

@@ -20,6 +20,7 @@
 #include "host/keys.h"
 #include "host/live_core.h"
 #include "host/live_typing.h"
+#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page_keys.h"
@@ -300,6 +301,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_key(int usage, int down) {
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
   if (which < 0 || which > 2 || !host::g_host) return 0;
   return host::g_host->PlayKey(which);
+}
+// The page's Shot button: the screen as the window's Print Screen writes it, 1280x960 at 4:3
+// and scaled sharp (the window's own default), as a PNG.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_screenshot(int* size) {
+  static std::vector<uint8_t> png;
+  if (!host::EncodePng(host::ScalePictureAs(host::ScaleMode::Sharp, host::RenderScreen(), 1280, 960),
+                       png))
+    png.clear();
+  *size = int(png.size());
+  return png.data();
 }
 // VGA memory and the DAC as the scripts' dump has them, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {

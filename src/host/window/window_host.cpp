@@ -127,6 +127,7 @@ class WindowHost : public pc::HostLink, public LiveSession {
   bool ScreenChanged();
   bool MaybePresent();
   int64_t NextFrame(int64_t wall) const;
+  void SleepUntil(int64_t wake);
   void Draw();
   void BuildFrame();
   void Screenshot();
@@ -439,18 +440,24 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
     if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
-    // Elsewhere, up to a tick or so, one exact sleep (an event that comes meanwhile is
-    // taken right after it, within a tick); longer waits wake for events at once.
-    int64_t left = wake - WallNow();
-    if (left > 0 && displayFd_ >= 0) {
-      // One exact sleep that still ends the moment the X server sends an event.
-      pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
-      timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-      ppoll(fds, EndingSignalFd() >= 0 ? 2 : 1, &t, nullptr);
-    } else if (left > kShortSleep)
-      SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
-    else if (left > 0)
-      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    SleepUntil(wake);
+  }
+}
+
+// Sleeps until wall time `wake` or until an event arrives. On X, one exact sleep that still
+// ends the moment the X server sends an event (or a signal comes). Elsewhere, up to a tick or
+// so, one exact sleep (an event that comes meanwhile is taken right after it, within a
+// tick); longer waits wake for events at once.
+void WindowHost::SleepUntil(int64_t wake) {
+  int64_t left = wake - WallNow();
+  if (left > 0 && displayFd_ >= 0) {
+    pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
+    timespec t{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    ppoll(fds, EndingSignalFd() >= 0 ? 2 : 1, &t, nullptr);
+  } else if (left > kShortSleep) {
+    SDL_WaitEventTimeout(nullptr, int(std::min<int64_t>(left / kMs - 1, 1000)));
+  } else if (left > 0) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
 }
 
