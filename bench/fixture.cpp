@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "../tests/support/fresh_core.h"
+#include "../tests/support/fresh_machine.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "machine/pcx.h"
@@ -41,15 +43,10 @@ std::vector<uint8_t> SpritePixels(uint16_t width, uint16_t height, uint32_t seed
 }
 
 void FreshGame() {
-  pc::ResetMachine();
-  pc::AttachHost(nullptr);
-  ResetHeap();
-  // The heap was reset under them: forget what the pointers held.
-  ScreenBuffer = BackgroundImage = PaletteBuffer = nullptr;
-  for (Sprite* s : {&FontSprite, &EnemySprite, &EnemyBulletSprite, &PlayerSprite,
-                    &PlayerBulletSprite, &ExplosionSprite})
-    *s = Sprite{};
-  PlayerBullets = Enemies = EnemyBullets = Explosions = nullptr;
+  machinetest::FreshMachine();
+  machinetest::ForgetImages();  // the heap was reset under them
+  machinetest::FreshGameCore();
+  FreeObjectsProc = ClearObjectLists;  // as the game's set-up installs it
   SetVideoMode(0x13);
 
   ScreenBuffer = static_cast<uint8_t*>(GetMem(FrameSize));
@@ -72,7 +69,6 @@ void FreshGame() {
   LevelNumber = 1;
   PlayState = PlayRunning;
   LastKey = 0x81;  // nothing held
-  FireHeld = Paused = TickBusy = false;
   EnemyDirX = EnemyDirY = 1;
   PlayerX = 150;
   PlayerY = 180;
@@ -126,21 +122,8 @@ std::vector<uint8_t> EncodePcx(uint16_t width, uint16_t height, const std::vecto
   return out;
 }
 
-ScratchFolder::ScratchFolder() {
-  saved_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "zk_bench_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-  dir_ = pattern;
-  std::filesystem::current_path(dir_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::filesystem::current_path(saved_);
-  std::filesystem::remove_all(dir_);
-}
-
 void ScratchFolder::Write(const char* name, const std::vector<uint8_t>& bytes) const {
-  FILE* f = std::fopen((dir_ / name).c_str(), "wb");
+  FILE* f = std::fopen((Path() / name).c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write a fixture file");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "../tests/support/scratch_folder.h"
 #include "machine/frames.h"
 
 namespace zkbench {
@@ -28,15 +29,12 @@ void BuildScene(int enemies, int enemyShots, int playerShots, int explosions);
 std::vector<uint8_t> EncodePcx(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels,
                                const std::vector<uint8_t>& palette);
 
-// A temporary working folder for the lifetime of the object; the DOS files open there.
-class ScratchFolder {
+// The tests' scratch folder, the working folder for the lifetime of the object: the DOS
+// files open there.
+class ScratchFolder : public testsupport::ScratchFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
+  ScratchFolder() : testsupport::ScratchFolder("zk_bench", Enter::Yes) {}
   void Write(const char* name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::filesystem::path saved_, dir_;
 };
 
 }  // namespace zkbench

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every performance figure and writes the short report: the Google Benchmark targets
 # (each beside its baseline from the same run), then the whole programs: start-up to the
-# first menu frame headless and in a window, a minute of scripted play headless, and the
-# window host's CPU share at the menu and during play under Xvfb. Figures are set against
-# their budgets as ratios, so a busy machine moves both sides of each.
+# first menu frame headless and in a window, a minute of scripted play headless, the memory
+# a long script costs, and the window host's CPU share at the menu and during play under
+# Xvfb. Figures are set against their budgets as ratios, so a busy machine moves both sides
+# of each.
 # Usage: bench/run.sh BUILD_DIR [--docs FILE]   (--docs also puts the report into FILE)
 set -uo pipefail
 [ -n "${EPOCHREALTIME:-}" ] || { echo "run.sh needs bash 5 or later" >&2; exit 1; }
@@ -174,6 +175,7 @@ dir="$(make_gamedir)"
   done
 )
 rm -rf "$dir"
+"$here/script_memory.sh" "$build" >> "$figures"
 
 echo "== whole programs, window under Xvfb"
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
@@ -227,6 +229,7 @@ report="$work/report.md"
   echo "| tick, 1000 enemies and their shots | ${tick1000} % of 1/127 s ($(awk -v t="$(ns BM_Tick/enemies:1000)" 'BEGIN { printf "%.1f us", t / 1000 }')) | 1/127 s = 7874 us | < 2 % | $(pass "$tick1000" "<" 2) |"
   echo "| a minute of scripted play, headless | $(awk -v w="$play_us" 'BEGIN { printf "%.1f ms", w / 1000 }') for ${play_ms} ms = ${speed} x real time | machine time | >= 1000 x | $(pass "$speed" ">=" 1000) |"
   echo "| window host CPU during play (Xvfb, 10 s, $(fig window_keys) key presses reached the game) | ${play_pct:-?} % of one core | | < 3 % | $(pass "${play_pct:-}" "<" 3) |"
+  echo "| peak memory of a script of $(fig script_taps) taps ($(fig script_bytes | awk '{ printf "%.0f MB", $1 / 1e6 }')), headless, median of 3 | $(fig script_peak_kb | awk '{ printf "%.1f MB", $2 / 1000 }') = floor + $(fig script_cost_to_size) x its size | the same run without the taps: $(fig script_floor_kb | awk '{ printf "%.1f MB", $2 / 1000 }') | <= its size + 64 MB | $(pass "$(fig script_over_budget_mb)" "<=" 0) |"
   # Wake-ups against the display's 60 frames a second; CPU beside --scale nearest's.
   for scene in play menu editor; do
     wmed=$(fmed "wakeups_${scene}_sharp"); cmed=$(fmed "cpu_${scene}_sharp")

@@ -14,7 +14,7 @@
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "tests/support/fresh_machine.h"
-#include "tests/support/work_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fuzz {
 
@@ -28,7 +28,9 @@ namespace fuzz {
   } while (0)
 
 // Moves the process into a fresh temporary folder once, and removes it at exit.
-inline void EnterScratchFolder() { static testsupport::WorkFolder folder("zk_fuzz"); }
+inline void EnterScratchFolder() {
+  static testsupport::ScratchFolder folder("zk_fuzz", testsupport::ScratchFolder::Enter::Yes);
+}
 
 inline void WriteInput(const std::string& name, const uint8_t* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "host/script/script.h"
@@ -16,21 +17,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : text) lines += c == '\n';
   host::Script script;
   try {
-    script = host::ParseScript(text);
+    script = host::ParseScript(std::string(text));
   } catch (const host::ScriptError& error) {
     ZK_FUZZ_CHECK(error.Line >= 1 && error.Line <= lines);
     return 0;
   }
   ZK_FUZZ_CHECK(script.StartTimeOfDay < 24u * 360000u);
   int previous = 0;
-  for (const host::ScriptCommand& c : script.Commands) {
+  // Read again as a player reads it: every command of a script that was read whole, `tap` and
+  // `type` spelt out into keys of the table and waits.
+  for (const host::ScriptCommand& c : host::ScriptCommands(script)) {
     ZK_FUZZ_CHECK(c.Line >= previous && c.Line <= lines);
     previous = c.Line;
     if (c.What == host::ScriptCommand::Wait) {
       ZK_FUZZ_CHECK(c.Nanoseconds >= 0);
-      host::Script back = host::ParseScript("wait " + host::FormatMilliseconds(c.Nanoseconds));
-      ZK_FUZZ_CHECK(back.Commands.size() == 1 &&
-                    back.Commands[0].Nanoseconds == c.Nanoseconds);
+      const std::vector<host::ScriptCommand> back =
+          host::ScriptCommands(host::ParseScript("wait " + host::FormatMilliseconds(c.Nanoseconds)));
+      ZK_FUZZ_CHECK(back.size() == 1 && back[0].Nanoseconds == c.Nanoseconds);
     }
     if (c.What == host::ScriptCommand::Clock) {
       ZK_FUZZ_CHECK(c.Hundredths < 24u * 360000u);
@@ -38,14 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (c.What == host::ScriptCommand::Press || c.What == host::ScriptCommand::Release)
       ZK_FUZZ_CHECK(c.Usage != 0);
-    if (c.What == host::ScriptCommand::Type) {
-      // A typed line's keystrokes are its own, and each spells out to keys of the table.
-      ZK_FUZZ_CHECK(size_t(c.TypedFirst) + c.TypedCount <= script.Typed.size());
-      for (uint32_t k = 0; k < c.TypedCount; ++k) {
-        for (const host::ScriptCommand& step : host::StrokeCommands(script, c, k))
-          ZK_FUZZ_CHECK(step.What == host::ScriptCommand::Wait || step.Usage != 0);
-      }
-    }
   }
   return 0;
 }

@@ -63,6 +63,12 @@ void ClearExplosions() {
   }
 }
 
+void ClearObjectLists() {
+  ClearPlayerBullets();
+  ClearEnemyLists();
+  ClearExplosions();
+}
+
 void CreateObject(Real x, Real y, ObjectList& list) {
   AddObject(list);
   list->X = x;

@@ -32,6 +32,9 @@ void UnlinkObject(GameObject*& cursor, ObjectList& list);
 void ClearPlayerBullets();
 void ClearEnemyLists();  // the enemies' shots first, then the enemies
 void ClearExplosions();  // frees each frame counter before unlinking its node
+// All four lists, in the order above: the core's clean-up, which InitGame installs as
+// FreeObjectsProc so that FreeAllImages empties the lists with the pictures.
+void ClearObjectLists();
 void CreateObject(Real x, Real y, ObjectList& list);
 void CreateExplosion(Real x, Real y);  // frame counter starts at 0
 // Draws every node, head first, at its truncated position into ScreenBuffer.

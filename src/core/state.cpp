@@ -101,6 +101,7 @@ LevelSettingsRecord DefaultLevelSettings() {
 
 void InitGame() {
   InstallExitHandler();  // from here on every way out puts the machine back
+  FreeObjectsProc = ClearObjectLists;  // and frees the lists with the pictures
   Randomize();
   GameSettings = DefaultGameSettings();
   LevelSettings = DefaultLevelSettings();

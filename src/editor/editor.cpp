@@ -6,6 +6,7 @@
 #include "core/gameloop.h"
 #include "core/level.h"
 #include "core/state.h"
+#include "editor/edit_state.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
 #include "editor/safe_file.h"
@@ -19,11 +20,6 @@
 
 #include <string>
 #include <vector>
-
-GameObject* SelectedEnemy = nullptr;
-std::vector<GameObject> KeptEnemies;
-bool LevelModified = false;
-bool SettingsModified = false;
 
 const char* const TitleLine = "Level Editor v1.0 (22 Feb. 1999)";
 
@@ -115,30 +111,6 @@ void QuitEditor() {
 }
 
 }  // namespace
-
-uint32_t EnemyIndex(const GameObject* enemy) {
-  uint32_t index = 0;
-  for (const GameObject* node = Enemies; node != nullptr && node != enemy; node = node->Next) {
-    ++index;
-  }
-  return index;
-}
-
-GameObject* EnemyAt(uint32_t index) {
-  GameObject* node = Enemies;
-  while (node != nullptr && node->Next != nullptr && index > 0) {
-    node = node->Next;
-    --index;
-  }
-  return node;
-}
-
-void EnsureOneEnemy() {
-  if (Enemies != nullptr) return;
-  AddObject(Enemies);
-  Enemies->X = 0;
-  Enemies->Y = 0;
-}
 
 void NewLevel() {
   LevelModified = false;

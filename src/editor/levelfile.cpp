@@ -6,7 +6,7 @@
 
 #include "core/level.h"
 #include "core/state.h"
-#include "editor/editor.h"
+#include "editor/edit_state.h"
 #include "editor/forms.h"
 #include "editor/safe_file.h"
 #include "machine/console.h"

@@ -7,7 +7,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
-#include "editor/editor.h"
+#include "editor/edit_state.h"
 #include "machine/console.h"
 #include "machine/font.h"
 #include "machine/frames.h"

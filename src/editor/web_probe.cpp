@@ -4,7 +4,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "editor/editor.h"
+#include "editor/edit_state.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_level_modified() { return LevelModified ? 1 : 0; }
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_settings_modified() { return SettingsModified ? 1 : 0; }

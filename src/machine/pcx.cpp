@@ -6,11 +6,7 @@
 #include "machine/exit.h"
 #include "machine/hardware.h"
 
-// The object lists belong to the game core; freeing every image empties them too.
-void ClearPlayerBullets();
-void ClearEnemyLists();
-void ClearExplosions();
-
+FreeProcedure FreeObjectsProc = nullptr;
 uint8_t* PaletteBuffer = nullptr;
 uint8_t* BackgroundImage = nullptr;
 // The size the background's block was allocated with: a picture of another size is read
@@ -159,8 +155,6 @@ void FreeAllImages() {
   FreeSprite(PlayerBulletSprite);
   FreeSprite(EnemySprite);
   FreeSprite(EnemyBulletSprite);
-  ClearPlayerBullets();
-  ClearEnemyLists();
-  ClearExplosions();
+  if (FreeObjectsProc != nullptr) FreeObjectsProc();
   FreeBlock(PaletteBuffer, PaletteSize);
 }

@@ -1,6 +1,7 @@
 // PCX pictures: the reader for the 256-colour run-length pictures all art is stored in, the
 // shared palette buffer, the fixed set of art files and their records, and the release of
-// every picture and object list at the end of a game or of the program.
+// every picture (and, through the procedure the core installs, every object) at the end of a
+// game or of the program.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +39,12 @@ void LoadBackground();  // backgrnd.pcx -> BackgroundImage
 void LoadGameSprites(); // enemy, ebullet, player, pbullet, explode
 // Blanks the visible screen, then sends the whole PaletteBuffer to the DAC.
 void ApplyPalette();
-// Releases every picture, the object lists and PaletteBuffer; safe to repeat.
+// Releases every picture, then what FreeObjectsProc releases, then PaletteBuffer; safe to
+// repeat.
 void FreeAllImages();
+// The objects of a level live on the heap beside the pictures and go with them, but they
+// belong to the layer above. That layer installs its clean-up here once at set-up, the way a
+// program installs its exit procedure: one plain procedure variable, read by FreeAllImages,
+// and no callback list. nullptr (the start) releases nothing more.
+using FreeProcedure = void (*)();
+extern FreeProcedure FreeObjectsProc;

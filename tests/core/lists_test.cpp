@@ -98,6 +98,28 @@ TEST_F(ListsTest, ClearingFreesEveryNodeAndFrameCounter) {
   EXPECT_EQ(MemAvail(), start);
 }
 
+// The lists are freed with the pictures at the end of a game and of the program, once the
+// game is set up; before that the machine knows nothing of them.
+TEST_F(ListsTest, FreeingEveryPictureEmptiesTheListsOnceTheGameIsSetUp) {
+  ForgetImages();  // nothing of the machine's own on the heap
+  const uint32_t start = MemAvail();
+  CreateObject(1, 1, PlayerBullets);
+  CreateObject(1, 1, Enemies);
+  FreeAllImages();
+  EXPECT_NE(Enemies, nullptr) << "not set up yet: the lists are left alone";
+
+  InitGame();
+  CreateObject(2, 2, EnemyBullets);
+  CreateExplosion(2, 2);
+  FreeAllImages();
+  EXPECT_EQ(PlayerBullets, nullptr);
+  EXPECT_EQ(Enemies, nullptr);
+  EXPECT_EQ(EnemyBullets, nullptr);
+  EXPECT_EQ(Explosions, nullptr);
+  EXPECT_EQ(MemAvail(), start);
+  ExitProc = nullptr;
+}
+
 TEST_F(ListsTest, ObjectLeftOfTheScreenIsDrawnWithItsLeftColumnsCut) {
   std::vector<uint8_t> pixels(16 * 16);
   for (int y = 0; y < 16; ++y)

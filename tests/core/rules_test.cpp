@@ -300,6 +300,34 @@ TEST_F(RulesTest, ShipShotLeavesTheTopAndCannotHitWhileAboveRow0) {
   EXPECT_EQ(Enemies, nullptr);
 }
 
+// A shot taller than it is wide, at the edges of a 16 x 16 enemy at (50, 50): the width
+// decides the sides and the height the top and bottom, pixel for pixel.
+TEST_F(RulesTest, ShipShotHitsByItsOwnWidthAndHeightUpToTheEdges) {
+  PlayerBulletSprite.Height = 6;
+  struct Case {
+    const char* name;
+    int x, y;  // where the shot is after its move
+    bool hit;
+  } cases[] = {
+      {"right column just left of the enemy", 48, 57, false},
+      {"right column on the enemy's left column", 49, 57, true},
+      {"left column on the enemy's right column", 65, 57, true},
+      {"left column just right of the enemy", 66, 57, false},
+      {"bottom row just above the enemy", 57, 44, false},
+      {"bottom row on the enemy's top row", 57, 45, true},
+      {"top row on the enemy's bottom row", 57, 65, true},
+      {"top row just below the enemy", 57, 66, false},
+  };
+  for (const Case& c : cases) {
+    ClearObjectLists();
+    AddEnemy(50, 50);
+    CreateObject(c.x, c.y + BulletOffset, PlayerBullets);
+    MovePlayerBullets();
+    EXPECT_EQ(Enemies == nullptr, c.hit) << c.name;
+    EXPECT_EQ(PlayerBullets == nullptr, c.hit) << c.name;
+  }
+}
+
 TEST_F(RulesTest, ShotOverlappingTwoEnemiesDestroysTheOneNearerTheHead) {
   GameObject* older = AddEnemy(50, 50);
   AddEnemy(52, 50);  // the head

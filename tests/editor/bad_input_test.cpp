@@ -8,6 +8,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "editor/edit_state.h"
 #include "editor/editor.h"
 #include "editor/screens.h"
 #include "machine/font.h"
@@ -18,7 +19,7 @@
 #include "host/keys.h"
 #include "../support/fresh_machine.h"
 #include "../support/pcx_writer.h"
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class HeapWatch : public machinetest::KeyHost {
 // Every copy is a node of the heap, so Ins pressed often enough fills it: the editor then ends
 // with run-time error 203, as any program of the period did when its heap ran out.
 TEST(EditorInsert, CopiesUntilTheHeapIsFullThenEndsWithRunTimeError203) {
-  testsupport::WorkFolder folder("zk_edit_heap");
+  testsupport::ScratchFolder folder("zk_edit_heap", testsupport::ScratchFolder::Enter::Yes);
   auto solid = [](uint16_t w, uint16_t h) { return std::vector<uint8_t>(size_t(w) * h, 5); };
   fixture::WritePcx("font.pcx", 8, 8 * 48, solid(8, 8 * 48));
   fixture::WritePcx("backgrnd.pcx", 320, 200, solid(320, 200));

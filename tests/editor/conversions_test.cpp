@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "../support/scratch_folder.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "editor/forms.h"
@@ -64,17 +66,12 @@ TEST(RealToText, DefaultsFromTheirFileForms) {
 class Writers : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zkedit-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
+    folder_.emplace("zkedit-unit", testsupport::ScratchFolder::Enter::Yes);
     ResetHeap();
   }
   void TearDown() override {
     ClearEnemyLists();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    folder_.reset();
   }
   static std::vector<uint8_t> Read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -85,7 +82,7 @@ class Writers : public ::testing::Test {
     Enemies->X = x;
     Enemies->Y = y;
   }
-  std::filesystem::path folder_, previous_;
+  std::optional<testsupport::ScratchFolder> folder_;
 };
 
 TEST_F(Writers, WriteLevelWritesTheHeaderThenTheListFromTheHead) {

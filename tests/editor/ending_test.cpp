@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/installed.h"
 #include "edit_run.h"
 
 namespace edittest {
@@ -226,8 +227,7 @@ class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalEnd, EndsTheEditorWithTheSignalsStatus) {
   const SignalCase& c = GetParam();
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xvfb-run is not installed";
+  if (!testsupport::Installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   EditFolder folder;
   {
     std::ofstream script(folder.Path() / "replay.txt");

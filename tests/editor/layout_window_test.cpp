@@ -10,14 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/installed.h"
 #include "edit_run.h"
 
 namespace edittest {
 namespace {
 
-bool Installed(const std::string& tool) {
-  return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
+using testsupport::Installed;
 
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

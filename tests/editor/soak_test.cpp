@@ -16,6 +16,7 @@
 #include "../support/game_scene.h"
 #include "core/lists.h"
 #include "core/state.h"
+#include "editor/edit_state.h"
 #include "editor/editor.h"
 #include "machine/exit.h"
 #include "machine/pcx.h"
@@ -23,8 +24,8 @@
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/video.h"
-#include "../support/fresh_process.h"
-#include "../support/random_keys.h"
+#include "../support/scratch_folder.h"
+#include "../support/soak_driver.h"
 #include "edit_run.h"
 
 namespace edittest {
@@ -83,28 +84,19 @@ size_t PickSet() {
 }
 
 TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
-  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
-  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
-  char pattern[] = "/tmp/zk_editor_soak_XXXXXX";
-  const fs::path folder = mkdtemp(pattern);
-  for (const auto& entry : fs::directory_iterator(art)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("zklevel.", 0) == 0 || entry.path().extension() == ".pcx")
-      fs::copy_file(entry.path(), folder / name, fs::copy_options::overwrite_existing);
-  }
+  testsupport::ScratchFolder scratch("zk_editor_soak");
+  const fs::path folder = scratch.Path();
+  if (!soak::CopyShippedArt(folder, true)) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
   const fs::path before = fs::current_path();
   fs::current_path(folder);
 
   const int64_t wanted = soak::Minutes() * soak::kMinute + soak::kMinute / 2;
-  int64_t total = 0;
-  int runs = 0, arithmeticEnds = 0;
+  soak::Totals t;
+  int arithmeticEnds = 0;
   int64_t time[5] = {}, last = 0;
   uint32_t baseline = 0;
   std::string firstMismatch;
-  ResetHeap();
-  for (uint32_t seed = 1999 + soak::SeedShift(); total < wanted; ++seed) {
-    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
-    soak::RandomKeys keys(seed, EditorKeys, wanted - total);
+  auto prepare = [&](soak::RandomKeys& keys) {
     keys.Mode = PickSet;
     last = 0;
     keys.Observe = [&](int64_t now) {
@@ -116,19 +108,14 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       if (baseline == 0) baseline = seen;
       if (seen != baseline)
         firstMismatch = "at " + std::to_string(now / soak::kMs) + " ms of run " +
-                        std::to_string(runs) + ": " + std::to_string(seen) + " free, " +
+                        std::to_string(t.Runs) + ": " + std::to_string(seen) + " free, " +
                         std::to_string(baseline) + " before";
     };
-    pc::ResetMachine();
-    soak::ZeroGameCore();
+    // The editor's own state as a new process has it.
     SelectedEnemy = nullptr;
     LevelModified = SettingsModified = false;
-    pc::AttachHost(&keys);
-    pc::SetStartTimeOfDay(uint32_t(seed) * 97 % 8640000);
-    const int code = RunProgram(RunEditor);
-    pc::AttachHost(nullptr);
-    ++runs;
-    total += keys.Now();
+  };
+  auto ended = [&](int code, const soak::RandomKeys& keys, uint32_t seed, int run) {
     // Typed settings may be extreme: no shot moving and one fired by every enemy on every
     // tick fills the heap (203), a huge speed leaves the 32-bit range (207). Those are the
     // runtime's own ends; the settings file is then put aside so the next run starts sane.
@@ -139,26 +126,25 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       ++arithmeticEnds;
       fs::remove(folder / "zkrent.cfg");
     } else {
-      ASSERT_EQ(code, 0) << "run " << runs << " (seed " << seed << ") ended with " << code
+      ASSERT_EQ(code, 0) << "run " << run << " (seed " << seed << ") ended with " << code
                          << " after " << keys.Now() / soak::kMs << " ms: " << line;
     }
-    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " left blocks on the heap";
-    ASSERT_EQ(pc::DosOpenFileCount(), 0);
     ASSERT_TRUE(firstMismatch.empty()) << firstMismatch;
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(
+      soak::SoakInProcess(RunEditor, 1999, EditorKeys, wanted, prepare, ended, t));
   fs::current_path(before);
   int levels = 0;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().rfind("zklevel.", 0) == 0) ++levels;
   const bool settings = fs::exists(folder / "zkrent.cfg");
-  fs::remove_all(folder);
-  EXPECT_GE(total, soak::Minutes() * soak::kMinute);
-  EXPECT_LE(arithmeticEnds * 4, runs) << "extreme settings ended too many runs";
+  EXPECT_GE(t.Time, soak::Minutes() * soak::kMinute);
+  EXPECT_LE(arithmeticEnds * 4, t.Runs) << "extreme settings ended too many runs";
   EXPECT_GT(time[Playing], soak::kMinute) << "hardly any play-test";
   EXPECT_GT(time[Typing] + time[LineFull] + time[AnyKey], soak::kMinute) << "hardly any form";
   std::printf("soak: %d runs (%d ended by extreme settings), %lld s of machine time: %lld editing, %lld playing, %lld in forms;"
               " %d level files, %s\n",
-              runs, arithmeticEnds, static_cast<long long>(total / 1000 / soak::kMs),
+              t.Runs, arithmeticEnds, static_cast<long long>(t.Time / 1000 / soak::kMs),
               static_cast<long long>(time[Editing] / 1000 / soak::kMs),
               static_cast<long long>(time[Playing] / 1000 / soak::kMs),
               static_cast<long long>((time[Typing] + time[LineFull] + time[AnyKey]) / 1000 /
@@ -171,52 +157,36 @@ TEST(EditorSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
 // whose saved levels and settings carry over. Each run ends by a quit, with its script, or
 // with the runtime's own end for extreme typed settings, and without a sanitizer report.
 TEST(EditorSoak, BuiltEditorOnRandomScriptsForTenMinutes) {
-  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
-  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
   EditFolder folder;  // fixture pictures; the shipped levels
-  for (const auto& entry : fs::directory_iterator(art)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("zklevel.", 0) == 0)
-      fs::copy_file(entry.path(), folder.Path() / name, fs::copy_options::overwrite_existing);
-  }
+  if (!soak::CopyShippedArt(folder.Path(), false))
+    GTEST_SKIP() << "the shipped art is not built (zk_assets)";
   std::vector<soak::KeyChoice> keys;
   for (const std::vector<soak::KeyChoice>& set : EditorKeys)
     for (const soak::KeyChoice& key : set)
       if (key.Name != "Escape") keys.push_back(key);
   keys.push_back({"Escape", 4, 100});
-  const int64_t markMs = 5000, wantedMs = soak::Minutes() * 60000;
-  int64_t covered = 0;
-  int runs = 0, quits = 0, runtimeEnds = 0;
-  for (uint32_t seed = 11 + soak::SeedShift(); covered < wantedMs; ++seed) {
-    soak::ClearMarks(folder.Path());
-    const int64_t length = wantedMs - covered + markMs;
-    const int status = folder.Run(soak::RandomScript(seed, keys, length, markMs));
-    ++runs;
-    ASSERT_FALSE(soak::SanitizerReported(folder.Errors())) << folder.Errors();
-    if (status == 124) {
-      covered += length;
-      continue;
-    }
+  soak::Totals t;
+  int quits = 0, runtimeEnds = 0;
+  auto ended = [&](int status, uint32_t seed, int run) {
     if (status == 255) {
       const std::string& out = folder.Output();
       const bool runtimeEnd = out.find("Run-time error 203 at ") != std::string::npos ||
                               out.find("Run-time error 205 at ") != std::string::npos ||
                               out.find("Run-time error 207 at ") != std::string::npos;
-      ASSERT_TRUE(runtimeEnd) << "run " << runs << " (seed " << seed << "): " << out;
+      ASSERT_TRUE(runtimeEnd) << "run " << run << " (seed " << seed << "): " << out;
       ++runtimeEnds;
       fs::remove(folder.Path() / "zkrent.cfg");
     } else {
-      ASSERT_EQ(status, 0) << "run " << runs << " (seed " << seed << "): " << folder.Output()
+      ASSERT_EQ(status, 0) << "run " << run << " (seed " << seed << "): " << folder.Output()
                            << folder.Errors();
       ++quits;
     }
-    covered += soak::CountMarks(folder.Path()) * markMs;
-    ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
-  }
-  EXPECT_LE(runtimeEnds * 4, runs) << "extreme settings ended too many runs";
+  };
+  ASSERT_NO_FATAL_FAILURE(soak::SoakBuilt(folder, 11, keys, ended, t));
+  EXPECT_LE(runtimeEnds * 4, t.Runs) << "extreme settings ended too many runs";
   std::printf("soak: %d runs of the built editor (%d quit, %d ended by extreme settings), "
               "%lld s covered\n",
-              runs, quits, runtimeEnds, static_cast<long long>(covered / 1000));
+              t.Runs, quits, runtimeEnds, static_cast<long long>(t.Time / 1000));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "../support/installed.h"
 #include "headless_run.h"
 
 namespace gametest {
@@ -49,7 +50,7 @@ TEST(PadPlay, ARecordedPadSessionReplaysHeadlessToTheSameEnd) {
   // pad input does not wake; else on SDL's dummy driver. The display libraries keep
   // allocations of their own: no leak check.
   std::string display = "SDL_VIDEODRIVER=dummy";
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0)
+  if (testsupport::Installed("xvfb-run"))
     display = "xvfb-run -a -n " + std::to_string(200 + getpid() % 700) +
               " -s '-screen 0 1024x768x24'";
   std::string command = "cd '" + folder.Path().string() +

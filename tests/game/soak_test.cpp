@@ -21,8 +21,7 @@
 #include "machine/runtime.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
-#include "../support/fresh_process.h"
-#include "../support/random_keys.h"
+#include "../support/soak_driver.h"
 
 namespace gametest {
 namespace {
@@ -55,37 +54,31 @@ void WriteEasyLevels(GameFolder& folder) {
 }
 
 TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
-  const fs::path art = fs::path(ZK_BUILD_DIR) / "assets";
-  if (!fs::exists(art / "zklevel.1")) GTEST_SKIP() << "the shipped art is not built (zk_assets)";
   // Runs take turns in two folders: the shipped pictures and levels, and the fixture pictures
   // with easy levels that random play gets through to the end of the game.
   GameFolder shipped, easy;
-  for (const auto& entry : fs::directory_iterator(art)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("zklevel.", 0) == 0 || entry.path().extension() == ".pcx")
-      fs::copy_file(entry.path(), shipped.Path() / name, fs::copy_options::overwrite_existing);
-  }
+  if (!soak::CopyShippedArt(shipped.Path(), true))
+    GTEST_SKIP() << "the shipped art is not built (zk_assets)";
   WriteEasyLevels(easy);
   const fs::path before = fs::current_path();
 
   const int64_t wanted = soak::Minutes() * soak::kMinute + soak::kMinute / 2;
-  int64_t total = 0;
-  int runs = 0, games = 0;
+  soak::Totals t;
+  int games = 0;
   int64_t inGames = 0, paused = 0, last = 0;
   uint16_t furthestLevel = 0;
   int gamesOver = 0, congratulations = 0;
   uint8_t lastState = PlayRunning;
   uint32_t menuBaselines[2] = {}, gameBaselines[2] = {};
+  uint32_t* menuBaseline = nullptr;
+  uint32_t* gameBaseline = nullptr;
   std::string firstMismatch;
   bool inGame = false;
-  ResetHeap();
-  for (uint32_t seed = 1999 + soak::SeedShift(); total < wanted; ++seed) {
-    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " started on a used heap";
-    const int turn = runs % 2;
+  auto prepare = [&](soak::RandomKeys& keys) {
+    const int turn = t.Runs % 2;
     fs::current_path(turn == 0 ? shipped.Path() : easy.Path());
-    uint32_t& menuBaseline = menuBaselines[turn];
-    uint32_t& gameBaseline = gameBaselines[turn];
-    soak::RandomKeys keys(seed, GameKeys, wanted - total);
+    menuBaseline = &menuBaselines[turn];
+    gameBaseline = &gameBaselines[turn];
     keys.Mode = [] { return StarTable != nullptr ? size_t(0) : Paused ? size_t(2) : size_t(1); };
     last = 0;
     keys.Observe = [&](int64_t now) {
@@ -99,48 +92,41 @@ TEST(GameSoak, RandomKeysForTenMinutesOfMachineTimeLeaveNothingBehind) {
       if (!firstMismatch.empty()) return;
       auto mismatch = [&](const char* where, uint32_t seen, uint32_t baseline) {
         firstMismatch = std::string(where) + " at " + std::to_string(now / soak::kMs) +
-                        " ms of run " + std::to_string(runs) + ": " + std::to_string(seen) +
+                        " ms of run " + std::to_string(t.Runs) + ": " + std::to_string(seen) +
                         " free, " + std::to_string(baseline) + " before";
       };
       if (StarTable != nullptr) {  // the menu
         if (inGame) ++games;
         inGame = false;
-        if (menuBaseline == 0) menuBaseline = MemAvail();
-        if (MemAvail() != menuBaseline) mismatch("menu", MemAvail(), menuBaseline);
+        if (*menuBaseline == 0) *menuBaseline = MemAvail();
+        if (MemAvail() != *menuBaseline) mismatch("menu", MemAvail(), *menuBaseline);
       } else if (BackgroundImage != nullptr) {  // a game: its pictures and its lists
         inGame = true;
         const uint32_t seen = MemAvail() + scene::ListBytes();
-        if (gameBaseline == 0) gameBaseline = seen;
-        if (seen != gameBaseline) mismatch("game", seen, gameBaseline);
+        if (*gameBaseline == 0) *gameBaseline = seen;
+        if (seen != *gameBaseline) mismatch("game", seen, *gameBaseline);
       }
     };
-    pc::ResetMachine();
-    soak::ZeroGameCore();
-    pc::AttachHost(&keys);
-    pc::SetStartTimeOfDay(uint32_t(seed) * 97 % 8640000);
-    const int code = RunProgram(ZkGameMain);
-    pc::AttachHost(nullptr);
+  };
+  auto ended = [&](int code, const soak::RandomKeys& keys, uint32_t seed, int run) {
     if (inGame) ++games;
     inGame = false;
     // The menu keeps its pictures to the end of the process when it is left with Esc.
     FreeMenuImages();
-    ++runs;
-    total += keys.Now();
-    ASSERT_EQ(code, 0) << "run " << runs << " (seed " << seed << ") ended with " << code
+    ASSERT_EQ(code, 0) << "run " << run << " (seed " << seed << ") ended with " << code
                        << " after " << keys.Now() / soak::kMs << " ms";
-    ASSERT_EQ(MemAvail(), kHeapBudget) << "run " << runs << " left blocks on the heap";
-    ASSERT_EQ(pc::DosOpenFileCount(), 0);
     ASSERT_TRUE(firstMismatch.empty()) << firstMismatch;
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(soak::SoakInProcess(ZkGameMain, 1999, GameKeys, wanted, prepare, ended, t));
   fs::current_path(before);
-  EXPECT_GE(total, soak::Minutes() * soak::kMinute);
+  EXPECT_GE(t.Time, soak::Minutes() * soak::kMinute);
   EXPECT_GE(games, soak::Minutes() / 2) << "the keys hardly ever started a game";
-  EXPECT_GT(inGames, total / 2) << "the keys kept the game in its menu";
+  EXPECT_GT(inGames, t.Time / 2) << "the keys kept the game in its menu";
   EXPECT_GT(congratulations, 0) << "no game got through every level";
   std::printf("soak: %d runs, %d games (%d lost, %d through every level), %lld s of machine "
               "time, %lld s of it in games (%lld s paused), level %u reached\n",
-              runs, games, gamesOver, congratulations,
-              static_cast<long long>(total / 1000 / soak::kMs),
+              t.Runs, games, gamesOver, congratulations,
+              static_cast<long long>(t.Time / 1000 / soak::kMs),
               static_cast<long long>(inGames / 1000 / soak::kMs),
               static_cast<long long>(paused / 1000 / soak::kMs), unsigned(furthestLevel));
 }
@@ -156,28 +142,17 @@ TEST(GameSoak, BuiltGameOnRandomScriptsForTenMinutes) {
       {"Left", 30, 1500}, {"Right", 30, 1500}, {"Left Ctrl", 30, 2000}, {"Up", 6, 100},
       {"Down", 5, 100},   {"Return", 10, 100}, {"F1", 2, 100},          {"Pause", 2, 100},
       {"Escape", 1, 100}, {"A", 2, 100},       {"Space", 2, 100}};
-  const int64_t markMs = 5000, wantedMs = soak::Minutes() * 60000;
-  int64_t covered = 0;
-  int runs = 0, quits = 0;
-  for (uint32_t seed = 7 + soak::SeedShift(); covered < wantedMs; ++seed) {
-    soak::ClearMarks(folder.Path());
-    const int64_t length = wantedMs - covered + markMs;
-    const int status = folder.Run(soak::RandomScript(seed, keys, length, markMs));
-    ++runs;
-    ASSERT_FALSE(soak::SanitizerReported(folder.Errors())) << folder.Errors();
-    if (status == 124) {
-      covered += length;
-      continue;
-    }
-    ASSERT_EQ(status, 0) << "run " << runs << " (seed " << seed << "): " << folder.Output()
+  soak::Totals t;
+  int quits = 0;
+  auto ended = [&](int status, uint32_t seed, int run) {
+    ASSERT_EQ(status, 0) << "run " << run << " (seed " << seed << "): " << folder.Output()
                          << folder.Errors();
     EXPECT_NE(folder.Output().find("Zarvo Krenith v2.0"), std::string::npos) << folder.Output();
     ++quits;
-    covered += soak::CountMarks(folder.Path()) * markMs;
-    ASSERT_LT(runs, 40 * soak::Minutes()) << "the runs end too soon to cover the time";
-  }
-  std::printf("soak: %d runs of the built game (%d quit from the menu), %lld s covered\n", runs,
-              quits, static_cast<long long>(covered / 1000));
+  };
+  ASSERT_NO_FATAL_FAILURE(soak::SoakBuilt(folder, 7, keys, ended, t));
+  std::printf("soak: %d runs of the built game (%d quit from the menu), %lld s covered\n", t.Runs,
+              quits, static_cast<long long>(t.Time / 1000));
 }
 
 }  // namespace

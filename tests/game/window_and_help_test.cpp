@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/installed.h"
 #include "headless_run.h"
 
 namespace gametest {
 namespace {
 
-bool Installed(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testsupport::Installed;
 
 std::string Text(const GameFolder& folder, const std::string& name) {
   std::vector<uint8_t> bytes = folder.ReadFile(name);

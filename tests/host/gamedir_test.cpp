@@ -13,7 +13,7 @@
 #include "host/live_input.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(GameFolder, PlayersFolderFromTheEnvironment) {
 }
 
 TEST(GameFolder, GivenFolderAndCurrentFolder) {
-  testsupport::WorkFolder folder("zk_gamedir");
+  testsupport::ScratchFolder folder("zk_gamedir", testsupport::ScratchFolder::Enter::Yes);
   mkdir("given", 0755);
   testsupport::MakeFile("plain", "x");
   host::GameFolders given = host::FindGameFolders("given", true, kMarks);

@@ -161,7 +161,7 @@ PadRun Probe(const std::string& pads, const std::string& settings = "",
   argv.push_back("pads.txt");
   argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
   PadRun run;
-  run.Result = hosttest::Run(argv, dir.Path.string());
+  run.Result = hosttest::Run(argv, dir.Path().string());
   run.Log = ReadText(dir / "pad.log");
   return run;
 }

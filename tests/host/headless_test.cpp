@@ -42,7 +42,7 @@ hosttest::Result RunScript(const TempDir& dir, const std::string& script,
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.push_back("--headless");
   argv.push_back("s.txt");
-  return hosttest::Run(argv, dir.Path.string());
+  return hosttest::Run(argv, dir.Path().string());
 }
 
 TEST(Headless, DemoSession) {
@@ -128,7 +128,7 @@ TEST(Headless, BadScriptStopsBeforeTheProgramStarts) {
   EXPECT_FALSE(std::filesystem::exists(dir / "early.png"));
 
   hosttest::Result missing = hosttest::Run({hosttest::DemoPath(), "--headless", "nothere.txt"},
-                                 dir.Path.string());
+                                 dir.Path().string());
   EXPECT_EQ(missing.Status, 2);
   EXPECT_NE(missing.Err.find("nothere.txt"), std::string::npos);
 }
@@ -143,7 +143,7 @@ TEST(Headless, UnwritableFileEndsTheRun) {
 
 TEST(Headless, ScriptsThatAreNoFileOrTooLargeCannotBeRead) {
   TempDir dir;
-  std::filesystem::create_directory(dir.Path / "folder");
+  std::filesystem::create_directory(dir.Path() / "folder");
   {
     std::ofstream huge(dir / "huge.txt");
     huge.seekp((64 << 20) + 1);
@@ -151,7 +151,7 @@ TEST(Headless, ScriptsThatAreNoFileOrTooLargeCannotBeRead) {
   }
   for (const char* script : {"folder", "/dev/zero", "huge.txt"}) {
     SCOPED_TRACE(script);
-    hosttest::Result r = hosttest::Run({hosttest::DemoPath(), "--headless", script}, dir.Path.string());
+    hosttest::Result r = hosttest::Run({hosttest::DemoPath(), "--headless", script}, dir.Path().string());
     EXPECT_EQ(r.Status, 2);
     EXPECT_NE(r.Err.find(std::string("cannot read the script ") + script), std::string::npos) << r.Err;
   }
@@ -159,7 +159,7 @@ TEST(Headless, ScriptsThatAreNoFileOrTooLargeCannotBeRead) {
   hosttest::Result piped = hosttest::Run(
       {"sh", "-c", "printf 'wait 100\\ntype xx\\ntap Escape\\nwait 50\\ntype ok\\ntap Return\\nwait 100\\n' | \"$0\" --headless /dev/stdin",
        hosttest::DemoPath()},
-      dir.Path.string());
+      dir.Path().string());
   EXPECT_EQ(piped.Status, 42) << piped.Err;
 }
 
@@ -179,7 +179,7 @@ TEST(Headless, OutputsAreNeverTheGamesFilesNorAnythingButRegularFiles) {
     SCOPED_TRACE(c.Script);
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    std::filesystem::create_directory(dir.Path / "folder");
+    std::filesystem::create_directory(dir.Path() / "folder");
     WriteText(dir / "zklevel.1", "level");
     hosttest::Result r = RunScript(dir, c.Script);
     EXPECT_EQ(r.Status, c.Status);
@@ -206,11 +206,11 @@ TEST(Headless, OutputsThatCannotBeWrittenWholeLeaveNothing) {
     WriteText(dir / "s.txt", script);
     hosttest::Result r = hosttest::Run(
         {"sh", "-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" --headless s.txt", hosttest::DemoPath()},
-        dir.Path.string());
+        dir.Path().string());
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("line 2: cannot write a.png"), std::string::npos) << r.Err;
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
       left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"s.txt"});
   }
@@ -271,7 +271,7 @@ TEST(Headless, RecordingReplaysExactly) {
   WriteText(again / "rec.txt", rec);
   hosttest::Result replay =
       hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt", "--record", "rec2.txt"},
-          again.Path.string());
+          again.Path().string());
   EXPECT_EQ(replay.Status, 48) << replay.Err;
   EXPECT_EQ(replay.Out, r.Out);
   EXPECT_EQ(ReadText(again / "demo.txt"), ticks);  // ended on the same tick
@@ -312,7 +312,7 @@ TEST(Headless, LayoutScriptRecordsItsCharacters) {
   WriteText(again / "rec.txt", rec);
   hosttest::Result replay =
       hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt", "--record", "rec2.txt"},
-                    again.Path.string());
+                    again.Path().string());
   EXPECT_EQ(replay.Status, 44) << replay.Err;
   EXPECT_EQ(ReadText(again / "demo.txt"), line);
   EXPECT_EQ(ReadText(again / "rec2.txt"), rec);
@@ -320,12 +320,12 @@ TEST(Headless, LayoutScriptRecordsItsCharacters) {
 
 TEST(Headless, KeyboardOption) {
   TempDir dir;
-  hosttest::Result bad = hosttest::Run({hosttest::DemoPath(), "--keyboard", "xx"}, dir.Path.string());
+  hosttest::Result bad = hosttest::Run({hosttest::DemoPath(), "--keyboard", "xx"}, dir.Path().string());
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("unknown keyboard layout \"xx\" (there are us, de, fr, uk)"),
             std::string::npos)
       << bad.Err;
-  EXPECT_EQ(hosttest::Run({hosttest::DemoPath(), "--keyboard"}, dir.Path.string()).Status, 2);
+  EXPECT_EQ(hosttest::Run({hosttest::DemoPath(), "--keyboard"}, dir.Path().string()).Status, 2);
   // A headless run takes its layout from the script alone.
   hosttest::Result r = RunScript(dir, "wait 100\ntap Escape\nwait 50\ntype yz\ntap Return\n",
                                  {"--keyboard", "de"});
@@ -335,7 +335,7 @@ TEST(Headless, KeyboardOption) {
 
 TEST(Headless, CommandLine) {
   TempDir dir;
-  std::string demo = hosttest::DemoPath(), d = dir.Path.string();
+  std::string demo = hosttest::DemoPath(), d = dir.Path().string();
   hosttest::Result help = hosttest::Run({demo, "--help"}, d);
   EXPECT_EQ(help.Status, 0);
   EXPECT_EQ(help.Out.rfind("usage: zk_host_demo [--headless SCRIPT | --replay SCRIPT]", 0), 0u)
@@ -365,12 +365,12 @@ TEST(Headless, CommandLine) {
 // A headless run neither reads nor writes the window's remembered settings, however broken.
 TEST(Headless, LeavesTheWindowSettingsAlone) {
   TempDir dir;
-  std::filesystem::create_directories(dir.Path / "config/zarvo-krenith");
+  std::filesystem::create_directories(dir.Path() / "config/zarvo-krenith");
   WriteText(dir / "config/zarvo-krenith/host.cfg", "scale = blurry\n");
   WriteText(dir / "s.txt", "wait 100\ntap Escape\nwait 50\ntype ok\ntap Return\n");
   hosttest::Result r = hosttest::Run(
       {"env", "XDG_CONFIG_HOME=" + dir / "config", hosttest::DemoPath(), "--headless", "s.txt"},
-      dir.Path.string());
+      dir.Path().string());
   EXPECT_EQ(r.Status, 42) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(ReadText(dir / "config/zarvo-krenith/host.cfg"), "scale = blurry\n");

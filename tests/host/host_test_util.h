@@ -15,18 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/installed.h"
+#include "../support/scratch_folder.h"
+
 namespace hosttest {
 
 inline std::string DemoPath() { return ZK_HOST_DEMO_PATH; }
 
-struct TempDir {
-  std::filesystem::path Path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zkhostXXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(Path); }
-  std::string operator/(const std::string& name) const { return (Path / name).string(); }
+// The host tests' scratch folder: the shared one, named for them.
+struct TempDir : testsupport::ScratchFolder {
+  TempDir() : ScratchFolder("zkhost") {}
 };
 
 inline std::string ReadText(const std::string& path) {
@@ -94,9 +92,6 @@ inline Png ReadPng(const std::string& path) {
   return result;
 }
 
-inline bool Installed(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+using testsupport::Installed;
 
 }  // namespace hosttest

@@ -148,24 +148,9 @@ TEST(Layouts, CodePageAndUtf8) {
 }
 
 // What a script's presses give: a usage and a character each.
-// A script's commands with each `type` spelt out into the presses it stands for, as the
-// script player hands them on.
-std::vector<host::ScriptCommand> Spelt(const host::Script& script) {
-  std::vector<host::ScriptCommand> out;
-  for (const host::ScriptCommand& c : script.Commands) {
-    if (c.What != host::ScriptCommand::Type) {
-      out.push_back(c);
-      continue;
-    }
-    for (uint32_t k = 0; k < c.TypedCount; k++)
-      for (const host::ScriptCommand& step : host::StrokeCommands(script, c, k)) out.push_back(step);
-  }
-  return out;
-}
-
 std::string Presses(const std::string& text) {
   std::string out;
-  for (const host::ScriptCommand& c : Spelt(host::ParseScript(text))) {
+  for (const host::ScriptCommand& c : host::ScriptCommands(host::ParseScript(text))) {
     if (c.What != host::ScriptCommand::Press) continue;
     out += std::to_string(c.Usage);
     if (c.Character == pc::kNoCharacter) out += "=none";
@@ -245,7 +230,7 @@ TEST(LayoutScripts, TypeTypesEveryCharacterOfTheTable) {
                                            host::Utf8Of(c) + "\n");
         LayoutState us(FindLayout("us"));
         int16_t typed = pc::kNoCharacter - 1;
-        for (const host::ScriptCommand& k : Spelt(s)) {
+        for (const host::ScriptCommand& k : host::ScriptCommands(s)) {
           if (k.What == host::ScriptCommand::Release) us.Key(k.Usage, false);
           if (k.What != host::ScriptCommand::Press) continue;
           if (!host::IsTypingUsage(k.Usage)) {
@@ -280,7 +265,7 @@ TEST(LayoutScripts, RecordedCharactersReadBackTheSame) {
   }
   host::Script s = host::LoadScript(path);
   std::vector<int16_t> read;
-  for (const host::ScriptCommand& c : s.Commands)
+  for (const host::ScriptCommand& c : host::ScriptCommands(s))
     if (c.What == host::ScriptCommand::Press) read.push_back(c.Character);
   EXPECT_EQ(read, given);
   std::remove(path.c_str());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace host {
@@ -101,6 +102,17 @@ TEST(Scaling, SharpKeepsEdgesCrisp) {
   for (size_t i = 0; i < m.From.size(); i++)
     if (m.Weight[i] == 0) pure[m.From[i]]++;
   EXPECT_GE(*std::min_element(pure.begin(), pure.end()), 2);
+}
+
+// Weights are rounded to the nearest 256th. 320 columns to 1000: tripled to 960, window
+// column 9's centre falls on (9.5 * 960 / 1000) - 0.5 = 8.62, the last third of source
+// column 2, 0.62 of the way into column 3: 158.72 / 256, so 159. Column 25: 23.98, 250.88.
+TEST(Scaling, SharpBlendWeightsAreRoundedToTheNearest) {
+  const AxisMap m = MapAxis(false, 320, 1000);
+  for (auto [column, from, weight] : {std::tuple{9, 2, 159}, {25, 7, 251}}) {
+    EXPECT_EQ(m.From[size_t(column)], from) << "column " << column;
+    EXPECT_EQ(m.Weight[size_t(column)], weight) << "column " << column;
+  }
 }
 
 // A blended window row holds each channel of the two source rows in proportion to its weight.

@@ -23,16 +23,7 @@ std::string Describe(const host::Script& s) {
     out += value;
     out += ' ';
   };
-  std::vector<ScriptCommand> all;
-  for (const ScriptCommand& c : s.Commands) {
-    if (c.What != ScriptCommand::Type) {
-      all.push_back(c);
-      continue;
-    }
-    for (uint32_t k = 0; k < c.TypedCount; ++k)
-      for (const ScriptCommand& step : host::StrokeCommands(s, c, k)) all.push_back(step);
-  }
-  for (const ScriptCommand& c : all) {
+  for (const ScriptCommand& c : host::ScriptCommands(s)) {
     switch (c.What) {
       case ScriptCommand::Wait: add("w", std::to_string(c.Nanoseconds / 1000) + "us"); break;
       case ScriptCommand::Press: add("+", std::to_string(c.Usage)); break;
@@ -42,7 +33,6 @@ std::string Describe(const host::Script& s) {
       case ScriptCommand::Dump: add("dump:", c.File); break;
       case ScriptCommand::Clock: add("clock:", std::to_string(c.Hundredths)); break;
       case ScriptCommand::Close: add("close", ""); break;
-      case ScriptCommand::Type: break;  // spelt out above
     }
   }
   return out;
@@ -71,8 +61,8 @@ TEST(Script, Commands) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Describe(host::ParseScript(c.text)), c.commands);
   }
-  EXPECT_EQ(host::ParseScript("wait 0.000001").Commands[0].Nanoseconds, 1);
-  EXPECT_EQ(host::ParseScript("wait 12.5").Commands[0].Nanoseconds, 12'500'000);
+  EXPECT_EQ(host::ScriptCommands(host::ParseScript("wait 0.000001"))[0].Nanoseconds, 1);
+  EXPECT_EQ(host::ScriptCommands(host::ParseScript("wait 12.5"))[0].Nanoseconds, 12'500'000);
 }
 
 // A recording's notes of the files read are comments that also give the names and hashes;
@@ -145,7 +135,7 @@ TEST(Script, ClockAndMillisecondTexts) {
   for (int64_t ns : {int64_t(0), int64_t(1), int64_t(40'000'000), int64_t(7'874'016),
                      int64_t(123'456'789'012), int64_t(999'999)}) {
     std::string text = host::FormatMilliseconds(ns);
-    EXPECT_EQ(host::ParseScript("wait " + text).Commands[0].Nanoseconds, ns) << text;
+    EXPECT_EQ(host::ScriptCommands(host::ParseScript("wait " + text))[0].Nanoseconds, ns) << text;
   }
   EXPECT_EQ(host::FormatMilliseconds(40'000'000), "40");
   EXPECT_EQ(host::FormatMilliseconds(7'874'016), "7.874016");

@@ -30,7 +30,7 @@ hosttest::Result UnderXvfb(const TempDir& dir, const std::string& drive,
                         "timeout", "60", "xvfb-run", "-a",
                         "-n", first, "-s", "-screen 0 " + screen, "sh", "drive.sh",
                         hosttest::DemoPath()},
-                       dir.Path.string());
+                       dir.Path().string());
 }
 
 int Status(const TempDir& dir) {
@@ -67,7 +67,7 @@ TEST_F(Window, ReplayShowsTheProgramAndWritesItsShots) {
   TempDir headless;
   WriteText(headless / "s.txt", script);
   hosttest::Result h =
-      hosttest::Run({hosttest::DemoPath(), "--headless", "s.txt"}, headless.Path.string());
+      hosttest::Run({hosttest::DemoPath(), "--headless", "s.txt"}, headless.Path().string());
   ASSERT_EQ(h.Status, 42) << h.Err;
 
   TempDir window;
@@ -118,7 +118,7 @@ TEST_F(Window, CloseRequestEndsTheProgram) {
 
   // The end is recorded as a close, which replays headless to the same end of the program.
   hosttest::Result r =
-      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path().string());
   EXPECT_EQ(r.Status, 0) << r.Err;
 }
 
@@ -154,7 +154,7 @@ TEST_F(Window, RecordedSessionReplaysHeadless) {
 
   std::filesystem::remove(dir / "demo.txt");
   hosttest::Result r =
-      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path().string());
   EXPECT_EQ(r.Status, 45) << r.Err;
   EXPECT_EQ(r.Out, windowOut);                      // the same last screen
   EXPECT_EQ(ReadText(dir / "demo.txt"), windowFile);  // the same file, to the tick
@@ -321,7 +321,7 @@ TEST_F(WindowTools, UnfocusedTheMachineStandsStill) {
   // same end, the machine time the recording ends at less than the run's wall time by the
   // pause.
   hosttest::Result replay =
-      hosttest::Run({hosttest::DemoPath(), "--headless", "rec-paused.txt"}, dir.Path.string());
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec-paused.txt"}, dir.Path().string());
   EXPECT_EQ(replay.Status, 0) << replay.Err;
 }
 
@@ -343,7 +343,7 @@ TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
   EXPECT_NE(ReadText(dir / "err.txt").find("screenshot zk_host_demo-0001.png\n"), std::string::npos);
   EXPECT_EQ(ReadPng(dir / "zk_host_demo-0001.png").Width, 1280);
   hosttest::Result replay =
-      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path.string());
+      hosttest::Run({hosttest::DemoPath(), "--headless", "rec.txt"}, dir.Path().string());
   EXPECT_EQ(replay.Status, 0) << replay.Err;
 }
 
@@ -497,13 +497,13 @@ TEST(WindowWithoutDisplay, SaysSoAndFails) {
   hosttest::Result r = hosttest::Run(
       {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy",
        hosttest::DemoPath()},
-      dir.Path.string());
+      dir.Path().string());
   EXPECT_NE(r.Status, 0);
   EXPECT_NE(r.Err.find("no display"), std::string::npos) << r.Err;
   hosttest::Result fallback = hosttest::Run(
       {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
        hosttest::DemoPath()},
-      dir.Path.string());
+      dir.Path().string());
   EXPECT_NE(fallback.Status, 0);
   EXPECT_NE(fallback.Err.find("no display"), std::string::npos) << fallback.Err;
 }

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 
@@ -354,7 +354,7 @@ class RuntimeFiles : public testing::Test {
     pc::ResetDosFiles();
     EXPECT_TRUE(folder_.Leave());
   }
-  testsupport::WorkFolder folder_{"zk_runtime"};
+  testsupport::ScratchFolder folder_{"zk_runtime", testsupport::ScratchFolder::Enter::Yes};
 };
 
 TEST_F(RuntimeFiles, WriteThenReadBackWithSeekSizeAndEof) {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class DosFiles : public testing::Test {
     pc::SetDosOverlay("", "");
     EXPECT_TRUE(folder_.Leave());
   }
-  testsupport::WorkFolder folder_{"zk_dos"};
+  testsupport::ScratchFolder folder_{"zk_dos", testsupport::ScratchFolder::Enter::Yes};
 };
 
 TEST_F(DosFiles, HandlesReadWriteSeekAndSize) {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../support/work_folder.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class ReplaceFile : public testing::Test {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  testsupport::WorkFolder folder_{"zk_replace"};
+  testsupport::ScratchFolder folder_{"zk_replace", testsupport::ScratchFolder::Enter::Yes};
 };
 
 TEST_F(ReplaceFile, WhatTheFileIsStaysWhatItWas) {

@@ -72,12 +72,15 @@ inline void ForgetImages() {
     *s = Sprite{};
 }
 
-// A fresh machine, heap and I/O state, without a host (waits return at once).
+// A fresh machine, heap, runtime and I/O state, without a host (waits return at once). The
+// game core's counterpart is FreshGameCore (fresh_core.h).
 inline void FreshMachine() {
   pc::ResetMachine();
   pc::AttachHost(nullptr);
   ResetHeap();
   ExitProc = nullptr;
+  FreeObjectsProc = nullptr;
+  RandSeed = 0;
   IoChecking = true;
   IOResult();
 }

@@ -9,6 +9,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "fresh_core.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
@@ -59,15 +60,12 @@ inline void MakeSprites() {
 // heap is reset with them), the ship at rest, three lives, level 1 running and the default
 // settings. The random seed is left to the caller.
 inline void FreshGameState() {
-  PlayerBullets = Enemies = EnemyBullets = Explosions = nullptr;
-  ListCursor = nullptr;
-  PlayerX = PlayerY = 0;
+  machinetest::FreshGameCore();
   EnemyDirX = EnemyDirY = 1;
   Lives = 3;
   LevelNumber = 1;
   PlayState = PlayRunning;
   LastKey = 0x81;
-  FireHeld = PausePrefixOdd = Paused = TickBusy = false;
   GameSettings = DefaultGameSettings();
   LevelSettings = DefaultLevelSettings();
 }

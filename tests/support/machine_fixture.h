@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "fresh_machine.h"
-#include "work_folder.h"
+#include "scratch_folder.h"
 
 namespace machinetest {
 
 class MachineTest : public ::testing::Test {
  protected:
   // The working folder's name starts with folderPrefix, so a folder left behind shows whose.
-  explicit MachineTest(const char* folderPrefix = "zk_machine") : folder_(folderPrefix) {}
+  explicit MachineTest(const char* folderPrefix = "zk_machine")
+      : folder_(folderPrefix, testsupport::ScratchFolder::Enter::Yes) {}
   void SetUp() override {
     FreshMachine();
     ForgetImages();
@@ -26,7 +27,7 @@ class MachineTest : public ::testing::Test {
   void Attach(KeyHost& host) { pc::AttachHost(&host); }
 
  private:
-  testsupport::WorkFolder folder_;
+  testsupport::ScratchFolder folder_;
 };
 
 }  // namespace machinetest

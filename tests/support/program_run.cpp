@@ -108,39 +108,28 @@ Level ParseLevel(const std::vector<uint8_t>& bytes) {
   return level;
 }
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
+ScratchFolder::ScratchFolder(const std::string& prefix) : testsupport::ScratchFolder(prefix) {}
 
 void ScratchFolder::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  fixture::WriteBytes((path_ / name).string(), bytes);
+  fixture::WriteBytes((Path() / name).string(), bytes);
 }
 
 std::vector<uint8_t> ScratchFolder::ReadFile(const std::string& name) const {
-  std::string bytes = ReadWhole(path_ / name);
+  std::string bytes = ReadWhole(Path() / name);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool ScratchFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(path_ / name);
+  return std::filesystem::exists(Path() / name);
 }
 
-void ScratchFolder::MakeReadOnly(const std::string& name) { chmod((path_ / name).c_str(), 0444); }
+void ScratchFolder::MakeReadOnly(const std::string& name) { chmod((Path() / name).c_str(), 0444); }
 
-void ScratchFolder::Remove(const std::string& name) { std::filesystem::remove(path_ / name); }
+void ScratchFolder::Remove(const std::string& name) { std::filesystem::remove(Path() / name); }
 
 void ScratchFolder::WritePicture(const std::string& name, uint16_t width, uint16_t height,
                                  const std::vector<uint8_t>& pixels) {
-  fixture::WritePcx((path_ / name).string(), width, height, pixels, FixturePalette());
+  fixture::WritePcx((Path() / name).string(), width, height, pixels, FixturePalette());
 }
 
 void ScratchFolder::WriteGamePictures() {
@@ -162,27 +151,27 @@ void ScratchFolder::WriteLevel(uint16_t number, const Level& level) {
 int ScratchFolder::Run(const std::string& program, const std::vector<std::string>& script,
                        const std::string& shellPrefix, const std::vector<std::string>& args) {
   {
-    std::ofstream out(path_ / "script.txt");
+    std::ofstream out(Path() / "script.txt");
     for (const std::string& line : script) out << line << '\n';
   }
-  std::string command = "cd " + Quoted(path_.string()) + " && " + shellPrefix + Quoted(program) +
+  std::string command = "cd " + Quoted(Path().string()) + " && " + shellPrefix + Quoted(program) +
                         " --headless script.txt";
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " > stdout.txt 2> stderr.txt";
   int status = std::system(command.c_str());
-  stdout_ = ReadWhole(path_ / "stdout.txt");
-  stderr_ = ReadWhole(path_ / "stderr.txt");
+  stdout_ = ReadWhole(Path() / "stdout.txt");
+  stderr_ = ReadWhole(Path() / "stderr.txt");
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 Dump ScratchFolder::ReadDump(const std::string& name) const {
-  std::string bytes = ReadWhole(path_ / name);
+  std::string bytes = ReadWhole(Path() / name);
   if (bytes.size() != 64000 + 768) throw std::runtime_error("no dump " + name);
   return Dump{std::vector<uint8_t>(bytes.begin(), bytes.end())};
 }
 
 std::vector<std::string> ScratchFolder::ReadScreen(const std::string& name) const {
-  std::istringstream text(ReadWhole(path_ / name));
+  std::istringstream text(ReadWhole(Path() / name));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   lines.resize(25);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace runtest {
 
 // The pictures both programs load, each a solid block in its own colour (the font uses
@@ -56,16 +58,12 @@ struct Level {
 std::vector<uint8_t> LevelBytes(const Level& level);
 Level ParseLevel(const std::vector<uint8_t>& bytes);
 
-// A fresh folder under the system's temporary folder, named after `prefix`, removed with
-// everything in it (read-only files too) when the object goes.
-class ScratchFolder {
+// The test's own scratch folder (not entered: the program runs in it as a child) with the
+// fixtures both programs read, a run of a program in it, and what the run left there.
+class ScratchFolder : public testsupport::ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& prefix);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
@@ -90,7 +88,6 @@ class ScratchFolder {
   std::vector<std::string> ReadScreen(const std::string& name) const;
 
  private:
-  std::filesystem::path path_;
   std::string stdout_, stderr_;
 };
 

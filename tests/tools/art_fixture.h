@@ -10,8 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "../support/fresh_core.h"
+#include "../support/fresh_machine.h"
+#include "../support/scratch_folder.h"
 
 #include "core/lists.h"
 #include "machine/frames.h"
@@ -34,10 +39,7 @@ inline std::string ReadText(const fs::path& path) {
   return std::string(b.begin(), b.end());
 }
 
-inline fs::path MakeTempDir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
-  return mkdtemp(pattern.data());
-}
+using testsupport::ScratchFolder;
 
 // Runs the tool; returns its exit status and leaves its error output in *errors.
 inline int RunTool(const std::string& arguments, std::string* errors = nullptr) {
@@ -60,18 +62,15 @@ struct Loaded {
 class ArtTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    out_ = MakeTempDir("zk_art");
+    folder_ = std::make_unique<ScratchFolder>("zk_art");
+    out_ = folder_->Path();
     ASSERT_EQ(RunTool(Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(out_)), 0);
   }
-  static void TearDownTestSuite() { fs::remove_all(out_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
-    pc::ResetMachine();
-    pc::AttachHost(nullptr);
-    ResetHeap();
+    machinetest::FreshMachine();
     Forget();
-    IoChecking = true;
-    IOResult();
     saved_ = fs::current_path();
     fs::current_path(out_);
   }
@@ -80,12 +79,10 @@ class ArtTest : public ::testing::Test {
     ResetHeap();
     Forget();
   }
+  // The heap was reset under the pictures and the lists: forget what the pointers held.
   static void Forget() {
-    PaletteBuffer = BackgroundImage = ScreenBuffer = nullptr;
-    for (Sprite* s : {&FontSprite, &EnemySprite, &EnemyBulletSprite, &PlayerSprite,
-                      &PlayerBulletSprite, &ExplosionSprite})
-      *s = Sprite{};
-    PlayerBullets = Enemies = EnemyBullets = Explosions = nullptr;
+    machinetest::ForgetImages();
+    machinetest::FreshGameCore();
   }
 
   // The picture through the programs' own loader.
@@ -101,6 +98,7 @@ class ArtTest : public ::testing::Test {
     return l;
   }
 
+  static inline std::unique_ptr<ScratchFolder> folder_;
   static inline fs::path out_;
   fs::path saved_;
 };

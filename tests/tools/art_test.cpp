@@ -229,7 +229,8 @@ TEST_F(ArtTest, LevelsLoadWithEveryEnemyInsideAndTheDifficultyRising) {
 // The game folder keeps a shipped level only while it still holds the bytes last shipped,
 // so a build must make the same bytes every time; the sheet is for eyes and comes along.
 TEST_F(ArtTest, ASecondBuildMakesTheSameBytesAndTheContactSheet) {
-  fs::path again = MakeTempDir("zk_art_again");
+  const ScratchFolder folder("zk_art_again");
+  const fs::path again = folder.Path();
   ASSERT_EQ(RunTool(Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(again)), 0);
   std::vector<std::string> names(std::begin(PictureNames), std::end(PictureNames));
   for (int n = 1; n <= LevelCount; ++n) names.push_back(LevelFileName(uint16_t(n)));
@@ -237,7 +238,6 @@ TEST_F(ArtTest, ASecondBuildMakesTheSameBytesAndTheContactSheet) {
   Bytes sheet = ReadBytes("contact.png");
   ASSERT_GT(sheet.size(), 8u);
   EXPECT_EQ(Bytes(sheet.begin(), sheet.begin() + 8), Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
-  fs::remove_all(again);
 }
 
 std::vector<int> NumbersOf(const std::string& source, const std::string& table) {
@@ -253,10 +253,10 @@ std::vector<int> NumbersOf(const std::string& source, const std::string& table) 
 }
 
 TEST_F(ArtTest, CommittedCreditsPictureIsWhatTheToolMakes) {
-  fs::path made = MakeTempDir("zk_credits") / "credits_picture.cpp";
+  const ScratchFolder folder("zk_credits");
+  const fs::path made = folder.Path() / "credits_picture.cpp";
   ASSERT_EQ(RunTool("--credits " + Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(made)), 0);
   std::string source = ReadText(made);
-  fs::remove_all(made.parent_path());
   EXPECT_EQ(source, ReadText(fs::path(ZK_SOURCE_DIR) / "src/game/credits_picture.cpp"))
       << "run zkart --credits assets src/game/credits_picture.cpp after changing the art";
   std::vector<int> pixels = NumbersOf(source, "CreditsPixels"), palette = NumbersOf(source, "CreditsPalette");
@@ -283,7 +283,8 @@ std::string CaseName(const ::testing::TestParamInfo<FaultCase>& c) { return c.pa
 
 TEST_P(ToolRefuses, FaultySourceWithItsPlace) {
   const FaultCase& c = GetParam();
-  fs::path dir = MakeTempDir("zk_badart");
+  const ScratchFolder folder("zk_badart");
+  const fs::path dir = folder.Path();
   fs::copy(fs::path(ZK_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
   fs::path spoiled = dir / "assets" / c.file;
   std::string text = ReadText(spoiled);
@@ -299,7 +300,6 @@ TEST_P(ToolRefuses, FaultySourceWithItsPlace) {
   EXPECT_NE(errors.find(c.file), std::string::npos) << errors;
   EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
   EXPECT_FALSE(fs::exists(dir / "out" / "font.pcx")) << "nothing is written from faulty sources";
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

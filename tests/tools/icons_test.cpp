@@ -39,7 +39,8 @@ Icon ReadIcon(const fs::path& path) {
 }
 
 TEST(Icons, EverySizeIsTheDesignEnlargedByAWholeMultiple) {
-  fs::path out = MakeTempDir("zk_icons");
+  const ScratchFolder folder("zk_icons");
+  const fs::path out = folder.Path();
   ASSERT_EQ(RunTool("--icons " + Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(out)), 0);
   std::vector<uint32_t> designs[2];
   int name = 0;
@@ -69,7 +70,6 @@ TEST(Icons, EverySizeIsTheDesignEnlargedByAWholeMultiple) {
     }
   }
   EXPECT_NE(designs[0], designs[1]) << "the game's and the editor's icons look alike";
-  fs::remove_all(out);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "host/keys.h"
 #include "host/layouts.h"
@@ -124,30 +125,6 @@ bool IsProgramFile(std::string_view path) {
   return false;
 }
 
-std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptCommand& type,
-                                          uint32_t stroke) {
-  const TypedStroke& k = script.Typed[type.TypedFirst + stroke];
-  auto command = [&](ScriptCommand::Kind what, int64_t ns, uint16_t usage) {
-    ScriptCommand c;
-    c.What = what;
-    c.Nanoseconds = ns;
-    c.Usage = usage;
-    c.Line = type.Line;
-    return c;
-  };
-  std::vector<ScriptCommand> out;
-  if (k.Shift) out.push_back(command(ScriptCommand::Press, 0, kUsageLeftShift));
-  if (k.AltGr) out.push_back(command(ScriptCommand::Press, 0, kUsageRightAlt));
-  out.push_back(command(ScriptCommand::Press, 0, k.Usage));
-  out.back().Character = k.Character;
-  out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
-  out.push_back(command(ScriptCommand::Release, 0, k.Usage));
-  out.push_back(command(ScriptCommand::Wait, kTapNanoseconds, 0));
-  if (k.AltGr) out.push_back(command(ScriptCommand::Release, 0, kUsageRightAlt));
-  if (k.Shift) out.push_back(command(ScriptCommand::Release, 0, kUsageLeftShift));
-  return out;
-}
-
 // A recording's note of a file the program read: "# file NAME fnv1a64:HEX", a comment to
 // readers that do not know it. Anything else after a # stays a comment.
 static std::optional<FileHash> FileNote(std::string_view line) {
@@ -178,181 +155,248 @@ static size_t QuotedEnd(std::string_view s, size_t open) {
   return i < s.size() && s[i] == '"' ? i + 1 : std::string_view::npos;
 }
 
-Script ParseScript(std::string_view text) {
-  Script script;
+const ScriptReader::CommandWord ScriptReader::kCommandWords[] = {
+    {"wait", &ScriptReader::WaitLine},     {"press", &ScriptReader::PressLine},
+    {"release", &ScriptReader::ReleaseLine}, {"tap", &ScriptReader::TapLine},
+    {"type", &ScriptReader::TypeLine},     {"shot", &ScriptReader::FileLine},
+    {"screen", &ScriptReader::FileLine},   {"dump", &ScriptReader::FileLine},
+    {"clock", &ScriptReader::ClockLine},   {"layout", &ScriptReader::LayoutLine},
+    {"close", &ScriptReader::CloseLine},
+};
+
+static ScriptCommand Make(ScriptCommand::Kind what, int64_t ns = 0, uint16_t usage = 0) {
+  ScriptCommand c;
+  c.What = what;
+  c.Nanoseconds = ns;
+  c.Usage = usage;
+  return c;
+}
+
+ScriptReader::ScriptReader(std::string_view text) : rest_(text) {
   // A byte-order mark some editors put at the start is no part of the first command.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool waited = false;
-  int line = 0;
-  auto make = [](ScriptCommand::Kind what, int64_t ns = 0, uint16_t usage = 0) {
-    ScriptCommand c;
-    c.What = what;
-    c.Nanoseconds = ns;
-    c.Usage = usage;
-    return c;
-  };
-  // The layout a `layout` line chose, and the keys held so far: they decide what each
-  // press gives as its character. Without a layout line every press leaves that to the
-  // BIOS's own table.
-  LayoutState layout(nullptr);
-  std::optional<int16_t> given;  // the character a `press KEY "c"` names
-  auto add = [&](ScriptCommand c) {
-    c.Line = line;
-    if (c.What == ScriptCommand::Wait && c.Nanoseconds > 0) waited = true;
-    if (c.What == ScriptCommand::Press || c.What == ScriptCommand::Release) {
-      if (c.What == ScriptCommand::Press) c.Character = given ? *given : layout.Character(c.Usage);
-      layout.Key(c.Usage, c.What == ScriptCommand::Press);
-    }
-    script.Commands.push_back(std::move(c));
-  };
-  auto key = [&](std::string_view name) -> uint16_t {
-    if (name.empty()) throw ScriptError(line, "a key name is missing");
-    std::optional<uint16_t> usage = KeyUsage(name);
-    if (!usage) throw ScriptError(line, "unknown key name \"" + std::string(name) + "\"");
-    return *usage;
-  };
-  auto tap = [&](uint16_t usage) {
-    add(make(ScriptCommand::Press, 0, usage));
-    add(make(ScriptCommand::Wait, kTapNanoseconds));
-    add(make(ScriptCommand::Release, 0, usage));
-    add(make(ScriptCommand::Wait, kTapNanoseconds));
-  };
+  if (rest_.substr(0, 3) == "\xEF\xBB\xBF") rest_.remove_prefix(3);
+}
 
-  while (!text.empty()) {
-    line++;
-    size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    std::string_view s = raw;
-    // A comment runs to the end of the line, but `type` types a # like any other character.
-    std::string_view head = Trim(s);
-    if (std::optional<FileHash> note = FileNote(head)) script.FileHashes.push_back(*note);
-    if (head.substr(0, 5) != "type " && head != "type") {
-      // The quoted character of a press may be a # itself.
-      size_t from = 0, quote = s.find('"');
-      if (head.substr(0, 6) == "press " && quote != std::string_view::npos &&
-          s.find('#') > quote)
-        from = std::min(QuotedEnd(s, quote), s.size());
-      size_t hash = s.find('#', from);
-      if (hash != std::string_view::npos) s = s.substr(0, hash);
-    }
-    s = Trim(s);
-    if (s.empty()) continue;
-    size_t space = s.find_first_of(" \t");
-    std::string_view word = s.substr(0, space);
-    std::string_view rest = space == std::string_view::npos ? "" : s.substr(space + 1);
-    std::string_view arg = Trim(rest);
+std::optional<ScriptCommand> ScriptReader::Next() {
+  while (pending_.empty()) {
+    if (typedAt_ < typed_.size())
+      SpellNextCharacter();
+    else if (!ReadLine())
+      return std::nullopt;
+  }
+  ScriptCommand c = std::move(pending_.front());
+  pending_.pop_front();
+  return c;
+}
 
-    if (word == "wait") {
-      std::optional<int64_t> ns = ParseMilliseconds(arg);
-      if (!ns) throw ScriptError(line, "wait needs a number of milliseconds");
-      add(make(ScriptCommand::Wait, *ns));
-    } else if (word == "press") {
-      // press KEY "c": the key gives the character c (a recording of a layout writes these);
-      // press KEY "": it gives none.
-      size_t quote = arg.find('"');
-      if (quote == std::string_view::npos) {
-        add(make(ScriptCommand::Press, 0, key(arg)));
-      } else {
-        const uint16_t usage = key(Trim(arg.substr(0, quote)));
-        if (QuotedEnd(arg, quote) != arg.size())
-          throw ScriptError(line, "press KEY \"c\" needs one character in quotes, or none");
-        std::string_view inside = arg.substr(quote + 1, arg.size() - quote - 2);
-        if (!IsTypingUsage(usage))
-          throw ScriptError(line, "only letters, digits, punctuation and Space give a character");
-        if (inside.empty()) {
-          given = pc::kNoCharacter;
-        } else {
-          std::optional<char32_t> c = OneCodePoint(inside);
-          if (!c || Cp437Of(*c) == pc::kNoCharacter)
-            throw ScriptError(line, "\"" + std::string(inside) +
-                                        "\" is no character of code page 437");
-          given = Cp437Of(*c);
-        }
-        add(make(ScriptCommand::Press, 0, usage));
-        given.reset();
-      }
-    } else if (word == "release") {
-      add(make(ScriptCommand::Release, 0, key(arg)));
-    } else if (word == "tap") {
-      tap(key(arg));
-    } else if (word == "type") {
-      // The rest of the line exactly as written after the one blank that ends the word.
-      std::string_view typed = raw.substr(raw.find("type") + 4);
-      if (!typed.empty()) typed.remove_prefix(1);
-      while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
-      ScriptCommand c = make(ScriptCommand::Type);
-      c.TypedFirst = uint32_t(script.Typed.size());
-      if (const Layout* l = layout.Current(); l && !l->BiosOwn) {
-        // The keys of the chosen layout, AltGr being Right Alt; each key's character is the
-        // one the layout gives with those held, as a press of it would give.
-        size_t i = 0;
-        while (i < typed.size()) {
-          size_t n = 1;
-          while (i + n < typed.size() && (uint8_t(typed[i + n]) & 0xC0) == 0x80) n++;
-          std::string_view one = typed.substr(i, n);
-          i += n;
-          std::optional<char32_t> ch = OneCodePoint(one);
-          // Only what the machine can show: a key whose character it drops types nothing.
-          std::optional<TypingKeys> k =
-              ch && Cp437Of(*ch) != pc::kNoCharacter ? KeysTyping(*l, *ch) : std::nullopt;
-          if (!k)
-            throw ScriptError(line, "no key of the " + std::string(l->Name) +
-                                        " layout types the character \"" + std::string(one) + "\"");
-          TypedStroke stroke{k->Usage, k->Shift, k->AltGr, pc::kBiosTable};
-          if (k->Shift) layout.Key(kUsageLeftShift, true);
-          if (k->AltGr) layout.Key(kUsageRightAlt, true);
-          stroke.Character = layout.Character(k->Usage);
-          if (k->AltGr) layout.Key(kUsageRightAlt, false);
-          if (k->Shift) layout.Key(kUsageLeftShift, false);
-          script.Typed.push_back(stroke);
-        }
-      } else {
-        for (size_t i = 0; i < typed.size(); ++i) {
-          std::optional<TypedKey> k = KeyForChar(typed[i]);
-          if (!k)
-            throw ScriptError(line, "no key types the character \"" + WholeCharacter(typed, i) + "\"");
-          script.Typed.push_back({k->Usage, k->Shift, false, pc::kBiosTable});
-        }
-      }
-      c.TypedCount = uint32_t(script.Typed.size() - c.TypedFirst);
-      if (c.TypedCount > 0) waited = true;  // its taps take time
-      add(std::move(c));
-    } else if (word == "shot" || word == "screen" || word == "dump") {
-      if (arg.empty()) throw ScriptError(line, std::string(word) + " needs a file name");
-      // A script writes pictures and dumps of its own, never the files the programs read.
-      if (IsProgramFile(arg))
-        throw ScriptError(line, std::string(word) + " may not write the game's own file \"" +
-                                    std::string(arg) + "\"");
-      ScriptCommand c = make(word == "shot"     ? ScriptCommand::Shot
-                             : word == "screen" ? ScriptCommand::Screen
-                                                : ScriptCommand::Dump);
-      c.File = std::string(arg);
-      add(std::move(c));
-    } else if (word == "clock") {
-      std::optional<uint32_t> h = ParseClock(arg);
-      if (!h) throw ScriptError(line, "clock needs a time of day as HH:MM:SS.CC");
-      if (!waited) {
-        script.StartTimeOfDay = *h;
-      } else {
-        ScriptCommand c = make(ScriptCommand::Clock);
-        c.Hundredths = *h;
-        add(std::move(c));
-      }
-    } else if (word == "layout") {
-      const Layout* l = FindLayout(arg);
-      if (!l)
-        throw ScriptError(line, "unknown layout \"" + std::string(arg) + "\" (there are " +
-                                    LayoutNames() + ")");
-      layout.SetLayout(l);
-    } else if (word == "close") {
-      if (!arg.empty()) throw ScriptError(line, "close takes nothing after it");
-      add(make(ScriptCommand::Close));
-    } else {
-      throw ScriptError(line, "unknown command \"" + std::string(word) + "\"");
+bool ScriptReader::ReadLine() {
+  if (rest_.empty()) return false;
+  typed_ = {};
+  typedAt_ = 0;
+  line_++;
+  size_t end = rest_.find('\n');
+  std::string_view raw = rest_.substr(0, end);
+  rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+  std::string_view s = raw;
+  // A comment runs to the end of the line, but `type` types a # like any other character.
+  std::string_view head = Trim(s);
+  if (notes_)
+    if (std::optional<FileHash> note = FileNote(head)) notes_->push_back(*note);
+  if (head.substr(0, 5) != "type " && head != "type") {
+    // The quoted character of a press may be a # itself.
+    size_t from = 0, quote = s.find('"');
+    if (head.substr(0, 6) == "press " && quote != std::string_view::npos && s.find('#') > quote)
+      from = std::min(QuotedEnd(s, quote), s.size());
+    size_t hash = s.find('#', from);
+    if (hash != std::string_view::npos) s = s.substr(0, hash);
+  }
+  s = Trim(s);
+  if (s.empty()) return true;
+  size_t space = s.find_first_of(" \t");
+  std::string_view word = s.substr(0, space);
+  std::string_view arg = Trim(space == std::string_view::npos ? "" : s.substr(space + 1));
+  for (const CommandWord& command : kCommandWords) {
+    if (command.Word == word) {
+      (this->*command.Handle)(word, arg, raw);
+      return true;
     }
   }
+  throw ScriptError(line_, "unknown command \"" + std::string(word) + "\"");
+}
+
+void ScriptReader::Add(ScriptCommand c) {
+  c.Line = line_;
+  if (c.What == ScriptCommand::Wait && c.Nanoseconds > 0) waited_ = true;
+  if (c.What == ScriptCommand::Press || c.What == ScriptCommand::Release) {
+    if (c.What == ScriptCommand::Press) c.Character = given_ ? *given_ : layout_.Character(c.Usage);
+    layout_.Key(c.Usage, c.What == ScriptCommand::Press);
+  }
+  pending_.push_back(std::move(c));
+}
+
+uint16_t ScriptReader::Key(std::string_view name) const {
+  if (name.empty()) throw ScriptError(line_, "a key name is missing");
+  std::optional<uint16_t> usage = KeyUsage(name);
+  if (!usage) throw ScriptError(line_, "unknown key name \"" + std::string(name) + "\"");
+  return *usage;
+}
+
+void ScriptReader::WaitLine(std::string_view, std::string_view arg, std::string_view) {
+  std::optional<int64_t> ns = ParseMilliseconds(arg);
+  if (!ns) throw ScriptError(line_, "wait needs a number of milliseconds");
+  Add(Make(ScriptCommand::Wait, *ns));
+}
+
+void ScriptReader::PressLine(std::string_view, std::string_view arg, std::string_view) {
+  // press KEY "c": the key gives the character c (a recording of a layout writes these);
+  // press KEY "": it gives none.
+  size_t quote = arg.find('"');
+  if (quote == std::string_view::npos) {
+    Add(Make(ScriptCommand::Press, 0, Key(arg)));
+    return;
+  }
+  const uint16_t usage = Key(Trim(arg.substr(0, quote)));
+  if (QuotedEnd(arg, quote) != arg.size())
+    throw ScriptError(line_, "press KEY \"c\" needs one character in quotes, or none");
+  std::string_view inside = arg.substr(quote + 1, arg.size() - quote - 2);
+  if (!IsTypingUsage(usage))
+    throw ScriptError(line_, "only letters, digits, punctuation and Space give a character");
+  if (inside.empty()) {
+    given_ = pc::kNoCharacter;
+  } else {
+    std::optional<char32_t> c = OneCodePoint(inside);
+    if (!c || Cp437Of(*c) == pc::kNoCharacter)
+      throw ScriptError(line_, "\"" + std::string(inside) + "\" is no character of code page 437");
+    given_ = Cp437Of(*c);
+  }
+  Add(Make(ScriptCommand::Press, 0, usage));
+  given_.reset();
+}
+
+void ScriptReader::ReleaseLine(std::string_view, std::string_view arg, std::string_view) {
+  Add(Make(ScriptCommand::Release, 0, Key(arg)));
+}
+
+void ScriptReader::TapLine(std::string_view, std::string_view arg, std::string_view) {
+  const uint16_t usage = Key(arg);
+  Add(Make(ScriptCommand::Press, 0, usage));
+  Add(Make(ScriptCommand::Wait, kTapNanoseconds));
+  Add(Make(ScriptCommand::Release, 0, usage));
+  Add(Make(ScriptCommand::Wait, kTapNanoseconds));
+}
+
+void ScriptReader::TypeLine(std::string_view, std::string_view, std::string_view raw) {
+  // The rest of the line exactly as written after the one blank that ends the word; its
+  // characters are spelt out one at a time as they are read.
+  std::string_view typed = raw.substr(raw.find("type") + 4);
+  if (!typed.empty()) typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == '\r') typed.remove_suffix(1);
+  typed_ = typed;
+  typedAt_ = 0;
+  if (!typed.empty()) waited_ = true;  // its taps take time
+}
+
+void ScriptReader::SpellNextCharacter() {
+  uint16_t usage;
+  bool shift, altGr = false;
+  int16_t character = pc::kBiosTable;
+  if (const Layout* l = layout_.Current(); l && !l->BiosOwn) {
+    // The keys of the chosen layout, AltGr being Right Alt; the key's character is the one
+    // the layout gives with those held, as a press of it would give.
+    size_t n = 1;
+    while (typedAt_ + n < typed_.size() && (uint8_t(typed_[typedAt_ + n]) & 0xC0) == 0x80) n++;
+    std::string_view one = typed_.substr(typedAt_, n);
+    typedAt_ += n;
+    std::optional<char32_t> ch = OneCodePoint(one);
+    // Only what the machine can show: a key whose character it drops types nothing.
+    std::optional<TypingKeys> k =
+        ch && Cp437Of(*ch) != pc::kNoCharacter ? KeysTyping(*l, *ch) : std::nullopt;
+    if (!k)
+      throw ScriptError(line_, "no key of the " + std::string(l->Name) +
+                                   " layout types the character \"" + std::string(one) + "\"");
+    usage = k->Usage, shift = k->Shift, altGr = k->AltGr;
+    if (shift) layout_.Key(kUsageLeftShift, true);
+    if (altGr) layout_.Key(kUsageRightAlt, true);
+    character = layout_.Character(usage);
+    if (altGr) layout_.Key(kUsageRightAlt, false);
+    if (shift) layout_.Key(kUsageLeftShift, false);
+  } else {
+    std::optional<TypedKey> k = KeyForChar(typed_[typedAt_]);
+    if (!k)
+      throw ScriptError(line_, "no key types the character \"" + WholeCharacter(typed_, typedAt_) + "\"");
+    typedAt_++;
+    usage = k->Usage, shift = k->Shift;
+  }
+  // Straight into the queue: the layout's keys stay as they were around a typed character.
+  auto step = [&](ScriptCommand::Kind what, int64_t ns, uint16_t key) {
+    pending_.push_back(Make(what, ns, key));
+    pending_.back().Line = line_;
+  };
+  if (shift) step(ScriptCommand::Press, 0, kUsageLeftShift);
+  if (altGr) step(ScriptCommand::Press, 0, kUsageRightAlt);
+  step(ScriptCommand::Press, 0, usage);
+  pending_.back().Character = character;
+  step(ScriptCommand::Wait, kTapNanoseconds, 0);
+  step(ScriptCommand::Release, 0, usage);
+  step(ScriptCommand::Wait, kTapNanoseconds, 0);
+  if (altGr) step(ScriptCommand::Release, 0, kUsageRightAlt);
+  if (shift) step(ScriptCommand::Release, 0, kUsageLeftShift);
+}
+
+void ScriptReader::FileLine(std::string_view word, std::string_view arg, std::string_view) {
+  if (arg.empty()) throw ScriptError(line_, std::string(word) + " needs a file name");
+  // A script writes pictures and dumps of its own, never the files the programs read.
+  if (IsProgramFile(arg))
+    throw ScriptError(line_, std::string(word) + " may not write the game's own file \"" +
+                                 std::string(arg) + "\"");
+  ScriptCommand c = Make(word == "shot"     ? ScriptCommand::Shot
+                         : word == "screen" ? ScriptCommand::Screen
+                                            : ScriptCommand::Dump);
+  c.File = std::string(arg);
+  Add(std::move(c));
+}
+
+void ScriptReader::ClockLine(std::string_view, std::string_view arg, std::string_view) {
+  std::optional<uint32_t> h = ParseClock(arg);
+  if (!h) throw ScriptError(line_, "clock needs a time of day as HH:MM:SS.CC");
+  if (!waited_) {
+    startTimeOfDay_ = *h;
+    return;
+  }
+  ScriptCommand c = Make(ScriptCommand::Clock);
+  c.Hundredths = *h;
+  Add(std::move(c));
+}
+
+void ScriptReader::LayoutLine(std::string_view, std::string_view arg, std::string_view) {
+  const Layout* l = FindLayout(arg);
+  if (!l)
+    throw ScriptError(line_, "unknown layout \"" + std::string(arg) + "\" (there are " +
+                                 LayoutNames() + ")");
+  layout_.SetLayout(l);
+}
+
+void ScriptReader::CloseLine(std::string_view, std::string_view arg, std::string_view) {
+  if (!arg.empty()) throw ScriptError(line_, "close takes nothing after it");
+  Add(Make(ScriptCommand::Close));
+}
+
+Script ParseScript(std::string text) {
+  Script script;
+  script.Text = std::move(text);
+  ScriptReader reader(script.Text);
+  reader.KeepFileNotes(&script.FileHashes);
+  while (reader.Next()) {
+  }
+  script.StartTimeOfDay = reader.StartTimeOfDay();
   return script;
+}
+
+std::vector<ScriptCommand> ScriptCommands(const Script& script) {
+  std::vector<ScriptCommand> commands;
+  ScriptReader reader(script.Text);
+  while (std::optional<ScriptCommand> c = reader.Next()) commands.push_back(std::move(*c));
+  return commands;
 }
 
 Script LoadScript(const std::string& path) {
@@ -368,6 +412,7 @@ Script LoadScript(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ScriptError(0, cannot + ": " + std::strerror(errno));
   std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(size_t(st.st_size));  // read whole, no spare room
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -385,7 +430,7 @@ Script LoadScript(const std::string& path) {
     }
   }
   close(fd);
-  return ParseScript(text);
+  return ParseScript(std::move(text));
 }
 
 }  // namespace host

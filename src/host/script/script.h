@@ -1,21 +1,24 @@
 // Headless scripts: the text format tests, automation and recordings share. A script is
-// parsed whole before the program starts, so a bad line stops the run before anything has
-// happened; `type` and `tap` are spelt out into presses, releases and waits here.
+// read whole before the program starts, so a bad line stops the run before anything has
+// happened, and read again line by line as it is played, so that it costs no more than its
+// text; `type` and `tap` are spelt out into presses, releases and waits as they are read.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/layouts.h"
 #include "pc/pc.h"
 
 namespace host {
 
 struct ScriptCommand {
-  enum Kind { Wait, Press, Release, Shot, Screen, Dump, Clock, Close, Type };
+  enum Kind { Wait, Press, Release, Shot, Screen, Dump, Clock, Close };
   Kind What;
   int64_t Nanoseconds = 0;  // Wait
   uint16_t Usage = 0;       // Press, Release
@@ -23,18 +26,6 @@ struct ScriptCommand {
   std::string File;         // Shot, Screen, Dump
   uint32_t Hundredths = 0;  // Clock: time of day
   int Line = 0;             // where it came from, for messages
-  // Type: the keystrokes Script::Typed[TypedFirst ...] it stands for, spelt out into presses,
-  // releases and waits only as it is played, so a long line costs a few bytes a character.
-  uint32_t TypedFirst = 0, TypedCount = 0;
-};
-
-// One character of a `type` line: the key, whether Left Shift and AltGr (Right Alt) are held
-// around its tap, and the character its press hands the machine (pc::KeyEvent).
-struct TypedStroke {
-  uint16_t Usage;
-  bool Shift;
-  bool AltGr;
-  int16_t Character;
 };
 
 // A file the recorded run read, and a hash of what it held then.
@@ -42,9 +33,10 @@ struct FileHash {
   std::string Name, Hash;
 };
 
+// A script checked whole. Its commands are read from its text as they are played, so a
+// script costs its own size and a few hundred bytes more, however many commands it holds.
 struct Script {
-  std::vector<ScriptCommand> Commands;
-  std::vector<TypedStroke> Typed;
+  std::string Text;
   // From the notes "# file NAME HASH" a recording makes; comments to anything else.
   std::vector<FileHash> FileHashes;
   // The time of day at machine time 0: a `clock` before the first wait, else midnight.
@@ -58,8 +50,8 @@ class ScriptError : public std::runtime_error {
   int Line;
 };
 
-// Throws ScriptError for the first bad line.
-Script ParseScript(std::string_view text);
+// Reads every line and throws ScriptError for the first bad one; keeps the text.
+Script ParseScript(std::string text);
 // The program's own files (lower-case names, `*` for any run of characters; null-terminated),
 // which no shot, screen or dump of a script may write. None until set.
 void SetProgramFiles(const char* const* patterns);
@@ -67,11 +59,63 @@ void SetProgramFiles(const char* const* patterns);
 // or is larger than kMaxScriptBytes, is a ScriptError on line 0.
 constexpr size_t kMaxScriptBytes = size_t(64) << 20;
 Script LoadScript(const std::string& path);
-// The presses, releases and waits stroke `stroke` of a Type command stands for: a tap
-// (press, wait 40, release, wait 40), with Left Shift pressed before and released after it
-// when the character needs it.
-std::vector<ScriptCommand> StrokeCommands(const Script& script, const ScriptCommand& type,
-                                          uint32_t stroke);
+
+// Reads a script's commands in order, one line at a time, with `tap` and `type` spelt out
+// into presses, releases and waits as they come: a type line's character is a tap (press,
+// wait 40, release, wait 40), with Left Shift or AltGr (Right Alt) pressed before and
+// released after it when the character needs them. Each command word has a handler of its
+// own. The text must outlive the reader.
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::string_view text);
+  // The next command, nothing at the end; throws ScriptError for a bad line.
+  std::optional<ScriptCommand> Next();
+  // Where the notes of the files a recording read go while reading (nowhere by default).
+  void KeepFileNotes(std::vector<FileHash>* notes) { notes_ = notes; }
+  // What a `clock` before the first wait set (midnight without one).
+  uint32_t StartTimeOfDay() const { return startTimeOfDay_; }
+
+ private:
+  using Handler = void (ScriptReader::*)(std::string_view word, std::string_view arg,
+                                         std::string_view raw);
+  struct CommandWord {
+    std::string_view Word;
+    Handler Handle;
+  };
+  static const CommandWord kCommandWords[];
+
+  bool ReadLine();             // the next line into pending_ (or typed_); false at the end
+  void SpellNextCharacter();   // the next character of typed_ into pending_
+  void Add(ScriptCommand c);   // with its line; a press or release moves the layout's keys
+  uint16_t Key(std::string_view name) const;
+
+  void WaitLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void PressLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void ReleaseLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void TapLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void TypeLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void FileLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void ClockLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void LayoutLine(std::string_view word, std::string_view arg, std::string_view raw);
+  void CloseLine(std::string_view word, std::string_view arg, std::string_view raw);
+
+  std::string_view rest_;  // the text not read yet
+  int line_ = 0;
+  bool waited_ = false;    // time has passed: a `clock` is a command, not the start time
+  uint32_t startTimeOfDay_ = 0;
+  // The layout a `layout` line chose, and the keys held so far: they decide what each press
+  // gives as its character. Without a layout line every press leaves that to the BIOS's own
+  // table.
+  LayoutState layout_{nullptr};
+  std::optional<int16_t> given_;        // the character a `press KEY "c"` names
+  std::string_view typed_;              // the `type` line being spelt out
+  size_t typedAt_ = 0;                  // and how much of it is spelt
+  std::deque<ScriptCommand> pending_;   // commands of the line read, not yet handed on
+  std::vector<FileHash>* notes_ = nullptr;
+};
+
+// Every command of a script, spelt out as a ScriptReader hands them on (for tests and tools).
+std::vector<ScriptCommand> ScriptCommands(const Script& script);
 
 // "HH:MM:SS.CC" to hundredths since midnight, and back.
 std::optional<uint32_t> ParseClock(std::string_view text);

@@ -33,22 +33,8 @@ static void Write(const ScriptCommand& c) {
 }
 
 std::optional<ScriptCommand> ScriptPlayer::Take() {
-  while (spelt_.empty() && next_ < script_.Commands.size()) {
-    const ScriptCommand& c = script_.Commands[next_];
-    if (c.What != ScriptCommand::Type) {
-      ++next_;
-      return c;
-    }
-    if (stroke_ < c.TypedCount) {
-      for (ScriptCommand& step : StrokeCommands(script_, c, stroke_++)) spelt_.push_back(step);
-    } else {
-      stroke_ = 0;
-      ++next_;
-    }
-  }
-  if (spelt_.empty()) return std::nullopt;
-  ScriptCommand c = spelt_.front();
-  spelt_.pop_front();
+  std::optional<ScriptCommand> c = std::move(ahead_);
+  ahead_ = reader_.Next();
   return c;
 }
 

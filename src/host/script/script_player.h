@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 #include "host/live_input.h"
@@ -15,24 +14,28 @@ namespace host {
 // the waits before it add up to. Files are written when their command is reached.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+  explicit ScriptPlayer(Script script) : script_(std::move(script)), reader_(script_.Text) {
+    ahead_ = reader_.Next();
+  }
+  // The reader reads the script's own text: the player stays where it was made.
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
   // Carries out every command due at or before `until` up to the first input, and returns
   // that input (stamped no earlier than `now`).
   std::optional<Input> Next(int64_t now, int64_t until);
   // The time of the next command, or of the end when all are done.
   int64_t Time() const { return time_; }
-  bool Done() const { return next_ >= script_.Commands.size() && spelt_.empty(); }
+  bool Done() const { return !ahead_; }
   // True when the script is used up and the machine asks for time beyond its end.
   bool EndedBefore(int64_t until) const { return Done() && until > time_; }
 
  private:
-  // The next command to carry out, spelling out a `type` one keystroke at a time.
+  // The next command to carry out; the one after it is read ahead, so that the end is known.
   std::optional<ScriptCommand> Take();
   Script script_;
-  size_t next_ = 0;
+  ScriptReader reader_;
+  std::optional<ScriptCommand> ahead_;
   int64_t time_ = 0;
-  uint32_t stroke_ = 0;               // the next keystroke of the Type command at next_
-  std::deque<ScriptCommand> spelt_;   // what is left of the keystroke being played
 };
 
 }  // namespace host

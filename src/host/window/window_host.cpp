@@ -186,8 +186,9 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
       input_(info.Close, recorder),
       typing_(input_, options.Keyboard) {
   if (options_.Replay) {
-    replay_.emplace(*options_.Replay);
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
+    replay_.emplace(std::move(*options_.Replay));  // the player keeps the one copy of its text
+    options_.Replay.reset();
   } else {
     startTimeOfDay_ = LocalTimeOfDay();
   }
