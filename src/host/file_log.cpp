@@ -5,27 +5,22 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/live_input.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
+#include "host/whole_file.h"
 
 namespace host {
 
 // "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
 static std::string HashFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
+  std::vector<char> bytes;
+  if (ReadWholeFile(path, bytes) != 0) return "";
   uint64_t h = 0xcbf29ce484222325ull;
-  char buffer[8192];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); i++)
-      h = (h ^ uint8_t(buffer[i])) * 0x100000001b3ull;
-    if (in.eof()) break;
-  }
-  if (in.bad()) return "";
+  for (char c : bytes) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
   char text[40];
   std::snprintf(text, sizeof text, "fnv1a64:%016" PRIx64, h);
   return text;

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "host/gamedir.h"
+#include "host/whole_file.h"
 #include "pc/replace_file.h"
 
 namespace host {
@@ -133,32 +133,36 @@ bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& p
 }
 
 std::string FormatHostSettings(const HostSettings& s) {
-  std::ostringstream out;
-  out << "# The window's settings, kept between runs. Delete the file to start afresh.\n";
-  if (s.Width && s.Height) out << "width = " << *s.Width << "\nheight = " << *s.Height << "\n";
-  if (s.X && s.Y) out << "x = " << *s.X << "\ny = " << *s.Y << "\n";
-  if (s.Display) out << "display = " << *s.Display << "\n";
-  out << "fullscreen = " << (s.Fullscreen ? "yes" : "no") << "\n";
-  out << "scale = " << ScaleModeName(s.Scale) << "\n";
-  out << "aspect = " << AspectName(s.Shape) << "\n";
-  out << "focus_pause = " << (s.FocusPause ? "yes" : "no") << "\n";
-  return out.str();
+  auto line = [](const char* key, const std::string& value) {
+    return std::string(key) + " = " + value + "\n";
+  };
+  auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
+  std::string out =
+      "# The window's settings, kept between runs. Delete the file to start afresh.\n";
+  if (s.Width && s.Height)
+    out += line("width", std::to_string(*s.Width)) + line("height", std::to_string(*s.Height));
+  if (s.X && s.Y) out += line("x", std::to_string(*s.X)) + line("y", std::to_string(*s.Y));
+  if (s.Display) out += line("display", std::to_string(*s.Display));
+  out += line("fullscreen", yesNo(s.Fullscreen));
+  out += line("scale", ScaleModeName(s.Scale));
+  out += line("aspect", AspectName(s.Shape));
+  out += line("focus_pause", yesNo(s.FocusPause));
+  return out;
 }
 
 HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
   HostSettings s;
   problem.clear();
-  std::error_code error;
-  if (path.empty() || !std::filesystem::exists(path, error)) return s;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  if (in && std::filesystem::is_regular_file(path, error)) text << in.rdbuf();
-  if (!in || in.bad() || !std::filesystem::is_regular_file(path, error)) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return s;  // none to be seen: the defaults
+  std::vector<char> text;
+  if (!S_ISREG(st.st_mode) || ReadWholeFile(path, text) != 0) {
     problem = path + " cannot be read";
     return s;
   }
   std::string why;
-  if (!ParseHostSettings(text.str(), s, why)) problem = path + ": " + why;
+  if (!ParseHostSettings(std::string_view(text.data(), text.size()), s, why))
+    problem = path + ": " + why;
   return s;
 }
 

@@ -14,37 +14,12 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/whole_file.h"
 #include "pc/dos.h"
 
 namespace host {
 
 namespace {
-
-// The whole file, or the errno that stopped the read.
-int ReadWhole(const std::string& path, std::vector<char>& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err) {
-    close(fd);
-    return err;
-  }
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      close(fd);
-      return err;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return 0;
-}
 
 int WriteWhole(const std::string& path, const std::vector<char>& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -69,7 +44,8 @@ LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName
                            const std::string& prefix)
     : levelName_(levelName) {
   std::vector<char> bytes;
-  if (int err = ReadWhole(file, bytes)) throw HostError{"level " + file + ": " + std::strerror(err)};
+  if (int err = ReadWholeFile(file, bytes))
+    throw HostError{"level " + file + ": " + std::strerror(err)};
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp ? tmp : "/tmp";
   std::string pattern = base + "/level-XXXXXX";

@@ -5,12 +5,10 @@
 #include "machine/runtime.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
-#include <locale>
-#include <sstream>
 #include <unordered_map>
 
 #include "pc/dos.h"
@@ -241,15 +239,15 @@ Real ValReal(std::string_view text, int& errorPos) {
     errorPos = int(start + bad + 1);
     return 0.0;
   }
-  // The grammar is checked; the conversion itself is the library's correctly rounded one,
-  // in the classic locale whatever the host has set (a decimal comma must not creep in).
-  std::istringstream in{std::string(rest)};
-  in.imbue(std::locale::classic());
-  double value = 0;
-  in >> value;
-  if (in.fail()) {  // out of the double's range: too large is an error, too small is 0
-    value = std::fabs(value) < 1 ? 0.0 : std::numeric_limits<double>::infinity();
-  }
+  // The grammar is checked; the conversion itself is the C library's correctly rounded one,
+  // in the C locale whatever the host has set (a decimal comma must not creep in).
+  // (Without memory for a locale of its own, the programs never change theirs from C.)
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  const std::string digits(rest);
+  // Out of the double's range the result is infinite (an error below) or a value too small
+  // for six bytes (0 below), whatever errno says.
+  double value = cLocale ? strtod_l(digits.c_str(), nullptr, cLocale)
+                         : std::strtod(digits.c_str(), nullptr);
   Real48 packed;
   if (!EncodeTo(value, packed)) {
     errorPos = int(text.size());  // out of range: the number as a whole is at fault
