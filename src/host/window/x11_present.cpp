@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -115,13 +116,19 @@ class X11Present : public RenderBackend {
   }
 
   // Takes the server's note that the last put is done. It has nearly always come already
-  // (a frame has passed since), and then this reads it without sleeping.
+  // (a frame has passed since), and then this reads it without sleeping. A server that
+  // stays silent for a quarter of a second is not waited for any longer: at worst a picture
+  // is drawn into while it is read, which a later picture mends.
   void WaitForPut() {
     if (!inFlight_) return;
-    XEvent event;
-    if (!XCheckIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(this)))
-      XIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(this));
     inFlight_ = false;
+    XEvent event;
+    auto self = reinterpret_cast<XPointer>(this);
+    for (int waited = 0; waited < 250; waited += 5) {
+      if (XCheckIfEvent(display_, &event, IsCompletion, self)) return;
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      poll(&fd, 1, 5);
+    }
   }
 
   void Release() {
