@@ -8,6 +8,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev
+  libx11-dev libxext-dev  # the window's own put of its pictures on X
 )
 # With --tests, what the test suite and the benchmarks need besides (make test).
 TEST_PACKAGES=(

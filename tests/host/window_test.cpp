@@ -290,6 +290,37 @@ TEST_F(WindowTools, ScaledRowsAndColumnsMeasuredInTheWindow) {
   }
 }
 
+// The window puts its own pictures on an X server with shared memory, and takes SDL's window
+// surface without it: both show the same pixels, the whole first picture and the small
+// changes after it (three squares drawn for three keys) alike. Only the bottom source row,
+// where the tick line grows with the run's own time, is left out of the compare.
+TEST_F(WindowTools, OwnPutAndWindowSurfaceShowTheSame) {
+  const std::string drive =
+      "mkdir -p config/zarvo-krenith\n"
+      "printf 'width = 960\\nheight = 720\\nx = 0\\ny = 0\\nscale = sharp\\n' > "
+      "config/zarvo-krenith/host.cfg\n" +
+      StartDemo("--pattern") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.3\n" +
+      "xdotool key --delay 150 x x x\nsleep 0.4\nimport -window \"$wid\" shot.png\n" + kEndDemo;
+  TempDir shared, plain;
+  UnderXvfb(shared, drive);
+  UnderXvfb(plain, drive, "1024x768x24 -extension MIT-SHM");
+  hosttest::Png a = ReadPng(shared / "shot.png"), b = ReadPng(plain / "shot.png");
+  ASSERT_EQ(a.Width, 960);
+  ASSERT_EQ(a.Height, 720);
+  ASSERT_EQ(b.Width, 960);
+  ASSERT_EQ(b.Height, 720);
+  // Source rows 10 to 19 hold the squares, 12 source columns apart: 3.6 window rows and 3
+  // window columns each.
+  for (const hosttest::Png* p : {&a, &b})
+    for (int square = 0; square < 3; square++) EXPECT_EQ(p->At(square * 36 + 15, 54), 0xFFFF00u);
+  EXPECT_NE(a.At(3 * 36 + 15, 54), 0xFFFF00u);
+  const int kept = 720 - 8;  // above the tick line and its blend with the row over it
+  int differing = 0;
+  for (int y = 0; y < kept; y++)
+    for (int x = 0; x < 960; x++) differing += a.At(x, y) != b.At(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
 // Away from the window, the machine's time stands still: the tick line the demo draws does not
 // grow in two seconds, and goes on once the window has the focus again; with
 // --no-focus-pause it runs on.

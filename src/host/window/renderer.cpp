@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "host/host_error.h"
+#ifdef ZK_HAVE_X11_PRESENT
+#include "host/window/x11_present.h"
+#endif
 
 namespace host {
 namespace {
@@ -134,6 +137,10 @@ class SurfaceRenderer : public RenderBackend {
 
 std::unique_ptr<RenderBackend> OpenRenderer(SDL_Window* window, bool software) {
   if (software) {
+#ifdef ZK_HAVE_X11_PRESENT
+    // On X, the same scaling put without SDL's wait for the server after every picture.
+    if (std::unique_ptr<RenderBackend> x11 = OpenX11Present(window)) return x11;
+#endif
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
         surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF)

@@ -30,7 +30,8 @@ class RenderBackend {
   virtual void Draw(const WindowFrame& frame, ScaleMode mode, Aspect shape, bool whole) = 0;
 };
 
-// The window surface when `software` and the surface is 32-bit XRGB, else a texture renderer.
+// When `software`: on an X display our own put of the window's pixels (x11_present.h), else
+// the window surface when it is 32-bit XRGB; else, or failing those, a texture renderer.
 // Throws HostError when the window can have neither.
 std::unique_ptr<RenderBackend> OpenRenderer(SDL_Window* window, bool software);
 

@@ -174,6 +174,8 @@ class WindowHost : public pc::HostLink, public LiveSession {
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
   int64_t lastPresent_ = 0;
+  int64_t lastLook_ = 0;     // when the window's events were last looked for
+  bool lookForEvents_ = true;  // after a sleep or a picture: events may have come
   int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
@@ -448,12 +450,20 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
   bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     CheckEndingSignal();
-    PumpEvents();
+    // Events are looked for once a wake-up, not on every wait of a batch of machine time,
+    // whose waits follow one another within a fraction of a millisecond: what comes meanwhile
+    // waits in the display's connection, where the next sleep sees it at once.
+    if (lookForEvents_ || WallNow() - lastLook_ >= kMs) {
+      PumpEvents();
+      lastLook_ = WallNow();
+      lookForEvents_ = false;
+    }
     // In a replay a close always quits: the keyboard is not the program's.
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
       return event;
     if (focus_.Paused()) {
       // Away from the window the machine's time stands still: the host does not come back.
+      lookForEvents_ = true;
       if (MaybePresent()) continue;
       SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
       continue;
@@ -483,7 +493,10 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     }
     // Caught up: what the machine shows now is this display frame's picture.
     if (blinking && ScreenChanged()) pending_ = true;
-    if (MaybePresent()) continue;
+    if (MaybePresent()) {
+      lookForEvents_ = true;
+      continue;
+    }
     // Sleep to the display frame in which the wait ends (and the machine time after it is
     // run), or until an event arrives: one wake-up a frame, however often the program waits.
     int64_t due = target;
@@ -493,6 +506,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
     if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
     if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
     SleepUntil(wake);
+    lookForEvents_ = true;
   }
 }
 
