@@ -13,7 +13,7 @@ const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
-const { which } = require('./page_support');
+const { which, check, test, finish, until } = require('./page_support');
 
 function skip(why) {
   console.log(`[  SKIPPED ] app pages: ${why}`);
@@ -30,32 +30,6 @@ try {
 }
 fs.mkdirSync(outDir, { recursive: true });
 
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`  FAILED: ${what}`);
-  }
-  return ok;
-}
-const only = process.env.ZK_WEB_ONLY ? new RegExp(process.env.ZK_WEB_ONLY) : null;
-async function test(name, body) {
-  if (only && !only.test(name)) return;
-  console.log(`[ RUN      ] ${name}`);
-  const before = failures;
-  try {
-    await body();
-  } catch (e) {
-    check(false, e.stack || String(e));
-  }
-  console.log(`${failures === before ? '[       OK ]' : '[  FAILED  ]'} ${name}`);
-}
-async function until(probe, ms = 10000) {
-  const end = Date.now() + ms;
-  let value;
-  while (!(value = await probe()) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-  return value;
-}
 async function started(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
@@ -541,6 +515,5 @@ async function workerReady(page) {
   await server.shut();
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
-  console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-  process.exit(failures ? 1 : 0);
+  finish('all checks passed');
 })();

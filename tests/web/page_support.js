@@ -111,4 +111,42 @@ function chromiumThreads() {
   return names;
 }
 
-module.exports = { which, serve, chromiumTimes, chromiumThreads };
+// ---- the test runner both page tests use --------------------------------------------------
+// A check that fails is counted and said; `test` runs one named case (ZK_WEB_ONLY=<regular
+// expression> runs only the cases whose names match it; some build on the ones before them);
+// `finish` says how many checks failed and ends the process with that outcome.
+let failures = 0;
+function check(ok, what) {
+  if (!ok) {
+    failures++;
+    console.log(`  FAILED: ${what}`);
+  }
+  return ok;
+}
+// Some cases build on the ones before them, and whole-run checks are left out with a filter.
+const only = process.env.ZK_WEB_ONLY ? new RegExp(process.env.ZK_WEB_ONLY) : null;
+async function test(name, body) {
+  if (only && !only.test(name)) return;
+  console.log(`[ RUN      ] ${name}`);
+  const before = failures;
+  try {
+    await body();
+  } catch (e) {
+    check(false, e.stack || String(e));
+  }
+  console.log(`${failures === before ? '[       OK ]' : '[  FAILED  ]'} ${name}`);
+}
+function finish(passed) {
+  console.log(failures ? `${failures} check(s) failed` : passed);
+  process.exit(failures ? 1 : 0);
+}
+
+// Polls `probe` until it returns something true, for at most `ms`; returns its last value.
+async function until(probe, ms = 10000) {
+  const end = Date.now() + ms;
+  let value;
+  while (!(value = await probe()) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+  return value;
+}
+
+module.exports = { which, serve, chromiumTimes, chromiumThreads, check, test, finish, until, only };

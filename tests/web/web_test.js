@@ -21,7 +21,7 @@ function skip(why) {
   process.exit(0);
 }
 
-const { which, serve, chromiumTimes } = require('./page_support');
+const { which, serve, chromiumTimes, check, test, finish, until, only } = require('./page_support');
 
 const chromiumPath = which('chromium') || which('chromium-browser');
 if (!chromiumPath) skip('no chromium on PATH');
@@ -77,30 +77,6 @@ function pngPixels(buffer) {
 }
 
 // ---- checks ---------------------------------------------------------------------------
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`  FAILED: ${what}`);
-  }
-  return ok;
-}
-
-// ZK_WEB_ONLY=<regular expression> runs the tests whose names match it (some build on the ones
-// before them).
-const only = process.env.ZK_WEB_ONLY ? new RegExp(process.env.ZK_WEB_ONLY) : null;
-async function test(name, body) {
-  if (only && !only.test(name)) return;
-  console.log(`[ RUN      ] ${name}`);
-  const before = failures;
-  try {
-    await body();
-  } catch (e) {
-    check(false, e.stack || String(e));
-  }
-  console.log(`${failures === before ? '[       OK ]' : '[  FAILED  ]'} ${name}`);
-}
-
 // The canvas as RGBA, and how many of its pixels differ from another such picture.
 async function canvasPixels(page) {
   return Buffer.from(await page.evaluate(() => {
@@ -138,13 +114,6 @@ function nativeRun(program, script, files = {}) {
   return { folder, run };
 }
 
-// Polls `probe` until it returns something true, for at most `ms`; returns its last value.
-async function until(probe, ms = 10000) {
-  const end = Date.now() + ms;
-  let value;
-  while (!(value = await probe()) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-  return value;
-}
 // The canvas takes the screen's own size: 320 x 200 in mode 13h, 640 x 400 in text mode.
 async function canvasWidth(page, width) {
   return until(async () => (await page.evaluate(() => document.getElementById('canvas').width)) === width);
@@ -1003,8 +972,7 @@ let menu = null;  // the game's menu as the first test sees it
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
-  console.log(failures ? `${failures} check(s) failed` : 'all web page tests passed');
-  process.exit(failures ? 1 : 0);
+  finish('all web page tests passed');
 })().catch((e) => {
   console.log(e.stack || String(e));
   process.exit(1);
