@@ -137,6 +137,16 @@ static void PrintTextScreen() {
 
 // The window's options: the remembered settings (a window run starts from them; a headless
 // run neither reads nor writes them) with the command line's laid over them.
+static void SetOwnFilesForSaves(const ProgramInfo& info) {
+  std::vector<std::string> patterns;
+  for (const char* const* p = info.OwnFiles; p && *p; ++p) patterns.push_back(*p);
+  std::string shots = std::string(info.Name) + "-*.png";
+  for (char& c : shots)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  patterns.push_back(shots);
+  pc::SetOwnFiles(std::move(patterns));
+}
+
 static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
   LiveOptions window;
   window.NoPad = args.NoPad;
@@ -224,8 +234,11 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
-  // A recording that could not be written is said before the program starts.
+  // The program's own files: what no host output may be written over, and (with the
+  // screenshots the window names after the program) whose interrupted saves may be tidied.
   SetProgramFiles(info.OwnFiles);
+  SetOwnFilesForSaves(info);
+  // A recording that could not be written is said before the program starts.
   if (record) {
     const std::string refused = RecordingRefused(record);
     if (!refused.empty()) {

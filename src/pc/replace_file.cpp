@@ -320,6 +320,9 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
   return closed;
 }
 
+// The patterns SetOwnFiles gave.
+std::vector<std::string> g_ownFiles;
+
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -337,6 +340,27 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+void SetOwnFiles(std::vector<std::string> patterns) { g_ownFiles = std::move(patterns); }
+
+bool NameMatches(std::string_view name, std::string_view pattern) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (size_t skip = 0; skip <= name.size(); skip++)
+      if (NameMatches(name.substr(skip), pattern.substr(1))) return true;
+    return false;
+  }
+  return !name.empty() && name[0] == pattern[0] && NameMatches(name.substr(1), pattern.substr(1));
+}
+
+bool IsOwnFile(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (const std::string& pattern : g_ownFiles)
+    if (NameMatches(lower, pattern)) return true;
+  return false;
+}
+
 std::string ScratchFileName(std::string_view base, int attempt) {
   return std::string(base) + ".~" + std::to_string(attempt) + ".tmp";
 }
@@ -346,10 +370,10 @@ bool IsScratchFileName(std::string_view name) {
   if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
   std::string_view stem = name.substr(0, name.size() - kTail.size());
   // "<base>.~<attempt>.tmp" as saves write them, attempt 1 .. kScratchAttempts, of one of our
-  // own files (levels, the settings, rescues, screenshots: all named "zk..."). No other ".tmp"
+  // own files (IsOwnFile: the levels, the settings, rescues, screenshots). No other ".tmp"
   // name is ours, whatever it looks like: a player may keep "zklevel.5.tmp".
   size_t mark = stem.rfind(".~");
-  if (mark == std::string_view::npos || stem.substr(0, 2) != "zk") return false;
+  if (mark == std::string_view::npos || !IsOwnFile(stem.substr(0, mark))) return false;
   std::string_view attempt = stem.substr(mark + 2);
   if (!AllDigits(attempt) || attempt.size() > 2 || attempt[0] == '0') return false;
   const int n = std::stoi(std::string(attempt));
@@ -391,7 +415,7 @@ std::vector<std::string> FoldersSavesReach(const std::string& folder) {
   if (!dir) return folders;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.compare(0, 2, "zk") != 0) continue;
+    if (!IsOwnFile(name)) continue;
     const std::string path = Join(folder, name);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;

@@ -26,8 +26,16 @@ int ReplaceFileWhole(const std::string& path, const void* data, size_t size);
 // it appears while the bytes are written (numbered screenshots never overwrite).
 int CreateFileWhole(const std::string& path, const void* data, size_t size);
 
+// The names of the files saves belong to, as patterns in lower case ("zklevel.*": `*` stands
+// for any run of characters), as the program names its own files and the host its
+// screenshots. Only scratch files of these names are ever tidied, and only links with these
+// names lead saves into other folders. None until they are set.
+void SetOwnFiles(std::vector<std::string> patterns);
+bool IsOwnFile(std::string_view name);  // case ignored: a case-insensitive folder makes them one
+bool NameMatches(std::string_view name, std::string_view pattern);
+
 // The scratch name a save tries as its `attempt`th (1 .. kScratchAttempts) for a file called
-// `base`, and whether a name is one of them (or an older save's "<name>.tmp").
+// `base`, and whether a name is one of them, of one of our own files (IsOwnFile).
 constexpr int kScratchAttempts = 64;
 std::string ScratchFileName(std::string_view base, int attempt);
 bool IsScratchFileName(std::string_view name);
@@ -36,7 +44,7 @@ bool IsScratchFileName(std::string_view name);
 // held by a save under way (a save holds its scratch file locked until it is renamed). A
 // save whose every scratch name is taken does the same in its folder once. Returns how many went.
 int RemoveStaleScratchFiles(const std::string& folder);
-// `folder` and the folders its links to our files ("zk...") lead to: where saves of the
+// `folder` and the folders its links named as our own files (IsOwnFile) lead to: where saves of the
 // files in `folder` write their scratch files and copies.
 std::vector<std::string> FoldersSavesReach(const std::string& folder);
 

@@ -25,6 +25,8 @@ using testsupport::MakeFile;
 
 class ReplaceFile : public testing::Test {
  protected:
+  // The game's files, as the programs name them, and a screenshot's.
+  void SetUp() override { pc::SetOwnFiles({"*.pcx", "zklevel.*", "zkrent.cfg*", "zkgame-*.png"}); }
   void TearDown() override { EXPECT_TRUE(folder_.Leave()); }
   static int Replace(const std::string& path, const std::string& bytes) {
     return pc::ReplaceFileWhole(path, bytes.data(), bytes.size());

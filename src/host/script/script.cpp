@@ -13,6 +13,7 @@
 
 #include "host/keys.h"
 #include "host/layouts.h"
+#include "pc/replace_file.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -105,23 +106,13 @@ static const char* const* g_programFiles = nullptr;
 
 void SetProgramFiles(const char* const* patterns) { g_programFiles = patterns; }
 
-// `name` against a lower-case pattern in which `*` stands for any run of characters.
-static bool Matches(std::string_view name, std::string_view pattern) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*')
-    for (size_t skip = 0; skip <= name.size(); skip++)
-      if (Matches(name.substr(skip), pattern.substr(1))) return true;
-  return !pattern.empty() && pattern[0] != '*' && !name.empty() && name[0] == pattern[0] &&
-         Matches(name.substr(1), pattern.substr(1));
-}
-
 // The files the program reads in its folder, as its description names them. Case is ignored:
 // a case-insensitive folder would make them one.
 bool IsProgramFile(std::string_view path) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
   for (const char* const* p = g_programFiles; p && *p; ++p)
-    if (Matches(name, *p)) return true;
+    if (pc::NameMatches(name, *p)) return true;
   return false;
 }
 
