@@ -5,8 +5,10 @@
 // and browser processes from /proc, headless without a GPU; each figure is printed as a
 // ratio to its floor, min and median of the rounds (the machine is shared: the floor of the
 // same round moves with it). Also the browser's threads: none polls for pads while no pad is
-// connected. Needs playwright-core from tests/web (npm ci there).
-//   node bench/web_page_cpu.js SITE [SECONDS] [ROUNDS]
+// connected. With a second site (an earlier build's), its title menu and play are measured
+// in the same rounds too, and this build is given as a ratio to it. Needs playwright-core
+// from tests/web (npm ci there).
+//   node bench/web_page_cpu.js SITE [SECONDS] [ROUNDS] [EARLIER_SITE]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -18,6 +20,7 @@ const { which, serve, chromiumTimes, chromiumThreads } = require(path.join(webTe
 const site = path.resolve(process.argv[2]);
 const seconds = +(process.argv[3] || 6);
 const rounds = +(process.argv[4] || 3);
+const earlier = process.argv[5] ? path.resolve(process.argv[5]) : null;
 
 // The floor pages: the same canvas, scaled as the game's page scales it, a picture put on it
 // every `every` display frames (0: once).
@@ -46,8 +49,9 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
   fs.writeFileSync(path.join(floors, 'index.html'), '');
   for (const [name, every] of [['every', 1], ['third', 3], ['static', 0]])
     fs.writeFileSync(path.join(floors, `${name}.html`), floorPage(every));
-  const [pages, floor] = await Promise.all([serve(site), serve(floors)]);
+  const [pages, floor, before] = await Promise.all([serve(site), serve(floors), earlier ? serve(earlier) : null]);
   const base = `http://127.0.0.1:${pages.address().port}`, floorBase = `http://127.0.0.1:${floor.address().port}`;
+  const beforeBase = before ? `http://127.0.0.1:${before.address().port}` : null;
   const browser = await chromium.launch({
     executablePath: which('chromium') || which('chromium-browser'), headless: true,
     args: ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--disable-background-networking',
@@ -61,8 +65,8 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
     return { renderer: share('renderer'), gpu: share('gpu'), browser: share('browser'),
              all: share('renderer') + share('gpu') + share('browser') };
   };
-  const program = async (name) => {
-    await page.goto(`${base}/${name}.html`);
+  const program = async (name, from = base) => {
+    await page.goto(`${from}/${name}.html`);
     await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
     await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -72,7 +76,20 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
     });
     await page.waitForTimeout(1500);
   };
-  const figures = { every: [], third: [], static: [], play: [], menu: [], editor: [] };
+  const figures = { every: [], third: [], static: [], play: [], menu: [], editor: [],
+                    earlierMenu: [], earlierPlay: [] };
+  // The game's title menu, then its first level in play (fire held, the ship moving).
+  const game = async (from, menuFigures, playFigures, menuKey, playKey) => {
+    await program('zkgame', from);
+    menuFigures.push(kept[menuKey] = await cost());
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(2600);
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.down('ArrowRight');
+    playFigures.push(kept[playKey] = await cost());
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.up('ControlLeft');
+  };
   const kept = {};
   let padThreads = [];
   for (let round = 0; round < rounds; round++) {
@@ -81,18 +98,11 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
       await page.waitForTimeout(1000);
       figures[name].push(kept[name] = await cost());
     }
-    await program('zkgame');
-    figures.menu.push(kept.menu = await cost());
-    await page.keyboard.press('Enter');
-    await page.waitForTimeout(2600);
-    await page.keyboard.down('ControlLeft');
-    await page.keyboard.down('ArrowRight');
-    figures.play.push(kept.play = await cost());
-    await page.keyboard.up('ArrowRight');
-    await page.keyboard.up('ControlLeft');
+    await game(base, figures.menu, figures.play, 'menu', 'play');
     padThreads = padThreads.concat(chromiumThreads().filter((n) => /gamepad|joystick/i.test(n)));
     await program('zkedit');
     figures.editor.push(kept.editor = await cost());
+    if (beforeBase) await game(beforeBase, figures.earlierMenu, figures.earlierPlay, 'earlier menu', 'earlier play');
     const pct = (f) => `${f.renderer.toFixed(1)} + ${f.gpu.toFixed(1)} + ${f.browser.toFixed(1)} %`;
     console.log(`round ${round + 1} (renderer + GPU + browser process, % of one core): ` +
                 Object.keys(kept).map((k) => `${k} ${pct(kept[k])}`).join('; '));
@@ -101,7 +111,8 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
   const line = (label, what, against, target) => {
     const r = ratio(what, against);
     const min = Math.min(...r), med = median(r);
-    console.log(`${label}: ${med.toFixed(2)} x the ${against} floor (min ${min.toFixed(2)}, median of ${r.length})` +
+    const named = { earlierPlay: 'earlier build in play', earlierMenu: 'earlier build at the title menu' };
+    console.log(`${label}: ${med.toFixed(2)} x the ${named[against] || against + ' floor'} (min ${min.toFixed(2)}, median of ${r.length})` +
                 (target ? ` - target at most ${target} x: ${med <= target ? 'met' : 'not met'}` : ''));
   };
   console.log(`floors, median: every frame ${median(figures.every.map((f) => f.all)).toFixed(1)} %, ` +
@@ -113,9 +124,16 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
   // frame floor is its measure; beside the static floor for what an idle page could cost.
   line('editor', 'editor', 'every');
   line('editor', 'editor', 'static');
+  if (beforeBase) {
+    line('game in play', 'play', 'earlierPlay');
+    line('game title menu', 'menu', 'earlierMenu');
+    line('earlier build in play', 'earlierPlay', 'every');
+    line('earlier build at the title menu', 'earlierMenu', 'third');
+  }
   console.log(`pad polling threads while no pad is connected: ${padThreads.length ? padThreads.join(', ') : 'none'}`);
   await browser.close();
   pages.close();
   floor.close();
+  if (before) before.close();
   fs.rmSync(floors, { recursive: true, force: true });
 })().catch((e) => { console.log(e.stack || String(e)); process.exit(1); });

@@ -1,15 +1,24 @@
 // The page host's two sleeps, linked into each program as a JavaScript library
-// (--js-library): the machine waits for the next display frame, or for the browser's storage
-// to have the files the program wrote. Both wake the program as the browser's own timers do,
-// so a program that ends meanwhile ends the page's run properly.
+// (--js-library): the machine waits for the display frame at which something falls due, or
+// for the browser's storage to have the files the program wrote. Both wake the program as the
+// browser's own timers do, so a program that ends meanwhile ends the page's run properly.
 mergeInto(LibraryManager.library, {
-  zk_web_next_frame__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
-  zk_web_next_frame__sig: 'v',
-  zk_web_next_frame: function () {
+  // Input reached the host while the machine slept: it wakes at the next display frame.
+  $zkFrameSleep: {input: false},
+  zk_web_input__deps: ['$zkFrameSleep'],
+  zk_web_input__sig: 'v',
+  zk_web_input: function () { zkFrameSleep.input = true; },
+  // Sleeps through display frames until the first one at which the wall clock has reached
+  // `due` (nanoseconds of performance.now(), the host's wall clock), or the first one after
+  // input arrived: a frame with nothing due costs the page no more than the browser's own
+  // callback, and the machine is not rewound only to find it has nothing to do.
+  zk_web_next_frame__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
+                            '$zkFrameSleep'],
+  zk_web_next_frame__sig: 'vd',
+  zk_web_next_frame: function (due) {
     return Asyncify.handleSleep(function (wakeUp) {
       runtimeKeepalivePush();
-      requestAnimationFrame(function (t) {
-        runtimeKeepalivePop();
+      function frame(t) {
         // The pacing as the test reads it: a display frame after one that drew nothing new
         // shows a picture twice; a gap of more than one and a half frames skipped one.
         var p = Module['zkPacing'];
@@ -22,8 +31,18 @@ mergeInto(LibraryManager.library, {
           p.frames++;
           p.frameAt = t;
         }
+        // The same reading of the clock as the host's (whole nanoseconds, rounded down), so
+        // a frame the host would find due is never slept through.
+        if (!zkFrameSleep.input && Math.floor(performance.now() * 1e6) < due) {
+          requestAnimationFrame(frame);
+          return;
+        }
+        zkFrameSleep.input = false;
+        if (p && p.woken) p.woken.push(p.frames);  // for the test: the frames the machine ran in
+        runtimeKeepalivePop();
         callUserCallback(wakeUp);
-      });
+      }
+      requestAnimationFrame(frame);
     });
   },
   zk_web_keep_files__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],

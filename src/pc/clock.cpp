@@ -32,7 +32,7 @@ void StepTime(int64_t limit) {
 
 void WaitForEvent() { StepTime(kForever); }
 
-void ResetClock() { g_clock.Now = 0; }
+void ResetClock() { g_clock.Now = 0, g_clock.DelayEnd = -1; }
 
 int64_t Now() { return g_clock.Now; }
 
@@ -40,7 +40,21 @@ void Delay(int64_t nanoseconds) {
   DeliverPending();
   if (nanoseconds <= 0) return;
   const int64_t until = g_clock.Now + nanoseconds;
+  // The wait's end stays known while it runs, also when a host ends the run inside it.
+  struct Under {
+    int64_t Outer = g_clock.DelayEnd;
+    ~Under() { g_clock.DelayEnd = Outer; }
+  } under;
+  g_clock.DelayEnd = until;
   while (g_clock.Now < until) StepTime(until);
+}
+
+int64_t ProgramResumes() {
+  if (g_clock.DelayEnd < 0) return g_clock.Now;
+  int64_t at = g_clock.DelayEnd;
+  if (!BiosOwnsVector(0x08) || !BiosOwnsVector(0x1C)) at = std::min(at, TimerNextDue());
+  if (!BiosOwnsVector(0x09)) at = std::min(at, KeyboardNextRepeat());
+  return std::max(at, g_clock.Now);
 }
 
 uint32_t TimeOfDayHundredths() {

@@ -15,6 +15,7 @@ struct ClockState {
   int64_t Now = 0;
   HostLink* Host = nullptr;
   uint32_t StartHundredths = 0;  // time of day at machine time 0
+  int64_t DelayEnd = -1;         // the end of the BIOS wait under way, -1 for none
 };
 extern ClockState g_clock;
 

@@ -22,6 +22,13 @@ void ResetInterrupts() {
 
 InterruptHandler GetVector(uint8_t number) { return g_interrupts.Vectors[number]; }
 
+bool BiosOwnsVector(uint8_t vector) {
+  InterruptHandler h = g_interrupts.Vectors[vector];
+  if (vector == 0x08) return h == BiosTimerHandler;
+  if (vector == 0x09) return h == BiosKeyboardHandler;
+  return h == EmptyHandler;
+}
+
 void SetVector(uint8_t number, InterruptHandler handler) {
   g_interrupts.Vectors[number] = handler != nullptr ? handler : EmptyHandler;
 }

@@ -28,6 +28,9 @@ void DeliverPending();
 // Runs the handler of `vector` as the hardware would: interrupts off while it runs, the
 // interrupt flag as it was afterwards.
 void RunHandler(uint8_t vector);
+// True while `vector` holds what the machine powers on with (the BIOS's handler or an empty
+// one): no program code runs when it is called.
+bool BiosOwnsVector(uint8_t vector);
 
 uint8_t PicInPort(uint16_t port);
 void PicOutPort(uint16_t port, uint8_t value);

@@ -54,6 +54,12 @@ int64_t Now();
 void Delay(int64_t nanoseconds);
 // Time of day the machine reports, in hundredths of a second since midnight.
 uint32_t TimeOfDayHundredths();
+// The earliest machine time at which the program's own code may run again if no input
+// comes: in a BIOS wait, its end, or sooner the next tick or key repeat when the program
+// handles those itself; Now() outside a BIOS wait. Until then only the BIOS's own handlers
+// run (the tick count), which change nothing a player sees or a file keeps, so a live host
+// may let the machine fall behind the wall clock that far and catch up when it wakes.
+int64_t ProgramResumes();
 
 // The frame point: the program has copied a finished frame to VGA memory. The host may show
 // it; when no interrupt was delivered since the previous frame point, the machine waits for

@@ -169,6 +169,81 @@ TEST_F(DeliveryTest, BiosWaitPassesItsTimeWithInterruptsDelivered) {
   EXPECT_EQ(g_ticks, 127);
 }
 
+// Where a host is told the program's own code next runs: exactly the first handler of the
+// program's, or the BIOS wait's end, whichever comes first. Only the BIOS's handlers run
+// before it, so a live host may sleep that far.
+std::vector<int64_t> g_programRuns;
+void ProgramTick() { g_programRuns.push_back(pc::Now()); }
+void ProgramKey() {
+  pc::InPort(0x60);
+  g_programRuns.push_back(pc::Now());
+}
+void ProgramTimer() {
+  g_programRuns.push_back(pc::Now());
+  pc::OutPort(0x20, 0x20);
+}
+class ResumeHost : public FakeHost {
+ public:
+  struct Seen {
+    int64_t Now, Resumes;
+  };
+  std::vector<Seen> Waits;
+  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override {
+    Waits.push_back({now, pc::ProgramResumes()});
+    return FakeHost::Wait(now, until);
+  }
+};
+
+TEST_F(DeliveryTest, ProgramResumesAtItsFirstHandlerOrTheBiosWaitsEnd) {
+  struct Case {
+    const char* Name;
+    pc::InterruptHandler Timer, Tick, Keyboard;  // nullptr: the power-on handler
+  } cases[] = {
+      {"the BIOS's handlers only", nullptr, nullptr, nullptr},
+      {"the program's tick handler", nullptr, ProgramTick, nullptr},
+      {"the program's timer interrupt", ProgramTimer, nullptr, nullptr},
+      {"the program's keyboard handler, a key repeating", nullptr, nullptr, ProgramKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    ResumeHost waits;
+    pc::AttachHost(&waits);
+    if (c.Timer) pc::SetVector(0x08, c.Timer);
+    pc::SetVector(0x1C, c.Tick);
+    pc::SetVector(0x09, c.Keyboard ? c.Keyboard : g_biosKeyboard);
+    waits.Key(0, usage::A, true);  // held all along: it repeats from 250 ms
+    pc::Delay(1 * kMs);
+    g_programRuns.clear();
+    waits.Waits.clear();
+    pc::Registers r;
+    r.ax = 0x8600;
+    r.cx = 0x0009;
+    r.dx = 0x27C0;  // 600 000 microseconds
+    pc::Interrupt(0x15, r);
+    const int64_t end = 601 * kMs;
+    ASSERT_EQ(pc::Now(), end);
+    EXPECT_EQ(g_programRuns.empty(), !c.Timer && !c.Tick && !c.Keyboard);
+    for (const ResumeHost::Seen& w : waits.Waits) {
+      int64_t first = end;
+      for (int64_t t : g_programRuns)
+        if (t > w.Now) {
+          first = std::min(first, t);
+          break;
+        }
+      ASSERT_EQ(w.Resumes, first) << "in the wait from " << w.Now;
+    }
+    // Outside a BIOS wait the program runs after whatever comes (the second frame point
+    // waits: the first finds the wait's interrupts delivered).
+    pc::FramePoint();
+    waits.Waits.clear();
+    pc::FramePoint();
+    ASSERT_FALSE(waits.Waits.empty());
+    EXPECT_EQ(waits.Waits[0].Resumes, waits.Waits[0].Now);
+    pc::AttachHost(&host);
+  }
+}
+
 TEST_F(DeliveryTest, FramePointWaitsForTheNextTickOnlyWhenNothingWasDelivered) {
   pc::FramePoint();  // nothing delivered yet: waits for tick 1
   EXPECT_EQ(pc::Now(), TickAt(1));

@@ -935,6 +935,35 @@ let menu = null;  // the game's menu as the first test sees it
     await ctx.close();
   });
 
+  await test('Pacing.MenuSleepsUntilItsNextPictureAndWakesForAKey', async () => {
+    // The title menu draws 20 pictures a second: the machine runs only in the display frames
+    // where something falls due, yet misses none of its pictures, and a key wakes it in the
+    // very next frame.
+    const { ctx, p } = await fresh();
+    await started(p, `${base}/zkgame.html`);
+    await p.waitForTimeout(1000);
+    await p.evaluate(() => {
+      Module.zkPacing = { frames: 0, repeated: 0, skipped: 0, interval: 1000 / 60, woken: [] };
+      window.addEventListener('keydown', () => { Module.zkPacing.pressedAt = Module.zkPacing.frames; }, true);
+    });
+    await p.waitForTimeout(3000);
+    const menuPacing = await p.evaluate(() => JSON.parse(JSON.stringify(Module.zkPacing)));
+    const seconds = menuPacing.frames / 60, pictures = menuPacing.frames - menuPacing.repeated;
+    console.log(`  title menu: the machine ran in ${menuPacing.woken.length} of ${menuPacing.frames} display frames, ` +
+                `${pictures} of them showed a new picture`);
+    check(menuPacing.woken.length < 0.8 * menuPacing.frames,
+          `the machine runs in ${menuPacing.woken.length} of ${menuPacing.frames} display frames at the menu`);
+    check(pictures >= 18 * seconds && pictures <= 21 * seconds,
+          `${pictures} pictures in ${menuPacing.frames} display frames: the menu's 20 a second`);
+    await p.keyboard.press('Enter');
+    await p.waitForTimeout(300);
+    const after = await p.evaluate(() => Module.zkPacing);
+    const first = after.woken.find((f) => f > after.pressedAt);
+    check(after.pressedAt !== undefined && first === after.pressedAt + 1,
+          `a key pressed in display frame ${after.pressedAt} runs the machine in frame ${first}`);
+    await ctx.close();
+  });
+
   await test('Pacing.CpuAndFramesInPlay', async () => {
     // Reported, not asserted: the page's renderer and GPU process while a level is played,
     // the picture 1280 x 960 on the page, and how the pictures fall on the display frames.

@@ -1,13 +1,15 @@
 // The browser host: it plays the window host's part in a web page. The emulated screen goes
 // into the page's canvas (the page scales it to 4:3, sharp), keys come from
-// KeyboardEvent.code while the canvas has the focus, and the machine sleeps from one display
-// frame to the next (requestAnimationFrame), so the page stays live, pictures follow the
-// display and the files the program wrote are kept before it goes on. The host entry
-// (host.cpp) is the same as on the desktop: it opens this host where it would open a window.
+// KeyboardEvent.code while the canvas has the focus, and the machine sleeps across display
+// frames (requestAnimationFrame) to the one at which something falls due or input comes, so
+// the page stays live, pictures follow the display and the files the program wrote are kept
+// before it goes on. The host entry (host.cpp) is the same as on the desktop: it opens this
+// host where it would open a window.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -46,11 +48,14 @@ EM_JS(void, zk_web_draw, (const uint8_t* rgba, int width, int height, int x, int
   var pacing = Module['zkPacing'];
   if (pacing) pacing.drawnAt = pacing.frameAt;
 });
-// Sleeps until the browser's next display frame (web/zk-host-lib.js). The machine then runs
-// up to the wall clock and the picture it leaves is drawn in that same frame: the display
-// paces the pictures, the wall clock the machine. A hidden page has no display frames: it
-// waits.
-extern "C" void zk_web_next_frame();
+// Sleeps until the first display frame at which the wall clock has reached `due` (ns of
+// WallNow; infinity for never), or the first one after input arrived (zk_web_input), in
+// web/zk-host-lib.js. The machine then runs up to the wall clock and the picture it leaves
+// is drawn in that same frame: the display paces the pictures, the wall clock the machine.
+// The frames between, with nothing due, never rewind the program's stack. A hidden page has
+// no display frames: it waits.
+extern "C" void zk_web_next_frame(double due);
+extern "C" void zk_web_input();
 // Hands the files the program wrote to the browser's storage and sleeps until it has them.
 extern "C" void zk_web_keep_files();
 EM_JS(int, zk_web_files_dirty, (), {
@@ -97,6 +102,8 @@ class WebHost : public pc::HostLink, public LiveSession {
   PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
   LiveClock clock_;
+  // The machine time up to which the last sleep let the machine fall behind the wall clock.
+  int64_t quietUntil_ = -1;
   LiveInput input_;
   LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
   KeyHolds holds_;
@@ -169,6 +176,7 @@ WebHost::~WebHost() {
 
 void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
   input_.Push(kind, usage, down, ToMachine(WallNow()));
+  zk_web_input();
 }
 
 // A key held by the keyboard and the page at once goes down once and up when both let go.
@@ -176,15 +184,18 @@ void WebHost::Hold(KeySource by, uint16_t usage, bool down, const DesktopModifie
                    std::optional<std::string_view> text) {
   // A replay takes its keys from the recording.
   if (replay_ || !KeyNameOf(usage) || !holds_.Hold(by, usage, down)) return;
-  if (text)
+  if (text) {
     typing_.Key(usage, down, ToMachine(WallNow()), mods, text);
-  else
+    zk_web_input();
+  } else {
     Queue(Input::Key, usage, down);
+  }
 }
 
 void WebHost::ReleaseHeld() {
   for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
+  zk_web_input();
 }
 
 void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) {
@@ -219,7 +230,18 @@ void WebHost::KeepFiles() {
 
 std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
   KeepFiles();
-  clock_.BeginWait(now, WallNow());
+  // Behind the wall clock no further than the sleep before allowed is no stall.
+  clock_.BeginWait(std::max(now, quietUntil_), WallNow());
+  // A wait for "whenever something happens" may name a machine time centuries away.
+  bool forever = until - now > LiveClock::kStall * 36000;
+  int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+  // Up to `quiet` only the BIOS's handlers would run (the title menu's ticks in its BIOS
+  // wait): nothing to show or keep, so the page may sleep through those display frames and
+  // the machine catch up when it wakes. A replay's next key may be the program's to handle.
+  int64_t quiet = pc::ProgramResumes();
+  if (replay_) quiet = std::min(quiet, replay_->Time());
+  quiet = std::max(quiet, until);
+  bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
   for (;;) {
     // In a replay a close always quits: the keyboard is not the program's.
     if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
@@ -238,14 +260,18 @@ std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
         throw ScriptEnded{};
       }
     }
-    if (WallNow() >= ToWall(until)) {
+    if (WallNow() >= target) {
       input_.NothingUntil(until);
       return std::nullopt;
     }
     // The machine has caught up with the wall clock: what it shows now is this display
-    // frame's picture.
+    // frame's picture. It sleeps to the frame in which the program's own code runs again,
+    // or the cursor's blink changes the screen, or input comes.
     DrawIfChanged();
-    zk_web_next_frame();
+    int64_t wake = forever ? target : ToWall(quiet);
+    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
+    if (!forever) quietUntil_ = std::max(quietUntil_, quiet);
+    zk_web_next_frame(forever && wake == target ? HUGE_VAL : double(wake));
   }
 }
 
