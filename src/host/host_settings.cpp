@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "host/gamedir.h"
-#include "host/whole_file.h"
 #include "pc/replace_file.h"
 
 namespace host {
@@ -155,13 +154,13 @@ HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
   problem.clear();
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0) return s;  // none to be seen: the defaults
-  std::vector<char> text;
-  if (!S_ISREG(st.st_mode) || ReadWholeFile(path, text) != 0) {
+  std::string text;
+  if (!S_ISREG(st.st_mode) || pc::ReadWholeFile(path, text) != 0) {
     problem = path + " cannot be read";
     return s;
   }
   std::string why;
-  if (!ParseHostSettings(std::string_view(text.data(), text.size()), s, why))
+  if (!ParseHostSettings(text, s, why))
     problem = path + ": " + why;
   return s;
 }

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/whole_file.h"
 #include "pc/dos.h"
+#include "pc/replace_file.h"
 
 namespace host {
 
 namespace {
 
-int WriteWhole(const std::string& path, const std::vector<char>& bytes) {
+int WriteWhole(const std::string& path, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   size_t done = 0;
@@ -43,8 +43,8 @@ int WriteWhole(const std::string& path, const std::vector<char>& bytes) {
 LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName,
                            const std::string& prefix)
     : levelName_(levelName) {
-  std::vector<char> bytes;
-  if (int err = ReadWholeFile(file, bytes))
+  std::string bytes;
+  if (int err = pc::ReadWholeFile(file, bytes))
     throw HostError{"level " + file + ": " + std::strerror(err)};
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp ? tmp : "/tmp";

@@ -4,6 +4,7 @@
 // A scratch file stays locked from its creation until it has its final name.
 #include "pc/replace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -118,26 +119,6 @@ int WriteAll(int fd, const void* data, size_t size) {
   return result;
 }
 
-int ReadAll(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  out.clear();
-  uint8_t block[65536];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      return e;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), block, block + n);
-  }
-  close(fd);
-  return 0;
-}
-
 void SyncFolder(const std::string& folder) {
   if (FaultAt(SaveStep::SyncFolder)) return;  // the file is in place: only its durability is left
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -171,11 +152,11 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
 // rewrite that did not finish left (it holds the last whole file, so it stays), locked so that
 // no starting editor puts it back meanwhile and a second rewrite of the same file waits. The
 // locked descriptor, or -1 when the folder takes no copy.
-int TakeOldCopy(const std::string& path, const std::string& copy, std::vector<uint8_t>& old) {
+int TakeOldCopy(const std::string& path, const std::string& copy, std::string& old) {
   for (int tries = 0; tries < 3; ++tries) {
     struct stat there;
     if (lstat(copy.c_str(), &there) != 0) {
-      if (ReadAll(path, old) != 0) return -1;
+      if (ReadWholeFile(path, old, SIZE_MAX, O_NOFOLLOW) != 0) return -1;
       g_makingCopy = true;
       const int made = PutWhole(copy, old.data(), old.size(), true);
       g_makingCopy = false;
@@ -188,7 +169,7 @@ int TakeOldCopy(const std::string& path, const std::string& copy, std::vector<ui
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat held;
-    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && ReadAll(copy, old) == 0) return fd;
+    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && ReadWholeFile(copy, old, SIZE_MAX, O_NOFOLLOW) == 0) return fd;
     close(fd);  // another rewrite finished with it meanwhile: again
   }
   return -1;
@@ -200,7 +181,7 @@ int TakeOldCopy(const std::string& path, const std::string& copy, std::vector<ui
 // so a kill halfway leaves the copy for the next start to put back. Where the folder takes no
 // copy, the disk's room is still claimed first, so a full disk leaves the file as it was.
 int RewriteInPlace(const std::string& path, const struct stat& st, const void* data, size_t size) {
-  std::vector<uint8_t> old;
+  std::string old;
   const std::string copy = path + kOldCopySuffix;
   const int lock = TakeOldCopy(path, copy, old);
   struct stat now;
@@ -361,6 +342,28 @@ bool IsOwnFile(std::string_view name) {
   return false;
 }
 
+int ReadWholeFile(const std::string& path, std::string& bytes, size_t limit, int flags) {
+  bytes.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (!err && S_ISREG(st.st_mode)) bytes.reserve(size_t(std::min<uint64_t>(st.st_size, limit)));
+  char block[16384];  // small enough for the page's stack
+  while (!err) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : 0;
+      break;
+    }
+    bytes.append(block, size_t(n));
+    if (bytes.size() > limit) err = EFBIG;
+  }
+  close(fd);
+  return err;
+}
+
 std::string ScratchFileName(std::string_view base, int attempt) {
   return std::string(base) + ".~" + std::to_string(attempt) + ".tmp";
 }
@@ -454,8 +457,8 @@ std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder) {
       close(fd);
       continue;
     }
-    std::vector<uint8_t> old;
-    int e = ReadAll(copy, old);
+    std::string old;
+    int e = ReadWholeFile(copy, old, SIZE_MAX, O_NOFOLLOW);
     if (e == 0 && !WriteProtected(file) && lstat(file.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) {
       e = OverwriteAndSync(file, fs.st_size, old.data(), old.size(), false);
       if (e == 0 && unlink(copy.c_str()) == 0) {

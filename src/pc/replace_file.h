@@ -22,6 +22,12 @@ namespace pc {
 // waits beside it meanwhile (see RecoverInterruptedRewrites). A path that lies, through links
 // and "..", inside the write-protected folder fails with EROFS.
 int ReplaceFileWhole(const std::string& path, const void* data, size_t size);
+// A whole file read into `bytes` (what it held is replaced): 0, or the errno that stopped the
+// read: EISDIR for a folder, EFBIG past `limit` bytes. `flags` are added to the open
+// (O_NOFOLLOW, say). Plain POSIX calls, no streams: in the page's module the C++ streams would
+// bring their locale machinery with them, tens of KB of code nobody runs.
+int ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SIZE_MAX,
+                  int flags = 0);
 // The same for a file that must not exist yet: EEXIST when something has that name, also when
 // it appears while the bytes are written (numbered screenshots never overwrite).
 int CreateFileWhole(const std::string& path, const void* data, size_t size);

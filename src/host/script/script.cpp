@@ -400,27 +400,10 @@ Script LoadScript(const std::string& path) {
     throw ScriptError(0, cannot + ": not a regular file or a pipe");
   if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxScriptBytes)
     throw ScriptError(0, cannot + ": larger than 64 MiB");
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ScriptError(0, cannot + ": " + std::strerror(errno));
+  // Read whole, with no spare room for a regular file.
   std::string text;
-  if (S_ISREG(st.st_mode)) text.reserve(size_t(st.st_size));  // read whole, no spare room
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      close(fd);
-      throw ScriptError(0, cannot + ": " + std::strerror(e));
-    }
-    if (n == 0) break;
-    text.append(buffer, size_t(n));
-    if (text.size() > kMaxScriptBytes) {
-      close(fd);
-      throw ScriptError(0, cannot + ": larger than 64 MiB");
-    }
-  }
-  close(fd);
+  if (int e = pc::ReadWholeFile(path, text, kMaxScriptBytes))
+    throw ScriptError(0, cannot + ": " + (e == EFBIG ? "larger than 64 MiB" : std::strerror(e)));
   return ParseScript(std::move(text));
 }
 
