@@ -13,22 +13,9 @@ const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
-const { which, check, test, finish, until } = require('./page_support');
+const { browserOrSkip, check, test, finish, until } = require('./page_support');
 
-function skip(why) {
-  console.log(`[  SKIPPED ] app pages: ${why}`);
-  process.exit(0);
-}
-const chromiumPath = which('chromium') || which('chromium-browser');
-if (!chromiumPath) skip('no chromium on PATH');
-if (!site || !fs.existsSync(path.join(site, 'sw.js'))) skip('the pages are not built (make web)');
-let chromium;
-try {
-  ({ chromium } = require('playwright-core'));
-} catch (e) {
-  skip('playwright-core is not installed (npm install in tests/web)');
-}
-fs.mkdirSync(outDir, { recursive: true });
+const { chromium, chromiumPath } = browserOrSkip('app pages', site, 'sw.js', outDir);
 
 async function started(page, url) {
   await page.goto(url);

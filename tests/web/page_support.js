@@ -1,6 +1,7 @@
-// What the browser test and the page's benchmark share: finding a program on PATH, a small
-// static server for the built site (sending the .gz beside a file to a browser that takes
-// gzip, as a compressing server does), and the CPU time of the Chromium processes started here.
+// What the browser tests and the page's benchmark share: finding a program on PATH and the
+// browser (or a skip), a small static server for the built site (sending the .gz beside a file
+// to a browser that takes gzip, as a compressing server does), the CPU time of the Chromium
+// processes started here, and the tests' runner (check, test, until, finish).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -111,6 +112,26 @@ function chromiumThreads() {
   return names;
 }
 
+// What a page test needs before it starts, or a skip (exit 0) that says what is missing: a
+// chromium on PATH, the built site (`builtFile` in it) and playwright-core. Makes `outDir`.
+function browserOrSkip(what, site, builtFile, outDir) {
+  const skip = (why) => {
+    console.log(`[  SKIPPED ] ${what}: ${why}`);
+    process.exit(0);
+  };
+  const chromiumPath = which('chromium') || which('chromium-browser');
+  if (!chromiumPath) skip('no chromium on PATH');
+  if (!site || !fs.existsSync(path.join(site, builtFile))) skip('the pages are not built (make web)');
+  let chromium;
+  try {
+    ({ chromium } = require('playwright-core'));
+  } catch (e) {
+    skip('playwright-core is not installed (npm install in tests/web)');
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  return { chromium, chromiumPath };
+}
+
 // ---- the test runner both page tests use --------------------------------------------------
 // A check that fails is counted and said; `test` runs one named case (ZK_WEB_ONLY=<regular
 // expression> runs only the cases whose names match it; some build on the ones before them);
@@ -149,4 +170,4 @@ async function until(probe, ms = 10000) {
   return value;
 }
 
-module.exports = { which, serve, chromiumTimes, chromiumThreads, check, test, finish, until, only };
+module.exports = { which, browserOrSkip, serve, chromiumTimes, chromiumThreads, check, test, finish, until, only };

@@ -16,24 +16,9 @@ const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 
-function skip(why) {
-  console.log(`[  SKIPPED ] web pages: ${why}`);
-  process.exit(0);
-}
-
-const { which, serve, chromiumTimes, check, test, finish, until, only } = require('./page_support');
-
-const chromiumPath = which('chromium') || which('chromium-browser');
-if (!chromiumPath) skip('no chromium on PATH');
-if (!site || !fs.existsSync(path.join(site, 'zkpages.wasm')))
-  skip('the pages are not built (make web)');
-let chromium;
-try {
-  ({ chromium } = require('playwright-core'));
-} catch (e) {
-  skip('playwright-core is not installed (npm install in tests/web)');
-}
-fs.mkdirSync(outDir, { recursive: true });
+const { browserOrSkip, serve, chromiumTimes, check, test, finish, until, only } =
+  require('./page_support');
+const { chromium, chromiumPath } = browserOrSkip('web pages', site, 'zkpages.wasm', outDir);
 
 // ---- PNG pixels, to compare shots written by two different PNG writers -----------------
 function pngPixels(buffer) {
