@@ -56,7 +56,9 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
     executablePath: which('chromium') || which('chromium-browser'), headless: true,
     args: ['--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'] });
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1040 } });
+  // Room for the 1280 x 960 picture beside the side panel: a picture wider than its box would
+  // make the box scroll, which the page never does at its Fit scale.
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1120 } });
   const cost = async () => {
     const a = chromiumTimes(), t = Date.now();
     await page.waitForTimeout(seconds * 1000);

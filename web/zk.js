@@ -592,9 +592,12 @@
       f.classList.toggle('chosen', f.getAttribute('data-name') === fileList.value);
     });
   }
+  // The small picture is an image, not a canvas: a canvas is a layer of its own that the
+  // browser visits again at every picture the program's screen shows, an image is painted
+  // once with the rest of the side panel.
   function pictureFigure(name, size, png) {
     var figure = el('figure', {'data-name': name, title: name});
-    var picture = el('canvas', {width: kPictureWidth, height: kPictureHeight});
+    var picture = el('img', {width: kPictureWidth, height: kPictureHeight, alt: name});
     figure.appendChild(picture);
     figure.appendChild(el('figcaption', null, name.slice(8) + ': ' + (size - 14) / 12 + (size === 26 ? ' enemy' : ' enemies')));
     figure.addEventListener('click', function () {
@@ -603,9 +606,25 @@
     });
     png.then(function (bytes) { return createImageBitmap(new Blob([bytes], {type: 'image/png'})); })
        .then(function (shot) {
-         var g = picture.getContext('2d');
+         // Scaled down once, smoothly, into an image of the size shown.
+         var small = document.createElement('canvas');
+         small.width = kPictureWidth;
+         small.height = kPictureHeight;
+         var g = small.getContext('2d');
          g.imageSmoothingQuality = 'high';
          g.drawImage(shot, 0, 0, kPictureWidth, kPictureHeight);
+         shot.close();
+         return new Promise(function (resolve) { small.toBlob(resolve, 'image/png'); });
+       })
+       .then(function (blob) {
+         var url = URL.createObjectURL(blob);
+         return new Promise(function (resolve, reject) {
+           picture.onload = function () { URL.revokeObjectURL(url); resolve(); };
+           picture.onerror = function () { URL.revokeObjectURL(url); reject(new Error(name + ' could not be shown')); };
+           picture.src = url;
+         });
+       })
+       .then(function () {
          figure.classList.add('drawn');
        }, function (e) {
          figure.classList.add('failed');

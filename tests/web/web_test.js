@@ -547,12 +547,36 @@ let menu = null;  // the game's menu as the first test sees it
     }
     // Shown scaled down; two levels of other enemies look different.
     const shown = (name) => page.evaluate((n) => {
-      const c = document.querySelector(`#pictures figure[data-name="${n}"] canvas`);
+      const img = document.querySelector(`#pictures figure[data-name="${n}"] img`);
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth, c.height = img.naturalHeight;
+      c.getContext('2d').drawImage(img, 0, 0);
       return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
     }, name);
     const [a, b] = [await shown('zklevel.90'), await shown('zklevel.91')];
     check(a.length === 160 * 100 * 4 && litPixels(a) > 1000 && differingPixels(a, b) > 200,
           `the two pictures are shown and differ (${differingPixels(a, b)} pixels)`);
+    // The pictures are painted with the page: none is a compositor layer of its own, which
+    // Chromium would visit again at each new picture of the program's screen.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('DOM.enable');
+    await cdp.send('DOM.getDocument');
+    let layers = null;  // the newest tree whose layers name their elements
+    cdp.on('LayerTree.layerTreeDidChange', (e) => {
+      if (e.layers && e.layers.some((l) => l.backendNodeId)) layers = e.layers;
+    });
+    await cdp.send('LayerTree.enable');
+    await until(async () => layers, 5000);
+    let inPictures = 0;
+    for (const layer of layers || []) {
+      if (!layer.backendNodeId) continue;
+      const { object } = await cdp.send('DOM.resolveNode', { backendNodeId: layer.backendNodeId });
+      const { result } = await cdp.send('Runtime.callFunctionOn', { objectId: object.objectId, returnByValue: true,
+        functionDeclaration: 'function () { var e = this.nodeType === 1 ? this : this.parentElement; return !!(e && e.closest("#pictures")); }' });
+      if (result.value) inPictures++;
+    }
+    check(layers && inPictures === 0, `no compositor layer of its own for the levels' pictures (${inPictures} of ${layers && layers.length})`);
+    await cdp.detach();
     // The running editor saw none of it: no shot in its folder, still at its level.
     check(await page.evaluate(() => window.zkState === 'running' && !Module.FS.readdir('/game').includes('level.png') &&
                                     Module.FS.readdir('/run').length === 2),
