@@ -240,23 +240,33 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('GamePage.FocusLossReleasesKeys', async () => {
     // A key held while the page loses the focus must not stay down in the machine: with Right
-    // held and the focus gone, the ship stops where it is.
-    await page.keyboard.down('ArrowRight');
-    await page.waitForTimeout(200);
-    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    await page.waitForTimeout(150);
-    const a = await canvasPixels(page);
-    await page.waitForTimeout(600);
-    const b = await canvasPixels(page);
-    await page.keyboard.up('ArrowRight');
-    // The ship's rows at the bottom, right of the line of lives: only a passing shot may
-    // change them while nothing moves the ship.
-    let moved = 0;
-    for (let y = 184; y < 200; y++)
-      for (let x = 120; x < 320; x++) {
-        const i = (y * 320 + x) * 4;
-        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) moved++;
-      }
+    // held and the focus gone, the ship stops where it is. The ship's rows at the bottom, right
+    // of the line of lives, then change only where a shot passes. A hit on the ship changes
+    // them too (its explosion): the line of lives says so, and the measure is taken again.
+    const changed = (a, b, x0, x1) => {
+      let n = 0;
+      for (let y = 184; y < 200; y++)
+        for (let x = x0; x < x1; x++) {
+          const i = (y * 320 + x) * 4;
+          if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+        }
+      return n;
+    };
+    let moved = 0, hit = true;
+    for (let attempt = 0; attempt < 3 && hit; attempt++) {
+      const before = await canvasPixels(page);
+      await page.keyboard.down('ArrowRight');
+      await page.waitForTimeout(200);
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await page.waitForTimeout(150);
+      const a = await canvasPixels(page);
+      await page.waitForTimeout(600);
+      const b = await canvasPixels(page);
+      await page.keyboard.up('ArrowRight');
+      moved = changed(a, b, 120, 320);
+      hit = changed(before, b, 0, 120) > 0;
+    }
+    check(!hit, 'the ship was not hit while it was measured');
     check(moved < 60, `the ship stops when the focus is lost (${moved} pixels changed)`);
   });
 
