@@ -15,7 +15,7 @@ const os = require('os');
 const path = require('path');
 const webTests = path.join(__dirname, '..', 'tests', 'web');
 const { chromium } = require(path.join(webTests, 'node_modules', 'playwright-core'));
-const { which, serve, chromiumTimes, chromiumThreads } = require(path.join(webTests, 'page_support'));
+const { which, serve, chromiumTimes, chromiumThreads, showPicture1280 } = require(path.join(webTests, 'page_support'));
 
 const site = path.resolve(process.argv[2]);
 const seconds = +(process.argv[3] || 6);
@@ -70,12 +70,7 @@ const median = (v) => { const s = v.slice().sort((a, b) => a - b); return s[Math
   const program = async (name, from = base) => {
     await page.goto(`${from}/${name}.html`);
     await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
-    await page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      c.classList.add('fixed');
-      c.style.width = '1280px';
-      c.style.height = '960px';
-    });
+    await showPicture1280(page);
     await page.waitForTimeout(1500);
   };
   const figures = { every: [], third: [], static: [], play: [], menu: [], editor: [],

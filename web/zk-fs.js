@@ -36,6 +36,16 @@ function zkDescribe(e) {
   return '';
 }
 
+// A writing transaction's end: `done(null)` once the storage has it whole, else
+// `done(why)` in plain words; the failure is the page's to say, not the console's.
+function zkWhenWritten(tx, done) {
+  tx.oncomplete = function () { done(null); };
+  tx.onerror = tx.onabort = function (e) {
+    if (e && e.preventDefault) e.preventDefault();
+    done(zkDescribe(tx.error));
+  };
+}
+
 // Opens the storage and reads every record; `done` is called whatever happens, within a few
 // seconds: a browser that never answers must not keep the program from starting.
 function zkOpenStore(done) {
@@ -264,11 +274,7 @@ function zkKeepRound() {
         store.delete('/saved/' + name);
       }
     });
-    tx.oncomplete = function () { finish(null); };
-    tx.onerror = tx.onabort = function (e) {
-      if (e && e.preventDefault) e.preventDefault();
-      finish(zkDescribe(tx.error));
-    };
+    zkWhenWritten(tx, finish);
   } catch (e) {
     finish(zkDescribe(e));
   }
@@ -303,11 +309,7 @@ Module['zkForget'] = function (name, done) {
   try {
     var tx = zkStore.db.transaction([kZkStoreName], 'readwrite', {durability: 'strict'});
     tx.objectStore(kZkStoreName).delete('/saved/' + name);
-    tx.oncomplete = function () { done(null); };
-    tx.onerror = tx.onabort = function (e) {
-      if (e && e.preventDefault) e.preventDefault();
-      done(zkDescribe(tx.error));
-    };
+    zkWhenWritten(tx, done);
   } catch (e) {
     done(zkDescribe(e));
   }

@@ -604,33 +604,20 @@
       fileList.value = name;
       markChosen();
     });
-    png.then(function (bytes) { return createImageBitmap(new Blob([bytes], {type: 'image/png'})); })
-       .then(function (shot) {
-         // Scaled down once, smoothly, into an image of the size shown.
-         var small = document.createElement('canvas');
-         small.width = kPictureWidth;
-         small.height = kPictureHeight;
-         var g = small.getContext('2d');
-         g.imageSmoothingQuality = 'high';
-         g.drawImage(shot, 0, 0, kPictureWidth, kPictureHeight);
-         shot.close();
-         return new Promise(function (resolve) { small.toBlob(resolve, 'image/png'); });
-       })
-       .then(function (blob) {
-         var url = URL.createObjectURL(blob);
-         return new Promise(function (resolve, reject) {
-           picture.onload = function () { URL.revokeObjectURL(url); resolve(); };
-           picture.onerror = function () { URL.revokeObjectURL(url); reject(new Error(name + ' could not be shown')); };
-           picture.src = url;
-         });
-       })
-       .then(function () {
-         figure.classList.add('drawn');
-       }, function (e) {
-         figure.classList.add('failed');
-         figure.title = e.message;
-         console.warn(e.message);
-       });
+    png.then(function (bytes) {
+      var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+      return new Promise(function (resolve, reject) {
+        picture.onload = function () { URL.revokeObjectURL(url); resolve(); };
+        picture.onerror = function () { URL.revokeObjectURL(url); reject(new Error(name + ' could not be shown')); };
+        picture.src = url;
+      });
+    }).then(function () {
+      figure.classList.add('drawn');
+    }, function (e) {
+      figure.classList.add('failed');
+      figure.title = e.message;
+      console.warn(e.message);
+    });
     return figure;
   }
   function showPictures() {

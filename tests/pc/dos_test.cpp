@@ -15,6 +15,19 @@ namespace {
 
 using testsupport::MakeFile;
 
+// Opens `name` expecting the result `open`; when it opens, checks that it reads `content`
+// and hands back the handle (else -1).
+int OpenAndRead(const char* name, uint16_t open, const char* content) {
+  int h = -1;
+  EXPECT_EQ(pc::DosOpen(name, h), open);
+  if (open != 0 || h < 0) return -1;
+  char buffer[16] = {};
+  uint16_t done = 0;
+  EXPECT_EQ(pc::DosRead(h, buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(std::string(buffer, done), content);
+  return h;
+}
+
 class DosFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -127,13 +140,9 @@ TEST_F(DosFiles, PlayersFolderOverInstalledOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int h = -1;
-    ASSERT_EQ(pc::DosOpen(c.name, h), c.open);
-    if (c.open != 0) continue;
-    char buffer[16] = {};
+    int h = OpenAndRead(c.name, c.open, c.content);
+    if (h < 0) continue;
     uint16_t done = 0;
-    EXPECT_EQ(pc::DosRead(h, buffer, sizeof buffer, done), 0);
-    EXPECT_EQ(std::string(buffer, done), c.content);
     EXPECT_EQ(pc::DosWrite(h, "x", 1, done), c.write);
     EXPECT_EQ(done, c.write ? 0 : 1);
     pc::DosClose(h);
@@ -189,14 +198,8 @@ TEST_F(DosFiles, OverlayHidesTheLevelsBeneathIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    int h = -1;
-    ASSERT_EQ(pc::DosOpen(c.name, h), c.open);
-    if (c.open != 0) continue;
-    char buffer[16] = {};
-    uint16_t done = 0;
-    EXPECT_EQ(pc::DosRead(h, buffer, sizeof buffer, done), 0);
-    EXPECT_EQ(std::string(buffer, done), c.content);
-    pc::DosClose(h);
+    int h = OpenAndRead(c.name, c.open, c.content);
+    if (h >= 0) pc::DosClose(h);
   }
   // A level written lands in the overlay; the settings still go to the player's folder.
   EXPECT_EQ(pc::DosWritePath("zklevel.2"), "overlay/zklevel.2");

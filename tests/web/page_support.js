@@ -162,6 +162,17 @@ function finish(passed) {
   process.exit(failures ? 1 : 0);
 }
 
+// Shows the program's picture 1280 x 960 on the page whatever the window, as the measures of
+// what a picture costs the browser want it.
+async function showPicture1280(page) {
+  await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    c.classList.add('fixed');
+    c.style.width = '1280px';
+    c.style.height = '960px';
+  });
+}
+
 // Polls `probe` until it returns something true, for at most `ms`; returns its last value.
 async function until(probe, ms = 10000) {
   const end = Date.now() + ms;
@@ -170,4 +181,5 @@ async function until(probe, ms = 10000) {
   return value;
 }
 
-module.exports = { which, browserOrSkip, serve, chromiumTimes, chromiumThreads, check, test, finish, until, only };
+module.exports = { which, browserOrSkip, serve, chromiumTimes, chromiumThreads, showPicture1280, check, test, finish,
+                   until, only };

@@ -16,7 +16,7 @@ const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 
-const { browserOrSkip, serve, chromiumTimes, check, test, finish, until, only } =
+const { browserOrSkip, serve, chromiumTimes, showPicture1280, check, test, finish, until, only } =
   require('./page_support');
 const { chromium, chromiumPath } = browserOrSkip('web pages', site, 'zkpages.wasm', outDir);
 
@@ -559,8 +559,8 @@ let menu = null;  // the game's menu as the first test sees it
     const shown = (name) => page.evaluate((n) => {
       const img = document.querySelector(`#pictures figure[data-name="${n}"] img`);
       const c = document.createElement('canvas');
-      c.width = img.naturalWidth, c.height = img.naturalHeight;
-      c.getContext('2d').drawImage(img, 0, 0);
+      c.width = +img.getAttribute('width'), c.height = +img.getAttribute('height');
+      c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
       return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
     }, name);
     const [a, b] = [await shown('zklevel.90'), await shown('zklevel.91')];
@@ -988,12 +988,7 @@ let menu = null;  // the game's menu as the first test sees it
     // the picture 1280 x 960 on the page, and how the pictures fall on the display frames.
     const { ctx, p } = await fresh({ viewport: { width: 1400, height: 1040 } });
     await started(p, `${base}/zkgame.html`);
-    await p.evaluate(() => {
-      const c = document.getElementById('canvas');
-      c.classList.add('fixed');
-      c.style.width = '1280px';
-      c.style.height = '960px';
-    });
+    await showPicture1280(p);
     await p.waitForTimeout(600);
     await p.keyboard.press('Enter');
     await p.waitForTimeout(2600);
