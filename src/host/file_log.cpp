@@ -3,6 +3,8 @@
 // and opens again), so the notes stay short however often the pictures are loaded.
 #include "host/file_log.h"
 
+#include <strings.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
@@ -50,10 +52,11 @@ void FileLog::Opened(int handle, std::string_view dosName, const std::string& pa
     std::fprintf(stderr, "%s: %s was not read in the recorded run; the replay may go another way\n",
                  program_, name.c_str());
   } else if (!it->second.count(hash)) {
+    bool hinted = !hintName_.empty() && strcasecmp(name.c_str(), hintName_.c_str()) == 0;
     std::fprintf(stderr,
-                 "%s: %s differs from the file the recording was made with; the replay may go "
-                 "another way\n",
-                 program_, name.c_str());
+                 "%s: %s differs from the file the recording was made with%s; the replay may "
+                 "go another way\n",
+                 program_, name.c_str(), hinted ? ("; " + hint_).c_str() : "");
   } else {
     return;
   }

@@ -25,6 +25,11 @@ class FileLog : public pc::DosFileWatch {
   // The DOS name and host path of the last file a read ran out in; empty when none did.
   const std::string& ShortName() const { return shortName_; }
   const std::string& ShortPath() const { return shortPath_; }
+  // What to add when the file `name` (any case) differs in a replay: the level --level plays,
+  // in a replay without --level, says to add it.
+  void HintWhenDiffers(std::string name, std::string hint) {
+    hintName_ = std::move(name), hint_ = std::move(hint);
+  }
 
  private:
   const char* program_;
@@ -34,6 +39,7 @@ class FileLog : public pc::DosFileWatch {
   std::set<std::string> reported_;
   std::map<int, std::pair<std::string, std::string>> open_;  // handle: name, path
   std::string shortName_, shortPath_;
+  std::string hintName_, hint_;
 };
 
 }  // namespace host

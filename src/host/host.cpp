@@ -15,6 +15,7 @@
 #include "host/host_args.h"
 #include "host/script/headless.h"
 #include "host/host_settings.h"
+#include "host/settings_table.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
 #include "host/level_overlay.h"
@@ -36,70 +37,27 @@
 
 namespace host {
 
-static std::string UsageText(const ProgramInfo& info) {
-  const std::string indent(std::string(info.Name).size() + 8, ' ');
-  return std::string("usage: ") + info.Name +
-         " [--headless SCRIPT | --replay SCRIPT] [--record FILE]\n" + indent +
-         "[--fullscreen | --windowed] [--size WxH] [--display N]\n" + indent +
-         "[--scale nearest|sharp|integer] [--aspect 4:3|square]\n" + indent +
-         "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT]\n" + indent +
-         "[--gamedir DIR] [--no-pad]" + (info.LevelFile ? " [--level FILE]" : "") +
-         " [--help] [--version]\n";
-}
-
-// Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
-// The folders' lines at the end are paths, which are not broken.
+// The options' lines come from the option table and the prose in paragraphs, which WrapText
+// breaks by words for the terminal. The folders' lines at the end are paths, not broken.
 static void Help(const ProgramInfo& info, const char* gamedir) {
-  std::string text = UsageText(info);
-  text +=
-      "\n"
-      "  --headless SCRIPT  run without a window, keys and screenshots from SCRIPT\n"
-      "  --replay SCRIPT    play SCRIPT in the window (the keyboard only closes it)\n"
-      "  --record FILE      write the session's keys to FILE as a script\n"
-      "  --fullscreen       start on the full screen (Alt+Enter toggles it);\n"
-      "                     --windowed: in a window\n"
-      "  --size WxH         the window's inside W x H pixels, at least 320x200\n"
-      "  --display N        the window and the full screen on display N (from 1)\n"
-      "  --scale MODE       sharp (the default): every row and column as big as the\n"
-      "                     next, edges crisp; integer: rows whole multiples;\n"
-      "                     nearest: plain\n"
-      "  --integer-scale    the same as --scale integer\n"
-      "  --aspect SHAPE     4:3 (the default): as the monitors of the time showed it;\n"
-      "                     square: square pixels, 320x200 times a whole number\n"
-      "  --no-focus-pause   keep running while the window is in the background\n"
-      "                     (--focus-pause: stand still there, the default)\n"
-      "  --keyboard LAYOUT  type with a layout of ours (us, de, fr, uk) instead of the\n"
-      "                     desktop's; us types exactly as a US keyboard without a\n"
-      "                     driver\n"
-      "  --gamedir DIR      use DIR as the game folder (pictures, levels, settings)\n"
-      "  --no-pad           leave gamepads and joysticks alone\n";
-  if (info.LevelFile)
-    text +=
-        "  --level FILE       play FILE (any name) alone as level 1, in a folder of its\n"
-        "                     own: the game's own levels and the player's are left alone\n";
-  text +=
-      "  -h, --help         show this text\n"
-      "  --version          show the version\n"
-      "\n";
+  std::string text = UsageText(info) + "\n" + OptionsHelp(info) + "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
   text += std::string(PadHelp(info.Pads)) + "\n";
   text +=
-      "Keys act by their position; the characters they type (the answers Y and N,\n"
-      "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
-      "names.\n";
+      "Keys act by their position; the characters they type (the answers Y and N, + and -, "
+      "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n\n";
   text += std::string(info.FolderHelp ? info.FolderHelp : "The program runs in its game folder.") +
-          "\n";
-  text +=
-      "Print Screen and F12 write numbered PNG screenshots there (into the player's\n"
-      "folder when there are two).\n"
-      "What is changed in the window is remembered for the next run: its size, position\n"
-      "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
-      "read from there too. The options above are for this run only. The file is\n";
+          " Print Screen and F12 write numbered PNG screenshots there (into the player's "
+          "folder when there are two).\n\n";
+  text += "What is changed in the window is remembered for the next run (" +
+          RememberedKeyNames() +
+          "); the other settings are read from the same file. The options above are for this "
+          "run only. The file is\n";
   // The file a window run writes: where no home folder is known, none.
   text += (HostSettingsPath().empty() ? "no file (no home folder is known)" : HostSettingsPath()) +
           " (see zk-host.cfg(5)).\n";
-  std::fputs(WrapText(text, HelpWidth()).c_str(), stdout);
+  std::fputs(WrapText(JoinParagraphs(text), HelpWidth()).c_str(), stdout);
   // The folders' lines whole, as paths to copy.
   try {
     GameFolders folders = FindGameFolders(gamedir, false, info.FolderMarks);
@@ -119,12 +77,25 @@ std::string VersionLine(const ProgramInfo& info) {
   return line + " (" + title + ")";
 }
 
-// The window's settings as the player left them, for the next run.
-static void RememberSettings(const ProgramInfo& info, const LiveSession& window) {
-  std::optional<HostSettings> settings = window.Settings();
+// A line on standard error with the program's name; what it quotes from files or the
+// command line is shown escaped, so it stays one line and leaves the terminal as it was.
+static void Say(const ProgramInfo& info, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", info.Name, Printable(message).c_str());
+}
+
+// The window's settings as the player left them, for the next run: of the keys the window
+// remembers, what it says now; the others as host.cfg gave them. Only what changed is written.
+static void RememberSettings(const ProgramInfo& info, const LiveSession& window,
+                             const HostFile& read) {
+  std::optional<HostSettings> now = window.Settings();
+  if (!now || read.LeaveAlone) return;
+  HostSettings settings = read.Settings;
+  for (const SettingKey& key : SettingKeys()) {
+    std::string value = key.Get(*now);
+    if (key.Remembered && !value.empty()) key.Set(settings, value);
+  }
   std::string error;
-  if (settings && !WriteHostSettings(HostSettingsPath(), *settings, error))
-    std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+  if (!WriteHostSettings(HostSettingsPath(), read.Settings, settings, error)) Say(info, error);
 }
 
 static void PrintTextScreen() {
@@ -147,7 +118,7 @@ static void SetOwnFilesForSaves(const ProgramInfo& info) {
   pc::SetOwnFiles(std::move(patterns));
 }
 
-static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
+static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info, HostFile& file) {
   LiveOptions window;
   window.NoPad = args.NoPad;
   window.Keyboard = args.Keyboard;
@@ -156,19 +127,13 @@ static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) 
   // remembered settings here, and what is written back at the end is the remembered settings
   // with what the player changed in the window.
   if (!args.Headless) {
-    std::string problem;
-    window.Remembered = ReadHostSettings(HostSettingsPath(), problem);
-    if (!problem.empty())
-      std::fprintf(stderr, "%s: %s; it is ignored and written anew at the end\n", info.Name,
-                   problem.c_str());
+    file = ReadHostSettings(HostSettingsPath());
+    for (const std::string& problem : file.Problems) Say(info, problem);
   }
-  window.Settings = window.Remembered;
-  if (args.Fullscreen) window.Settings.Fullscreen = *args.Fullscreen;
-  if (args.Scale) window.Settings.Scale = *args.Scale;
-  if (args.Shape) window.Settings.Shape = *args.Shape;
-  if (args.FocusPause) window.Settings.FocusPause = *args.FocusPause;
-  if (args.Size) window.Settings.Width = args.Size->Width, window.Settings.Height = args.Size->Height;
-  if (args.Display) window.Settings.Display = *args.Display, window.DisplayChosen = true;
+  window.Remembered = window.Settings = file.Settings;
+  for (const auto& [key, value] : args.Window) key->Set(window.Settings, value);
+  window.DisplayChosen = args.WindowValue("display").has_value();
+  window.SizeChosen = args.WindowValue("width").has_value();
   return window;
 }
 
@@ -178,9 +143,9 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
     return LoadScript(path);
   } catch (const ScriptError& e) {
     if (e.Line > 0)
-      std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
+      Say(info, std::string(path) + ":" + std::to_string(e.Line) + ": " + e.what());
     else
-      std::fprintf(stderr, "%s: %s\n", info.Name, e.what());
+      Say(info, e.what());
     return std::nullopt;
   }
 }
@@ -188,7 +153,8 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
 namespace {
 
 int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  HostArgs args =
+      ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc), info);
   switch (args.What) {
     case HostArgs::Help:
       Help(info, args.GameDir ? args.GameDir->c_str() : nullptr);
@@ -197,20 +163,17 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       std::printf("%s\n", VersionLine(info).c_str());
       return 0;
     case HostArgs::Refused:
-      std::fprintf(stderr, "%s: %s; try --help\n", info.Name, args.Error.c_str());
+      Say(info, args.Error + "; try --help");
       return 2;
     case HostArgs::Run:
       break;
-  }
-  if (args.Level && !info.LevelFile) {
-    std::fprintf(stderr, "%s: unknown option \"--level\"; try --help\n", info.Name);
-    return 2;
   }
   const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
   const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
   const char* record = args.Record ? args.Record->c_str() : nullptr;
   const char* gamedir = args.GameDir ? args.GameDir->c_str() : nullptr;
-  LiveOptions window = WindowOptions(args, info);
+  HostFile settingsFile;
+  LiveOptions window = WindowOptions(args, info, settingsFile);
 
   // The game folder, before any window opens.
   try {
@@ -220,7 +183,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     // as installed, also for root.
     pc::SetWriteProtectedFolder(InstalledDataFolder());
   } catch (const HostError& e) {
-    std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    Say(info, e.Message);
     return 1;
   }
   // One level alone: its folder lasts as long as the run.
@@ -229,7 +192,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     try {
       overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix);
     } catch (const HostError& e) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+      Say(info, e.Message);
       return 1;
     }
   }
@@ -242,7 +205,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (record) {
     const std::string refused = RecordingRefused(record);
     if (!refused.empty()) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, refused.c_str());
+      Say(info, refused);
       return 2;
     }
   }
@@ -271,20 +234,23 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
-    std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    Say(info, e.Message);
     return 1;
   }
   if (record) {
     RecordEndingIn(&recorder);
     std::string error;
     if (!recorder.Open(record, start, error)) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+      Say(info, error);
       pc::AttachHost(nullptr);
       return 1;
     }
   }
 
   FileLog files(info.Name, record ? &recorder : nullptr, std::move(expected));
+  if (info.LevelFile && !args.Level)
+    files.HintWhenDiffers(info.LevelFile, "a recording made with --level FILE is replayed with "
+                                          "the same --level FILE added");
   int status;
   try {
     status = run();
@@ -294,21 +260,21 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       if (!help.empty()) std::fprintf(stderr, "%s\n", help.c_str());
     }
   } catch (const ScriptEnded&) {
-    std::fprintf(stderr, "script ended\n");
+    Say(info, "script ended");
     status = 124;
   } catch (const HostError& e) {
-    std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    Say(info, e.Message);
     // The run cannot go on (a recording or a script's file that cannot be written): what the
     // user would lose is kept as an ending signal keeps it.
     KeepUnsavedWorkOnce();
     status = 1;
   }
-  if (windowSession) RememberSettings(info, *windowSession);
+  if (windowSession) RememberSettings(info, *windowSession, settingsFile);
   if (record) {
     // A recording that could not be written whole is a failed run, whatever the program did.
     std::string error;
     if (!recorder.End(pc::Now(), error) && status != 1) {
-      std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+      Say(info, error);
       status = 1;
     }
   }

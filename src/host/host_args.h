@@ -5,11 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "host/host_settings.h"
+#include "host/host.h"
 #include "host/layouts.h"
-#include "host/scaling.h"
+#include "host/settings_table.h"
 
 namespace host {
 
@@ -21,23 +22,22 @@ struct HostArgs {
     Refused,  // print Error, pointing to --help; status 2
   } What = Run;
   std::string Error;
-  bool Usage = false;
+  bool Usage = true;  // a refusal that the usage line would help with
 
   std::optional<std::string> Headless, Replay, Record, GameDir;
   std::optional<std::string> Level;  // --level: one file played alone (the game only)
   bool NoPad = false;
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout
-  // Window options the line gives, laid over the remembered ones once they are read; they
-  // are for this run only.
-  std::optional<bool> Fullscreen, FocusPause;
-  std::optional<ScaleMode> Scale;
-  std::optional<Aspect> Shape;
-  std::optional<WindowSize> Size;  // the window's inside
-  std::optional<int> Display;      // from 1
+  // host.cfg settings the line gives, in its order, with values their keys take; they are
+  // laid over the remembered ones once those are read, for this run only.
+  std::vector<std::pair<const SettingKey*, std::string>> Window;
+  // The value the line gives `key` (the last of several), or none.
+  std::optional<std::string> WindowValue(const char* key) const;
 };
 
-// The words after the program's name. The first --help or --version wins over anything after
-// it; the first word not understood is refused, with what it was.
-HostArgs ParseHostArgs(const std::vector<std::string>& args);
+// The words after the program's name, for `info`'s options (settings_table.h). The first
+// --help or --version wins over anything after it; the first word not understood is refused,
+// with what it was.
+HostArgs ParseHostArgs(const std::vector<std::string>& args, const ProgramInfo& info);
 
 }  // namespace host

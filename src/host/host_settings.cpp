@@ -1,9 +1,9 @@
-// host.cfg of host_settings.h. The file is small and written by the program, but a player
-// may edit it: anything that is not understood makes the whole file count as broken, so a
-// half-understood file never gives a window nobody asked for.
+// host.cfg of host_settings.h, read and written by the keys of settings_table.h. The file is
+// written by the program, but a player may edit it: a line that is not understood is named
+// once and left as it stands, the others still apply, and a write changes only the lines of
+// the keys the run changed.
 #include "host/host_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "host/gamedir.h"
+#include "host/settings_table.h"
+#include "host/text_wrap.h"
 #include "pc/replace_file.h"
 
 namespace host {
@@ -31,6 +33,7 @@ std::string HostSettingsPath() {
   return base + "/zarvo-krenith/host.cfg";
 }
 
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -41,140 +44,144 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::optional<int> Number(std::string_view s, int low, int high) {
-  if (s.empty() || s.size() > 7) return std::nullopt;
-  size_t i = s[0] == '-' ? 1 : 0;
-  if (i == s.size()) return std::nullopt;
-  int v = 0;
-  for (; i < s.size(); i++) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
+// The text's lines, without their line ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
-  if (s[0] == '-') v = -v;
-  if (v < low || v > high) return std::nullopt;
-  return v;
+  return lines;
 }
 
-std::optional<bool> Flag(std::string_view s) {
-  if (s == "yes" || s == "true" || s == "1" || s == "on") return true;
-  if (s == "no" || s == "false" || s == "0" || s == "off") return false;
-  return std::nullopt;
+// A line's key name, empty for a blank line or a comment; `value` gets what follows the '='
+// (none without one).
+std::string_view NameOf(std::string_view line, std::optional<std::string_view>& value) {
+  std::string_view raw = Trim(line);
+  value.reset();
+  if (raw.empty() || raw[0] == '#') return "";
+  size_t eq = raw.find('=');
+  if (eq != std::string_view::npos) value = Trim(raw.substr(eq + 1));
+  return Trim(raw.substr(0, eq));
 }
 
-// Positions may be negative (a screen left of the first); sizes are a window's.
-constexpr int kFar = 100000;
+// The line as a message shows it: control characters escaped, cut short when long.
+std::string Shown(std::string_view line) { return Printable(Trim(line), 60); }
 
 }  // namespace
 
 std::optional<WindowSize> ParseWindowSize(std::string_view text) {
   size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
-  std::optional<int> w = Number(text.substr(0, x), kMinWindowWidth, kFar);
-  std::optional<int> h = Number(text.substr(x + 1), kMinWindowHeight, kFar);
-  if (!w || !h || text[0] == '-' || text[x + 1] == '-') return std::nullopt;
-  return WindowSize{*w, *h};
+  std::string_view w = text.substr(0, x), h = text.substr(x + 1);
+  if (w.empty() || h.empty() || w[0] == '-' || h[0] == '-') return std::nullopt;
+  if (!CheckValue(*FindSettingKey("width"), w).empty() ||
+      !CheckValue(*FindSettingKey("height"), h).empty())
+    return std::nullopt;
+  return WindowSize{std::stoi(std::string(w)), std::stoi(std::string(h))};
 }
 
-std::optional<int> ParseDisplayNumber(std::string_view text) {
-  return Number(text, 1, kMaxDisplays);
-}
-
-bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& problem) {
-  HostSettings s;
-  int line = 0;
-  while (!text.empty()) {
-    line++;
-    size_t end = text.find('\n');
-    std::string_view raw = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (raw.empty() || raw[0] == '#') continue;
-    size_t eq = raw.find('=');
-    std::string_view name = Trim(raw.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? "" : Trim(raw.substr(eq + 1));
-    bool ok = eq != std::string_view::npos;
-    if (!ok) {
-    } else if (name == "x" || name == "y") {
-      std::optional<int> v = Number(value, -kFar, kFar);
-      ok = v.has_value();
-      (name == "x" ? s.X : s.Y) = v;
-    } else if (name == "width" || name == "height") {
-      std::optional<int> v =
-          Number(value, name == "width" ? kMinWindowWidth : kMinWindowHeight, kFar);
-      ok = v.has_value();
-      (name == "width" ? s.Width : s.Height) = v;
-    } else if (name == "fullscreen" || name == "focus_pause") {
-      std::optional<bool> v = Flag(value);
-      ok = v.has_value();
-      if (v) (name == "fullscreen" ? s.Fullscreen : s.FocusPause) = *v;
-    } else if (name == "display") {
-      s.Display = ParseDisplayNumber(value);
-      ok = s.Display.has_value();
-    } else if (name == "aspect") {
-      std::optional<Aspect> v = ParseAspect(value);
-      ok = v.has_value();
-      if (v) s.Shape = *v;
-    } else if (name == "scale") {
-      std::optional<ScaleMode> v = ParseScaleMode(value);
-      ok = v.has_value();
-      if (v) s.Scale = *v;
-    } else {
-      ok = false;
+HostFile ParseHostSettings(std::string_view text) {
+  HostFile file;
+  std::vector<std::string_view> lines = Lines(text);
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::optional<std::string_view> value;
+    std::string_view name = NameOf(lines[i], value);
+    if (name.empty() && !value) continue;
+    const SettingKey* key = FindSettingKey(name);
+    std::string why;
+    if (!value)
+      why = "is not name = value";
+    else if (!key)
+      why = "names no setting";
+    else
+      why = CheckValue(*key, *value);
+    if (why.empty()) {
+      key->Set(file.Settings, *value);  // a later line of the same key wins
+      continue;
     }
-    if (!ok) {
-      problem = "line " + std::to_string(line) + " (\"" + std::string(raw) +
-                "\") is not understood";
-      into = HostSettings{};
-      return false;
-    }
+    file.Problems.push_back("host.cfg line " + std::to_string(i + 1) + ": " + Shown(lines[i]) +
+                            " " + why + "; left as it is");
   }
-  into = s;
-  return true;
+  return file;
 }
 
 std::string FormatHostSettings(const HostSettings& s) {
-  auto line = [](const char* key, const std::string& value) {
-    return std::string(key) + " = " + value + "\n";
-  };
-  auto yesNo = [](bool on) { return std::string(on ? "yes" : "no"); };
   std::string out =
       "# The window's settings, kept between runs. Delete the file to start afresh.\n";
-  if (s.Width && s.Height)
-    out += line("width", std::to_string(*s.Width)) + line("height", std::to_string(*s.Height));
-  if (s.X && s.Y) out += line("x", std::to_string(*s.X)) + line("y", std::to_string(*s.Y));
-  if (s.Display) out += line("display", std::to_string(*s.Display));
-  out += line("fullscreen", yesNo(s.Fullscreen));
-  out += line("scale", ScaleModeName(s.Scale));
-  out += line("aspect", AspectName(s.Shape));
-  out += line("focus_pause", yesNo(s.FocusPause));
+  for (const SettingKey& key : SettingKeys()) {
+    std::string value = key.Get(s);
+    if (!value.empty()) out += std::string(key.Name) + " = " + value + "\n";
+  }
   return out;
 }
 
-HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
-  HostSettings s;
-  problem.clear();
-  struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0) return s;  // none to be seen: the defaults
-  std::string text;
-  if (!S_ISREG(st.st_mode) || pc::ReadWholeFile(path, text) != 0) {
-    problem = path + " cannot be read";
-    return s;
+std::string UpdateHostSettings(std::string_view text, const HostSettings& read,
+                               const HostSettings& settings) {
+  std::vector<std::string> lines;
+  for (std::string_view line : Lines(text)) lines.emplace_back(line);
+  for (const SettingKey& key : SettingKeys()) {
+    std::string value = key.Get(settings);
+    if (value.empty() || value == key.Get(read)) continue;
+    std::string line = std::string(key.Name) + " = " + value;
+    // The key's last line is the one that held: it gets the new value, understood or not.
+    size_t at = lines.size();
+    for (size_t i = 0; i < lines.size(); i++) {
+      std::optional<std::string_view> v;
+      if (NameOf(lines[i], v) == key.Name) at = i;
+    }
+    if (at < lines.size())
+      lines[at] = line;
+    else
+      lines.push_back(line);
   }
-  std::string why;
-  if (!ParseHostSettings(text, s, why))
-    problem = path + ": " + why;
-  return s;
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
 }
 
-bool WriteHostSettings(const std::string& path, const HostSettings& settings, std::string& error) {
+HostFile ReadHostSettings(const std::string& path) {
+  HostFile file;
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return file;  // none: the defaults
+  std::string text;
+  // EISDIR for a folder; EFBIG past the limit, however large the file: none is read whole.
+  int error = pc::ReadWholeFile(path, text, kMaxHostSettingsBytes);
+  if (error == EFBIG) {
+    file.Problems.push_back(Printable(path) + " is over 64 KiB, too large to be host.cfg; it "
+                            "is not read and left as it is");
+  } else if (error) {
+    file.Problems.push_back(Printable(path) + " cannot be read (" + std::strerror(error) +
+                            "); it is left as it is");
+  }
+  if (error) {
+    file.LeaveAlone = true;
+    return file;
+  }
+  return ParseHostSettings(text);
+}
+
+bool WriteHostSettings(const std::string& path, const HostSettings& read,
+                       const HostSettings& settings, std::string& error) {
   if (path.empty()) return true;
+  std::string old, text;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    text = FormatHostSettings(settings);
+  } else {
+    if (pc::ReadWholeFile(path, old, kMaxHostSettingsBytes) != 0)
+      return true;  // not ours to write: said when it was read
+    text = UpdateHostSettings(old, read, settings);
+    if (text == old) return true;
+  }
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code fsError;
   std::filesystem::create_directories(folder, fsError);
-  std::string text = FormatHostSettings(settings);
   // The one whole-file save every file goes through: a link (host.cfg kept in a dotfiles
   // repository) stays a link and the file it names is the one replaced.
   if (int why = pc::ReplaceFileWhole(path, text.data(), text.size())) {
-    error = "cannot write " + path + " (" + std::strerror(why) + ")";
+    error = "cannot write " + Printable(path) + " (" + std::strerror(why) + ")";
     return false;
   }
   return true;

@@ -20,6 +20,7 @@ struct LiveOptions {
   HostSettings Settings;         // this run's: host.cfg's with the command line's laid over it
   HostSettings Remembered;       // host.cfg's alone, what the run leaves unchanged
   bool DisplayChosen = false;    // --display: the window opens in the middle of that display
+  bool SizeChosen = false;       // --size: a size that does not fit the display is said to
   std::optional<Script> Replay;  // play this script; the keyboard only closes the window
   bool NoPad = false;            // leave pads and joysticks alone
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout, not the desktop's

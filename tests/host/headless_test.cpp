@@ -114,7 +114,7 @@ TEST(Headless, ScriptEndedWhileTheProgramWaits) {
   TempDir dir;
   hosttest::Result r = RunScript(dir, "wait 100\ntype x\nshot last.png\n");
   EXPECT_EQ(r.Status, 124);
-  EXPECT_EQ(r.Err, "script ended\n");
+  EXPECT_EQ(r.Err, "zk_host_demo: script ended\n");
   EXPECT_EQ(r.Out, "");  // the program did not end: no closing screen
   EXPECT_EQ(ReadPng(dir / "last.png").At(5, 15), 0xFFFF00u);
 }
@@ -350,8 +350,8 @@ TEST(Headless, CommandLine) {
       {{"--headless"}, "--headless needs a file name"},
       {{"--record", "a", "--record", "b"}, "--record is given twice"},
       {{"--headless", "a", "--replay", "b"}, "--headless and --replay cannot go together"},
-      {{"--scale", "blurry"}, "--scale needs nearest, sharp or integer"},
-      {{"--scale"}, "--scale needs nearest, sharp or integer"},
+      {{"--scale", "blurry"}, "--scale needs sharp, integer or nearest"},
+      {{"--scale"}, "--scale needs sharp, integer or nearest"},
   };
   for (auto [args, said] : bad) {
     args.insert(args.begin(), demo);

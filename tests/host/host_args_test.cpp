@@ -10,7 +10,16 @@
 namespace {
 
 using host::HostArgs;
-using host::ParseHostArgs;
+
+// A program with every option the table has, and one without --level.
+const host::ProgramInfo kGame{.Name = "zkgame", .Version = "1", .Close = host::CloseAction::Quit,
+                              .LevelFile = "zklevel.1"};
+const host::ProgramInfo kEditor{.Name = "zkedit", .Version = "1",
+                                .Close = host::CloseAction::Escape};
+
+HostArgs ParseHostArgs(const std::vector<std::string>& line) {
+  return host::ParseHostArgs(line, kGame);
+}
 
 TEST(HostArgs, Refusals) {
   struct Case {
@@ -27,12 +36,16 @@ TEST(HostArgs, Refusals) {
       {{"--record", "a", "--record", "b"}, "--record is given twice", true},
       {{"--keyboard", "de", "--keyboard", "fr"}, "--keyboard is given twice", true},
       {{"--headless", "a", "--replay", "b"}, "--headless and --replay cannot go together", true},
-      {{"--scale", "blurry"}, "--scale needs nearest, sharp or integer", true},
-      {{"--scale"}, "--scale needs nearest, sharp or integer", true},
+      {{"--scale", "blurry"}, "--scale needs sharp, integer or nearest", true},
+      {{"--scale"}, "--scale needs sharp, integer or nearest", true},
       {{"--keyboard", "xx"}, "unknown keyboard layout \"xx\" (there are us, de, fr, uk)", false},
-      {{"--size", "640"}, "--size needs a size WxH of at least 320x200, such as 960x720", true},
-      {{"--size"}, "--size needs a size WxH of at least 320x200, such as 960x720", true},
-      {{"--display", "0"}, "--display needs a display number from 1", true},
+      {{"--size", "640"}, "--size needs a size WxH from 320x200 to 16384x16384, such as 960x720",
+       true},
+      {{"--size"}, "--size needs a size WxH from 320x200 to 16384x16384, such as 960x720", true},
+      {{"--size", "99999x99999"},
+       "--size needs a size WxH from 320x200 to 16384x16384, such as 960x720", true},
+      {{"--display", "0"}, "--display needs a number from 1 to 64", true},
+      {{"--display", "999"}, "--display needs a number from 1 to 64", true},
       {{"--aspect", "16:9"}, "--aspect needs 4:3 or square", true},
       // The first word not understood is the one refused, even before a --help.
       {{"--bogus", "--help"}, "unknown option \"--bogus\"", true},
@@ -43,6 +56,10 @@ TEST(HostArgs, Refusals) {
     EXPECT_EQ(a.Error, c.Error);
     EXPECT_EQ(a.Usage, c.Usage) << c.Error;
   }
+  // An option of another program is not one of this program's.
+  HostArgs level = host::ParseHostArgs({"--level", "x"}, kEditor);
+  EXPECT_EQ(level.What, HostArgs::Refused);
+  EXPECT_EQ(level.Error, "unknown option \"--level\"");
 }
 
 TEST(HostArgs, HelpAndVersionWinOverWhatFollows) {
@@ -72,22 +89,23 @@ TEST(HostArgs, OptionsOfARun) {
   EXPECT_TRUE(a.NoPad);
   ASSERT_NE(a.Keyboard, nullptr);
   EXPECT_EQ(a.Keyboard, host::FindLayout("de"));
-  EXPECT_EQ(a.Fullscreen, false);  // the last of --fullscreen and --windowed holds
-  EXPECT_EQ(a.Scale, host::ScaleMode::Nearest);
-  EXPECT_EQ(a.FocusPause, false);
-  ASSERT_TRUE(a.Size);
-  EXPECT_EQ(a.Size->Width, 640);
-  EXPECT_EQ(a.Size->Height, 480);
-  EXPECT_EQ(a.Display, 2);
-  EXPECT_EQ(a.Shape, host::Aspect::Square);
+  // The window's settings for the run, as host.cfg's keys take them: the last of
+  // --fullscreen and --windowed holds.
+  EXPECT_EQ(a.WindowValue("fullscreen"), "no");
+  EXPECT_EQ(a.WindowValue("scale"), "nearest");
+  EXPECT_EQ(a.WindowValue("focus_pause"), "no");
+  EXPECT_EQ(a.WindowValue("width"), "640");
+  EXPECT_EQ(a.WindowValue("height"), "480");
+  EXPECT_EQ(a.WindowValue("display"), "2");
+  EXPECT_EQ(a.WindowValue("aspect"), "square");
   EXPECT_EQ(a.Level, "a friend.lvl");
   // Nothing given: nothing laid over the remembered settings.
   HostArgs none = ParseHostArgs({});
   EXPECT_EQ(none.What, HostArgs::Run);
-  EXPECT_FALSE(none.Fullscreen || none.Scale || none.FocusPause || none.Headless || none.Size ||
-               none.Display || none.Shape);
-  EXPECT_EQ(ParseHostArgs({"--scale", "sharp", "--integer-scale"}).Scale,
-            host::ScaleMode::Integer);
+  EXPECT_TRUE(none.Window.empty());
+  EXPECT_FALSE(none.Headless);
+  EXPECT_EQ(ParseHostArgs({"--scale", "sharp", "--integer-scale"}).WindowValue("scale"),
+            "integer");
 }
 
 }  // namespace

@@ -469,8 +469,8 @@ TEST_F(WindowTools, CommandLineOptionsAreForOneRun) {
                      "import -window \"$wid\" square.png\n" + kEndDemo +
                      StartDemo("--display 3") + "xwininfo -id \"$wid\" > third.txt\n" + kEndDemo);
   // A display that is not there: the first, and a line that says so.
-  EXPECT_NE(ReadText(dir / "err.txt").find("zk_host_demo: there is no display 3; the window "
-                                           "opens on the first\n"),
+  EXPECT_NE(ReadText(dir / "err.txt").find("zk_host_demo: there is no display 3 (there is 1); "
+                                           "the window opens on the first\n"),
             std::string::npos)
       << ReadText(dir / "err.txt");
   EXPECT_NE(ReadText(dir / "third.txt").find("Absolute upper-left X:  192\n"), std::string::npos);
@@ -500,25 +500,56 @@ TEST_F(WindowTools, CommandLineOptionsAreForOneRun) {
   EXPECT_EQ(Blends(p, 480, 0, 0, 1, 270) + Blends(p, 0, 450, 1, 0, 960), 0);
 }
 
-// A broken host.cfg is reported in one line, the window opens as on a first run, and the file
-// is written anew at the end.
-TEST_F(WindowTools, BrokenSettingsAreReportedAndReplaced) {
+// A host.cfg with a typo, a display and a width out of range, a height larger than the
+// display, binary bytes and a comment: each odd line is named once, the other settings apply
+// (square pixels), the window opens on the screen, and after a run that changed the size the
+// odd lines and the comment are still there, the size on the lines that held it.
+TEST_F(WindowTools, AnOddHostCfgIsForgivenAndKept) {
   TempDir dir;
-  UnderXvfb(dir, "mkdir -p config/zarvo-krenith\nprintf 'width = 800\\nscale = blurry\\n' > "
-                 "config/zarvo-krenith/host.cfg\n" +
-                     StartDemo("") + "xwininfo -id \"$wid\" > info.txt\n" + kEndDemo);
+  std::filesystem::create_directories(dir.Path() / "config/zarvo-krenith");
+  const std::string cfg =
+      "# mine\naspect = square\nwidht = 700\ndisplay = 999\nwidth = 99999\nheight = 5000\n"
+      "\x01\x1b[2Jbinary\n";
+  WriteText(dir / "config/zarvo-krenith/host.cfg", cfg);
+  UnderXvfb(dir, StartDemo("") + "xwininfo -id \"$wid\" > info.txt\n" +
+                     "xdotool windowsize --sync \"$wid\" 700 500\nsleep 0.5\n" + kEndDemo);
   EXPECT_EQ(Status(dir), 143);
-  std::string err = ReadText(dir / "err.txt");
-  EXPECT_NE(err.find("zk_host_demo: " + dir / "config/zarvo-krenith/host.cfg" +
-                     ": line 2 (\"scale = blurry\") is not understood; it is ignored and written "
-                     "anew at the end\n"),
-            std::string::npos)
-      << err;
-  EXPECT_NE(ReadText(dir / "info.txt").find("Width: 640"), std::string::npos);  // not 800
-  // Written anew with the defaults: the window was left as it opened, so no size.
-  std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
-  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
-  EXPECT_NE(cfg.find("scale = sharp\n"), std::string::npos) << cfg;
+  EXPECT_EQ(ReadText(dir / "err.txt"),
+            "zk_host_demo: host.cfg line 3: widht = 700 names no setting; left as it is\n"
+            "zk_host_demo: host.cfg line 4: display = 999 is out of range (1 to 64); left as it "
+            "is\n"
+            "zk_host_demo: host.cfg line 5: width = 99999 is out of range (320 to 16384); left "
+            "as it is\n"
+            "zk_host_demo: host.cfg line 7: \\x01\\x1b[2Jbinary is not name = value; left as it "
+            "is\n");
+  std::string info = ReadText(dir / "info.txt");
+  EXPECT_NE(info.find("Width: 640\n"), std::string::npos) << info;   // square pixels' default
+  EXPECT_NE(info.find("Height: 768\n"), std::string::npos) << info;  // 5000 made to fit
+  EXPECT_EQ(ReadText(dir / "config/zarvo-krenith/host.cfg"),
+            "# mine\naspect = square\nwidht = 700\ndisplay = 999\nwidth = 700\nheight = 500\n"
+            "\x01\x1b[2Jbinary\n");
+}
+
+// Closed on the full screen, the window remembers the size it had as a window, not the
+// screen's; --display opens in the middle of that display whatever place was remembered.
+TEST_F(WindowTools, FullscreenAndDisplayLeaveTheWindowsPlaceAlone) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "config/zarvo-krenith");
+  WriteText(dir / "config/zarvo-krenith/host.cfg", "width = 700\nheight = 500\nx = 10\ny = 20\n");
+  UnderXvfb(dir, StartDemo("") + kFindWindow + "xdotool key alt+Return\nsleep 0.5\n" +
+                     "xwininfo -id \"$wid\" > full.txt\n" + kEndDemo +
+                     "cp config/zarvo-krenith/host.cfg full.cfg\n" +
+                     StartDemo("--display 1 --windowed") +
+                     "xwininfo -id \"$wid\" > centred.txt\n" + kEndDemo);
+  EXPECT_NE(ReadText(dir / "full.txt").find("Width: 1024\n"), std::string::npos)
+      << ReadText(dir / "full.txt");
+  std::string cfg = ReadText(dir / "full.cfg");
+  EXPECT_NE(cfg.find("width = 700\nheight = 500\n"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("fullscreen = yes\n"), std::string::npos) << cfg;
+  // In the middle of the 1024x768 screen, not at (10, 20).
+  std::string centred = ReadText(dir / "centred.txt");
+  EXPECT_NE(centred.find("Absolute upper-left X:  162\n"), std::string::npos) << centred;
+  EXPECT_NE(centred.find("Absolute upper-left Y:  134\n"), std::string::npos) << centred;
 }
 
 TEST(WindowWithoutDisplay, SaysSoAndFails) {

@@ -32,9 +32,9 @@ class TextureRenderer : public RenderBackend {
                                 kTextPixelWidth, kTextPixelHeight);
     }
     if (!renderer_ || !graphics_ || !text_) {
-      std::string error = SDL_GetError();
       Release();
-      throw HostError{"no renderer for the window (" + error + ")"};
+      throw HostError{"the window cannot be drawn in (no renderer works on this display); "
+                      "--headless SCRIPT runs without a display"};
     }
   }
   ~TextureRenderer() override { Release(); }

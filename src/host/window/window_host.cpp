@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -220,21 +222,66 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
   pc::SetStartTimeOfDay(startTimeOfDay_);
 }
 
+// The display the window would open on as the player knows it (":0", "wayland-0"), and why
+// no window can open there, in one line of ours: SDL's and the display libraries' own words
+// are not for the player.
+std::string DisplayVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+const char kHeadlessHint[] = "; --headless SCRIPT runs without a display";
+
+std::string NoWindowOn(const std::string& x11, const std::string& wayland) {
+  if (!x11.empty()) {
+    // A local display's server listens on a socket of its number.
+    std::string number = x11.substr(x11.rfind(':') + 1);
+    number = number.substr(0, number.find('.'));
+    std::error_code error;
+    bool local = x11[0] == ':' || x11.rfind("unix:", 0) == 0;
+    bool socket = std::filesystem::exists("/tmp/.X11-unix/X" + number, error);
+    return "cannot open a window on display " + x11 +
+           (local && !socket ? " (no X server runs there)"
+                             : " (the X server there does not answer or refuses us)") +
+           kHeadlessHint;
+  }
+  return "cannot open a window on Wayland display " + wayland +
+         " (no compositor answers there)" + kHeadlessHint;
+}
+
 // SDL's video, refusing a driver that shows nothing; true when drawing should take the
 // software path (no GPU, or one emulated on the CPU).
 bool WindowHost::StartVideo() {
   // SIGINT, SIGTERM and SIGHUP end the program through host/signals.cpp, not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw HostError{std::string("no display can be opened (") + SDL_GetError() +
-                    "); run with --headless SCRIPT to play without a window"};
+  // Only the drivers of a display the desktop names: SDL would otherwise try them all, let a
+  // display library print its own complaint, and settle for one that shows nothing.
+  const std::string x11 = DisplayVariable("DISPLAY"), wayland = DisplayVariable("WAYLAND_DISPLAY");
+  const bool chosenDriver = !DisplayVariable("SDL_VIDEODRIVER").empty();
+  if (!chosenDriver) {
+    // Wayland's library complains on its own without the runtime folder its socket is in.
+    bool useWayland =
+        !wayland.empty() && (wayland[0] == '/' || !DisplayVariable("XDG_RUNTIME_DIR").empty());
+    std::string drivers = x11.empty() ? "" : "x11";
+    if (useWayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty())
+      throw HostError{std::string("cannot open a window: no display is set (DISPLAY is empty)") +
+                      kHeadlessHint};
+    SDL_SetHint("SDL_VIDEODRIVER", drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (chosenDriver)
+      throw HostError{"cannot open a window with SDL_VIDEODRIVER=" +
+                      DisplayVariable("SDL_VIDEODRIVER") + kHeadlessHint};
+    throw HostError{NoWindowOn(x11, wayland)};
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) &&
                   !g_invisibleDisplayAllowed)) {
     SDL_Quit();
-    throw HostError{std::string("no display can be opened (SDL video driver \"") +
-                    (driver ? driver : "none") +
-                    "\" shows nothing); run with --headless SCRIPT to play without a window"};
+    throw HostError{std::string("cannot open a window: SDL's video driver \"") +
+                    (driver ? driver : "none") + "\" shows nothing, there is no display" +
+                    kHeadlessHint};
   }
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: sharp pixels
@@ -249,8 +296,9 @@ bool WindowHost::StartVideo() {
   display_ = options_.Settings.Display.value_or(1) - 1;
   if (display_ >= SDL_GetNumVideoDisplays()) {
     if (options_.DisplayChosen)
-      std::fprintf(stderr, "%s: there is no display %d; the window opens on the first\n",
-                   info_.Name, display_ + 1);
+      std::fprintf(stderr, "%s: there is no display %d (there %s %d); the window opens on the "
+                   "first\n", info_.Name, display_ + 1,
+                   SDL_GetNumVideoDisplays() == 1 ? "is" : "are", SDL_GetNumVideoDisplays());
     display_ = 0;
   }
   SDL_DisplayMode mode;
@@ -272,24 +320,43 @@ void WindowHost::OpenTheWindow() {
   int baseHeight = settings.Shape == Aspect::Square ? 200 : 240;
   int width = settings.Width.value_or(320 * scale),
       height = settings.Height.value_or(baseHeight * scale);
-  // The remembered place, unless --display names a display to open in the middle of.
+  // A size larger than the display it opens on is made to fit it (a remembered one quietly).
+  if (width > usable.w || height > usable.h) {
+    int fitW = std::max(kMinWindowWidth, std::min(width, usable.w)),
+        fitH = std::max(kMinWindowHeight, std::min(height, usable.h));
+    if (options_.SizeChosen)
+      std::fprintf(stderr, "%s: --size %dx%d is larger than display %d (%dx%d); the window "
+                   "opens at %dx%d\n", info_.Name, width, height, display_ + 1, usable.w,
+                   usable.h, fitW, fitH);
+    width = fitW, height = fitH;
+  }
+  // The remembered place, unless --display names a display to open in the middle of; moved
+  // onto the display where the window would reach past its edges.
   int x = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display_)), y = x;
   bool placed = !options_.DisplayChosen && settings.X && settings.Y &&
                 TopEdgeOnSomeDisplay(*settings.X, *settings.Y, width);
-  // A window manager puts the frame's corner where a new window asks to be; without one the
-  // frame is the window. SettleFrame checks and mends it below.
-  if (placed) x = *settings.X, y = *settings.Y;
+  std::optional<SDL_Point> at;
+  if (placed) {
+    SDL_Rect d = usable;
+    SDL_GetDisplayBounds(display_, &d);
+    at = SDL_Point{std::clamp(*settings.X, d.x, std::max(d.x, d.x + d.w - width)),
+                   std::clamp(*settings.Y, d.y, std::max(d.y, d.y + d.h - height))};
+    // A window manager puts the frame's corner where a new window asks to be; without one
+    // the frame is the window. SettleFrame checks and mends it below.
+    x = at->x, y = at->y;
+  }
   const char* title = info_.Title ? info_.Title : info_.Name;
   window_ = SDL_CreateWindow(title, x, y, width, height, flags);
   if (!window_) {
-    std::string error = SDL_GetError();
     SDL_Quit();
-    throw HostError{"no window can be opened (" + error + ")"};
+    throw HostError{"cannot open a window of " + std::to_string(width) + "x" +
+                    std::to_string(height) + " on display " + std::to_string(display_ + 1) +
+                    " (the display refuses it)" + kHeadlessHint};
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
-  SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
+  SettleFrame(at);
   opened_ = windowed_ = Now();
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
