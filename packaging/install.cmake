@@ -36,16 +36,22 @@ if(TARGET zkart)
 endif()
 
 # Manual pages and the Debian changelog go compressed, as Debian keeps them (gzip -n: the
-# same bytes on every build). The pages carry the project's version, filled in here.
+# same bytes on every build). zkman makes each page as installed: the project's version in
+# place of @ZK_VERSION@ alone (the pages' tables keep their '@' separators), the programs'
+# options and host.cfg's settings from the host's settings table.
 find_program(ZK_GZIP gzip REQUIRED)
-set(ZK_VERSION ${PROJECT_VERSION})
 set(zk_man_pages man/zkgame.6 man/zkedit.6 man/zkrent.cfg.5 man/zklevel.5 man/zk-host.cfg.5)
 set(zk_compressed)
+file(MAKE_DIRECTORY ${zk_out}/man)
 foreach(source ${zk_man_pages} changelog)
   get_filename_component(name ${source} NAME)
   set(input ${CMAKE_SOURCE_DIR}/packaging/${source})
   if(source MATCHES "^man/")
-    configure_file(${input} ${zk_out}/man/${name} @ONLY)
+    string(REGEX REPLACE "\\.[0-9]$" "" program ${name})
+    add_custom_command(OUTPUT ${zk_out}/man/${name}
+                       COMMAND zkman ${PROJECT_VERSION} ${input} ${zk_out}/man/${name} ${program}
+                       DEPENDS zkman ${input}
+                       COMMENT "Making the manual page ${name}")
     set(input ${zk_out}/man/${name})
   endif()
   add_custom_command(OUTPUT ${zk_out}/${name}.gz

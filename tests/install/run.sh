@@ -229,6 +229,17 @@ metadata)
     [ -f "$gz" ] || fail "no manual page $page.gz"
     warnings="$(gzip -dc "$gz" | groff -t -man -ww -z 2>&1)"
     [ -z "$warnings" ] || fail "groff on $page: $warnings"
+    # Each table keeps its columns: every row has as many fields as the table's format has
+    # columns, and the page as rendered shows each header row's words on one line.
+    gzip -dc "$gz" >"$work/page"
+    awk -f "$here/man_tables.awk" "$work/page" >"$work/tables.txt"
+    if grep -v '^HEADER ' "$work/tables.txt"; then fail "$page: a table lost columns"; fi
+    groff -t -man -Tascii -P-cbou "$work/page" 2>/dev/null >"$work/page.txt"
+    while read -r _ header; do
+      pattern="$(sed 's/[][\\.*^$]/\\&/g; s/\t/ +/g' <<<"$header")"
+      grep -Eq "$pattern" "$work/page.txt" ||
+        fail "$page: the table headed \"$header\" does not render with every column"
+    done < <(grep '^HEADER ' "$work/tables.txt")
     # The version in the page's footer is the release's.
     gzip -dc "$gz" | head -3 | grep -q "^\.TH .* \"Zarvo Krenith $version\" " ||
       fail "$page: not the version $version: $(gzip -dc "$gz" | grep -m1 '^\.TH')"

@@ -1,0 +1,194 @@
+// zkman: one manual page as installed, from its source in packaging/man. The version goes in
+// where the page says @ZK_VERSION@ (that exact word only: the pages' tables keep their '@'
+// separators), and the sections made from the settings table go in at their marks:
+//   .\" zkman: synopsis | options   the program's usage and options (zkgame(6), zkedit(6))
+//   .\" zkman: settings | example   host.cfg's keys and a file of them (zk-host.cfg(5))
+//   zkman VERSION SOURCE OUTPUT [PROGRAM]
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "host/host_settings.h"
+#include "host/settings_table.h"
+
+namespace {
+
+using host::HostOption;
+using host::SettingKey;
+
+// A piece of plain text as roff: hyphens, backslashes and the few signs the texts use
+// escaped, *bold*, _italics_, a word that starts with -- an option, in bold, and each sentence
+// of a paragraph on a line of its own.
+std::string Roff(const std::string& text, bool sentences = true) {
+  std::string out;
+  bool bold = false, italic = false;
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    char before = i > 0 ? text[i - 1] : ' ', after = i + 1 < text.size() ? text[i + 1] : ' ';
+    if ((c == '*' || c == '_') && !isWordChar(before) && !(bold || italic) && after != ' ') {
+      (c == '*' ? bold : italic) = true;
+      out += c == '*' ? "\\fB" : "\\fI";
+    } else if ((c == '*' && bold) || (c == '_' && italic && !isWordChar(after))) {
+      bold = italic = false;
+      out += "\\fR";
+    } else if (c == '-' && after == '-' && !isWordChar(before) && !bold && !italic) {
+      size_t end = i;
+      while (end < text.size() && (text[end] == '-' || isWordChar(text[end]))) end++;
+      out += "\\fB";
+      for (size_t j = i; j < end; j++) out += text[j] == '-' ? "\\-" : std::string(1, text[j]);
+      out += "\\fR";
+      i = end - 1;
+    } else if (c == '-') {
+      out += "\\-";
+    } else if (c == '\\') {
+      out += "\\e";
+    } else if (text.compare(i, 2, "\xC3\x97") == 0) {  // the multiplication sign
+      out += "\\(mu";
+      i++;
+    } else if (text.compare(i, 3, "\xE2\x80\x93") == 0) {  // an en dash
+      out += "\\(en";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  // A sentence to a line, as roff wants it to end a sentence.
+  for (size_t at = 0; sentences && (at = out.find(". ", at)) != std::string::npos;)
+    if (at + 2 < out.size() && std::isupper(static_cast<unsigned char>(out[at + 2])))
+      out.replace(at + 1, 1, "\n");
+    else
+      at++;
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+  return out;
+}
+
+// The option as a tagged paragraph's tag, or in the synopsis with unbreakable spaces.
+std::string Tag(const HostOption& option, bool synopsis) {
+  auto name = [](const char* n) {
+    std::string out = "\\fB";
+    for (; *n; n++) out += *n == '-' ? std::string("\\-") : std::string(1, *n);
+    return out + "\\fR";
+  };
+  std::string space = synopsis ? "\\ " : " ";
+  std::string tag = option.Alias ? name(option.Alias) + "," + space + name(option.Name)
+                                 : name(option.Name);
+  if (synopsis && option.Alias) tag = name(option.Alias) + space + "|" + space + name(option.Name);
+  if (!option.Value) return tag;
+  const SettingKey* key = option.Key ? host::FindSettingKey(option.Key) : nullptr;
+  if (synopsis && key && key->Type == host::ValueType::Choice) {
+    std::string choices = key->Choices, out;
+    for (size_t at = 0; at <= choices.size();) {
+      size_t bar = choices.find('|', at);
+      if (bar == std::string::npos) bar = choices.size();
+      out += (out.empty() ? "" : "|") + ("\\fB" + Roff(choices.substr(at, bar - at)) + "\\fR");
+      at = bar + 1;
+    }
+    return tag + space + out;
+  }
+  return tag + space + "\\fI" + Roff(option.Value) + "\\fR";
+}
+
+// The options `info` offers, as its usage line groups them.
+std::string Synopsis(const host::ProgramInfo& info) {
+  std::string out = std::string(".ad l\n.B ") + info.Name + "\n";
+  auto options = host::HostOptions();
+  for (size_t i = 0; i < options.size(); i++) {
+    const HostOption& option = options[i];
+    if (!host::Offers(info, option)) continue;
+    bool first = true;
+    for (size_t j = 0; j < i && option.Group; j++)
+      if (options[j].Group == option.Group && host::Offers(info, options[j])) first = false;
+    if (!first) continue;
+    std::string item = Tag(option, true);
+    for (size_t j = i + 1; j < options.size() && option.Group; j++)
+      if (options[j].Group == option.Group && host::Offers(info, options[j]))
+        item += "\\ |\\ " + Tag(options[j], true);
+    out += "[" + item + "]\n";
+  }
+  return out + ".ad\n";
+}
+
+std::string Options(const host::ProgramInfo& info) {
+  std::string out;
+  for (const HostOption& option : host::HostOptions()) {
+    if (!host::Offers(info, option)) continue;
+    out += ".TP\n" + Tag(option, false) + "\n" + Roff(option.Manual) + "\n";
+  }
+  return out;
+}
+
+std::string Settings() {
+  std::string out;
+  for (const SettingKey& key : host::SettingKeys()) {
+    std::string values = host::ValueWords(key), byDefault = host::DefaultValue(key);
+    if (key.Type == host::ValueType::Choice) {  // each word in bold
+      values = "*";
+      for (const char* c = key.Choices; *c; c++)
+        values += *c == '|' ? std::string("*, *") : std::string(1, *c);
+      values += "*";
+    }
+    out += ".TP\n.B " + Roff(key.Name) + "\n" + Roff(key.Manual) + "\n.br\n" +
+           Roff("Values: " + values + (byDefault.empty() ? "" : "; the default: *" + byDefault + "*") +
+                (key.Remembered ? ". The window remembers what the player changes."
+                                : ". Changed only by editing the file.")) +
+           "\n";
+  }
+  return out;
+}
+
+std::string Example() {
+  host::HostSettings s;
+  s.Width = 960, s.Height = 720, s.X = 100, s.Y = 80, s.Display = 1;
+  std::string out = ".PP\n.RS 4\n.nf\n.ft CR\n";
+  std::istringstream lines(host::FormatHostSettings(s));
+  for (std::string line; std::getline(lines, line);) out += Roff(line, false) + "\n";
+  return out + ".ft R\n.fi\n.RE\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: zkman VERSION SOURCE OUTPUT [PROGRAM]\n");
+    return 2;
+  }
+  const std::string version = argv[1];
+  // The programs' options as the programs offer them: the game plays a level file alone
+  // (its ProgramInfo has a LevelFile); a test compares each page with the program's --help.
+  host::ProgramInfo info{.Name = argc == 5 ? argv[4] : "", .Version = argv[1],
+                         .Close = host::CloseAction::Quit};
+  if (info.Name == std::string("zkgame")) info.LevelFile = "zklevel.1";
+
+  std::ifstream in(argv[2]);
+  if (!in) {
+    std::fprintf(stderr, "zkman: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line == ".\\\" zkman: synopsis") {
+      out += Synopsis(info);
+    } else if (line == ".\\\" zkman: options") {
+      out += Options(info);
+    } else if (line == ".\\\" zkman: settings") {
+      out += Settings();
+    } else if (line == ".\\\" zkman: example") {
+      out += Example();
+    } else {
+      for (size_t at; (at = line.find("@ZK_VERSION@")) != std::string::npos;)
+        line.replace(at, 12, version);
+      out += line + "\n";
+    }
+  }
+  std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
+  file << out;
+  if (!file.flush()) {
+    std::fprintf(stderr, "zkman: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
