@@ -13,3 +13,13 @@ foreach(program ${zk_programs})
     file(REMOVE_RECURSE ${bin})
   endif()
 endforeach()
+# The compilers' and the C library's version notes (.comment) are of no use in the package:
+# removed, as Debian's own packaging removes them when it strips programs.
+find_program(zk_objcopy NAMES objcopy)
+file(GLOB zk_games "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/*"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/games/*")
+if(zk_objcopy)
+  foreach(program ${zk_games})
+    execute_process(COMMAND ${zk_objcopy} --remove-section=.comment ${program})
+  endforeach()
+endif()

@@ -65,11 +65,14 @@ install(FILES ${zk_out}/zkgame.6.gz ${zk_out}/zkedit.6.gz DESTINATION ${CMAKE_IN
 install(FILES ${zk_out}/zkrent.cfg.5.gz ${zk_out}/zklevel.5.gz ${zk_out}/zk-host.cfg.5.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-              ${CMAKE_SOURCE_DIR}/packaging/copyright
+# The licence's text is in copyright (LICENSE again beside it would be a second copy).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${zk_out}/changelog.gz
         DESTINATION ${ZK_DOC_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${ZK_DOC_DIR})
+# What lintian reports that is meant so, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${ZK_PACKAGE})
 
 # make package: a .deb in the build folder (where CPack runs).
 set(CPACK_GENERATOR DEB)
@@ -97,4 +100,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debian keeps games' programs in /usr/games; the data stays at ../share/zarvo-krenith from
 # there, as from bin/.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb_games.cmake)
+# The package's timestamps: SOURCE_DATE_EPOCH where the packager sets it, else the date of
+# the changelog's newest entry, as Debian's own tools take it, so that two builds of one
+# release make the same .deb. CPack reads the variable from its own environment.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog zk_signature REGEX "^ -- " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*>  " "" zk_changelog_date "${zk_signature}")
+execute_process(COMMAND date -u -d "${zk_changelog_date}" +%s OUTPUT_VARIABLE zk_changelog_epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/cpack_options.cmake.in
+               ${zk_out}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${zk_out}/cpack_options.cmake)
 include(CPack)

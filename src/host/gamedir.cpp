@@ -107,6 +107,10 @@ GameFolders FindGameFolders(const char* gamedir, bool make, const char* const* m
       throw HostError{"game folder " + folder + ": " + std::strerror(ENOTDIR)};
     if (access(folder.c_str(), R_OK | X_OK) != 0)
       throw HostError{"game folder " + folder + ": " + std::strerror(errno)};
+    // The folder is used alone: without the program's pictures nothing could start there.
+    if (make && marks && *marks && !HoldsMarks(folder + "/", marks))
+      throw HostError{"game folder " + folder + " holds none of the game's pictures (such as " +
+                      marks[0] + "); --gamedir names the folder that has them"};
     return {folder, ""};
   }
   std::string installed = InstalledDataFolder();

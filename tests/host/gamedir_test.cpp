@@ -62,6 +62,8 @@ TEST(GameFolder, PlayersFolderFromTheEnvironment) {
 TEST(GameFolder, GivenFolderAndCurrentFolder) {
   testsupport::ScratchFolder folder("zk_gamedir", testsupport::ScratchFolder::Enter::Yes);
   mkdir("given", 0755);
+  mkdir("empty", 0755);
+  testsupport::MakeFile("given/menu.pcx", "picture");
   testsupport::MakeFile("plain", "x");
   host::GameFolders given = host::FindGameFolders("given", true, kMarks);
   EXPECT_EQ(given.Player, "given");
@@ -74,6 +76,9 @@ TEST(GameFolder, GivenFolderAndCurrentFolder) {
   } bad[] = {
       {"missing", "game folder missing: No such file or directory"},
       {"plain", "game folder plain: Not a directory"},
+      // Used alone, a folder without the pictures could not even start the program.
+      {"empty", "game folder empty holds none of the game's pictures (such as menu.pcx); "
+                "--gamedir names the folder that has them"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.dir);

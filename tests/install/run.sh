@@ -4,7 +4,7 @@
 # installed programs headless from an empty folder, with HOME and XDG_DATA_HOME in a temporary
 # folder: the same first menu frame as the build tree, the editor's saves in the player's
 # folder over the shipped levels, and the game playing them.
-#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount|desktop
+#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount|desktop|reproducible
 # A missing tool is a skip with the reason ("[  SKIPPED ]"), not a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -303,13 +303,15 @@ package)
   grep -q '^Section: games$' <<<"$control" || fail "the package is not in games: $control"
   grep -qx "Version: $version" <<<"$control" || fail "the package's version is not $version: $control"
   grep -q '^Depends: .*libsdl2' <<<"$control" || fail "no computed dependency on SDL2: $control"
-  # lintian: no error (the warnings left are listed in docs/install.md).
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
-  if grep -q '^E: ' "$work/lintian.txt"; then
+  # lintian, the informational and pedantic tags too: nothing but what the package's
+  # overrides name, each with its reason.
+  lintian --display-info --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+  if grep -q '^[EWIPX]: ' "$work/lintian.txt"; then
     cat "$work/lintian.txt"
-    fail "lintian reports errors"
+    fail "lintian reports tags"
   fi
-  cat "$work/lintian.txt"
+  grep -q "^./usr/share/lintian/overrides/zarvo-krenith$" <(dpkg-deb --contents "$deb" |
+    awk '{print $NF}') || fail "the package has no lintian overrides"
   # Unpacked anywhere, the programs find their data beside themselves.
   mkdir -p "$work/run"
   build_folder "$work/build-folder"
@@ -396,6 +398,37 @@ DRIVE
     fail "the screenshot's path is not on standard error: $(cat "$work/run/desktop/err.txt")"
   [ -z "$(find "$work/run/desktop" -name '*.png')" ] || fail "a screenshot in the current folder"
   echo "desktop entry's Exec line in a window, Print Screen into the player's folder: ok"
+  ;;
+
+reproducible)
+  # The programs built from two checkouts of the tree in two folders of different names (as
+  # a package build runs in a folder of its own) are the same bytes: no path of the machine
+  # or time of the build in them.
+  need git cmp
+  grep -q '^ZK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
+    skip "the sanitizer build's programs are not the ones shipped (run it in the normal build)"
+  source="$(cd "$here/../.." && pwd)"
+  git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "the tree is not a git checkout"
+  type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
+  for checkout in "$work/one" "$work/a-second-checkout-elsewhere/two"; do
+    mkdir -p "$checkout"
+    # The tree's files as they stand, changes not yet committed included.
+    (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 cp --parents -t "$checkout" 2>/dev/null) || true
+    cmake -S "$checkout" -B "$checkout/build" -DCMAKE_BUILD_TYPE="${type:-RelWithDebInfo}" \
+      -DZK_TESTS=OFF -DZK_BENCH=OFF >"$work/configure.log" 2>&1 ||
+      { cat "$work/configure.log"; fail "configuring $checkout"; }
+    SOURCE_DATE_EPOCH=1798070400 cmake --build "$checkout/build" -j4 --target zkgame zkedit \
+      >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; fail "building $checkout"; }
+  done
+  for program in src/game/zkgame src/editor/zkedit; do
+    cmp "$work/one/build/$program" "$work/a-second-checkout-elsewhere/two/build/$program" ||
+      fail "$program differs between the two checkouts"
+    if strings -a "$work/one/build/$program" | grep -F "$work"; then
+      fail "$program holds the path of its build"
+    fi
+  done
+  echo "two checkouts in two folders: the same zkgame and zkedit, no build path in them: ok"
   ;;
 
 *)
