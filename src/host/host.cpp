@@ -249,8 +249,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   FileLog files(info.Name, record ? &recorder : nullptr, std::move(expected));
   if (info.LevelFile && !args.Level)
-    files.HintWhenDiffers(info.LevelFile, "a recording made with --level FILE is replayed with "
-                                          "the same --level FILE added");
+    files.HintWhenDiffers(info.LevelFile,
+                          "if it was recorded with --level FILE, add the same --level FILE");
   int status;
   try {
     status = run();

@@ -297,9 +297,21 @@ TEST(GameRecording, NotesTheFilesReadAndAReplaySaysWhichDiffers) {
   folder.WriteLevel(1, {65535, 0, 0, {Bystander, Target}});
   auto [changed, changedErr] = run("--headless rec.txt");
   EXPECT_EQ(changed, 0);
+  // The level --level plays is the game's level 1: a replay without --level says to add it.
   EXPECT_EQ(changedErr,
-            "zkgame: zklevel.1 differs from the file the recording was made with; the replay may "
-            "go another way\n");
+            "zkgame: zklevel.1 differs from the file the recording was made with; if it was "
+            "recorded with --level FILE, add the same --level FILE; the replay may go another "
+            "way\n");
+  // Recorded with --level, replayed with the same --level: nothing to say.
+  folder.WriteFile("friend.lvl", folder.ReadFile("zklevel.1"));
+  folder.WriteLevel(1, {65535, 0, 0, {Bystander}});
+  auto [alone, aloneErr] = run("--level friend.lvl --headless s.txt --record alone.txt");
+  ASSERT_EQ(alone, 0) << aloneErr;
+  auto [again, againErr] = run("--level friend.lvl --headless alone.txt");
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(againErr, "");
+  auto [without, withoutErr] = run("--headless alone.txt");
+  EXPECT_NE(withoutErr.find("add the same --level FILE"), std::string::npos) << withoutErr;
 }
 
 TEST(GameFailures, ASettingsFileCutShortSaysDeletingItBringsTheDefaultsBack) {

@@ -135,7 +135,17 @@ TEST(GameCommandLine, HelpFitsEightyColumnsAndMistakesPointToIt) {
     Ran help = RunCommand(program, "--help"), h = RunCommand(program, "-h");
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(h.Out, help.Out);
-    EXPECT_LE(WidestLine(help.Out), 80u) << help.Out;
+    // Within 80 columns (a line of 80 would move a terminal's cursor on), the usage with
+    // every option, and no broken line left with one word.
+    EXPECT_LE(WidestLine(help.Out), 79u) << help.Out;
+    EXPECT_NE(help.Out.find("[--integer-scale]"), std::string::npos);
+    std::istringstream lines(help.Out);
+    for (std::string line; std::getline(lines, line);) {
+      size_t first = line.find_first_not_of(' ');
+      bool oneWord = first != std::string::npos &&
+                     line.find(' ', first) == std::string::npos;
+      EXPECT_FALSE(oneWord && line.find('/') == std::string::npos) << "\"" << line << "\"";
+    }
     for (const char* says : {"--size WxH", "--display N", "--aspect SHAPE", "for this run only"})
       EXPECT_NE(help.Out.find(says), std::string::npos) << says;
     for (const char* args : {"--bogus", "--size 640", "--size 100x100", "--display 0",

@@ -97,5 +97,27 @@ TEST(SettingsTable, EveryOptionAndKeyIsInTheHelpAndTheManualPages) {
 #endif
 }
 
+// The README's table of host options names each option of the table, and no other.
+TEST(SettingsTable, TheReadmeTableNamesEveryOption) {
+  std::string readme = hosttest::ReadText(std::string(ZK_SOURCE_DIR) + "/README.md");
+  size_t start = readme.find("| option |");
+  ASSERT_NE(start, std::string::npos);
+  std::string table = readme.substr(start, readme.find("\n\n", start) - start);
+  size_t rows = 0;
+  for (size_t at = 0; (at = table.find("\n| `", at)) != std::string::npos; at++) rows++;
+  size_t named = 0;
+  for (const HostOption& option : HostOptions()) {
+    SCOPED_TRACE(option.Name);
+    std::string shown = std::string("`") + option.Name + (option.Value ? " " : "") +
+                        (option.Value ? option.Value : "") + "`";
+    EXPECT_NE(table.find(shown), std::string::npos);
+    // The first of a row's names starts the row.
+    named += table.find("\n| " + shown) != std::string::npos ||
+             (option.Alias && table.find("\n| `" + std::string(option.Alias) + "`") !=
+                                  std::string::npos);
+  }
+  EXPECT_EQ(named, rows);
+}
+
 }  // namespace
 }  // namespace host
