@@ -357,6 +357,15 @@ void WindowHost::OpenTheWindow() {
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   SetWindowIcon(window_);
   SettleFrame(at);
+  // A window manager's frame comes around the window: one that would not fit the display so
+  // is made smaller by the frame (a remembered or asked size alike), and moved onto it.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      (width + left + right > usable.w || height + top + bottom > usable.h)) {
+    SDL_SetWindowSize(window_, std::max(kMinWindowWidth, std::min(width, usable.w - left - right)),
+                      std::max(kMinWindowHeight, std::min(height, usable.h - top - bottom)));
+    SDL_SetWindowPosition(window_, usable.x + left, usable.y + top);
+  }
   opened_ = windowed_ = Now();
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
