@@ -312,22 +312,31 @@ static std::string Shown(const HostOption& option, bool usage) {
   return s;
 }
 
+std::vector<std::vector<const HostOption*>> UsageItems(const ProgramInfo& info) {
+  std::vector<std::vector<const HostOption*>> items;
+  for (const HostOption& option : kOptions) {
+    if (!Offers(info, option)) continue;
+    auto group = std::find_if(items.begin(), items.end(), [&](const auto& item) {
+      return option.Group && item[0]->Group == option.Group;
+    });
+    if (group == items.end())
+      items.push_back({&option});
+    else
+      group->push_back(&option);
+  }
+  return items;
+}
+
 std::string UsageText(const ProgramInfo& info) {
   std::string out = std::string("usage: ") + info.Name;
-  for (size_t i = 0; i < std::size(kOptions); i++) {
-    const HostOption& option = kOptions[i];
-    if (!Offers(info, option)) continue;
-    // An option of a group is shown with the group's first.
-    bool first = true;
-    for (size_t j = 0; j < i && option.Group; j++)
-      if (kOptions[j].Group == option.Group && Offers(info, kOptions[j])) first = false;
-    if (!first) continue;
-    std::string item = option.Alias ? std::string(option.Alias) + " | " + Shown(option, true)
-                                    : Shown(option, true);
-    for (size_t j = i + 1; j < std::size(kOptions) && option.Group; j++)
-      if (kOptions[j].Group == option.Group && Offers(info, kOptions[j]))
-        item += " | " + Shown(kOptions[j], true);
-    out += " [" + item + "]";
+  for (const auto& item : UsageItems(info)) {
+    std::string shown;
+    for (const HostOption* option : item) {
+      if (!shown.empty()) shown += " | ";
+      if (option->Alias) shown += std::string(option->Alias) + " | ";
+      shown += Shown(*option, true);
+    }
+    out += " [" + shown + "]";
   }
   return out + "\n";
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "host/host_settings.h"
@@ -30,7 +31,7 @@ struct SettingKey {
   int Low = 0, High = 0;          // a Number's range
   const char* Choices = nullptr;  // a Choice's words, '|' between them: "sharp|nearest|integer"
   bool Remembered = false;        // the window writes back what the player changed in it
-  const char* Manual = nullptr;   // the manual's paragraph (plain text, see ManualText)
+  const char* Manual = nullptr;   // the manual's paragraph (plain text, see the .cpp's head)
   // The value a HostSettings holds, as the file writes it (empty: none), and the setting from a
   // value CheckValue took.
   std::string (*Get)(const HostSettings&) = nullptr;
@@ -54,7 +55,7 @@ struct HostOption {
   // Offered only by the programs that give this field of ProgramInfo (--level: LevelFile).
   const char* ProgramInfo::*OnlyWith = nullptr;
   const char* Help = nullptr;     // --help's line
-  const char* Manual = nullptr;   // the manual's paragraph (plain text, see ManualText)
+  const char* Manual = nullptr;   // the manual's paragraph (plain text, see the .cpp's head)
   ApplyOption Apply = nullptr;    // for an option without a Key
   const char* Alias = nullptr;    // another name for it: "-h"
 };
@@ -74,6 +75,9 @@ std::string ValueWords(const SettingKey& key);
 // The default as the file writes it; empty when the window chooses.
 std::string DefaultValue(const SettingKey& key);
 
+// The options `info` offers as the usage line shows them: each item one option, or the
+// alternatives of a group, in the table's order.
+std::vector<std::vector<const HostOption*>> UsageItems(const ProgramInfo& info);
 // --help's usage line and option lines, made for `info`'s options, within 80 columns once
 // WrapText has broken them.
 std::string UsageText(const ProgramInfo& info);

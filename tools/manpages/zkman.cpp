@@ -95,19 +95,11 @@ std::string Tag(const HostOption& option, bool synopsis) {
 // The options `info` offers, as its usage line groups them.
 std::string Synopsis(const host::ProgramInfo& info) {
   std::string out = std::string(".ad l\n.B ") + info.Name + "\n";
-  auto options = host::HostOptions();
-  for (size_t i = 0; i < options.size(); i++) {
-    const HostOption& option = options[i];
-    if (!host::Offers(info, option)) continue;
-    bool first = true;
-    for (size_t j = 0; j < i && option.Group; j++)
-      if (options[j].Group == option.Group && host::Offers(info, options[j])) first = false;
-    if (!first) continue;
-    std::string item = Tag(option, true);
-    for (size_t j = i + 1; j < options.size() && option.Group; j++)
-      if (options[j].Group == option.Group && host::Offers(info, options[j]))
-        item += "\\ |\\ " + Tag(options[j], true);
-    out += "[" + item + "]\n";
+  for (const auto& item : host::UsageItems(info)) {
+    std::string shown;
+    for (const HostOption* option : item)
+      shown += (shown.empty() ? "" : "\\ |\\ ") + Tag(*option, true);
+    out += "[" + shown + "]\n";
   }
   return out + ".ad\n";
 }
