@@ -2,6 +2,8 @@
 // screenshots, text screens, dump, files, terminal output and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host_test_util.h"
 
 #include <sys/stat.h>
@@ -126,6 +128,12 @@ TEST(Headless, BadScriptStopsBeforeTheProgramStarts) {
   EXPECT_NE(r.Err.find("s.txt:3:"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("Foo"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(dir / "early.png"));
+  // What the message quotes from the file reaches the terminal escaped, on one line.
+  hosttest::Result control = RunScript(dir, "press \x1b[2J\rX\n");
+  EXPECT_EQ(control.Status, 2);
+  EXPECT_EQ(control.Err.find('\x1b'), std::string::npos) << control.Err;
+  EXPECT_NE(control.Err.find("\\x1b[2J"), std::string::npos) << control.Err;
+  EXPECT_EQ(std::count(control.Err.begin(), control.Err.end(), '\n'), 1) << control.Err;
 
   hosttest::Result missing = hosttest::Run({hosttest::DemoPath(), "--headless", "nothere.txt"},
                                  dir.Path().string());

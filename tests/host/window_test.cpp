@@ -552,6 +552,7 @@ TEST_F(WindowTools, FullscreenAndDisplayLeaveTheWindowsPlaceAlone) {
   EXPECT_NE(centred.find("Absolute upper-left Y:  134\n"), std::string::npos) << centred;
 }
 
+// No display, or one nobody serves: one line that says which and why, status 1.
 TEST(WindowWithoutDisplay, SaysSoAndFails) {
   if (!HasWindow()) GTEST_SKIP() << "built without SDL2: no window host";
   TempDir dir;
@@ -567,7 +568,18 @@ TEST(WindowWithoutDisplay, SaysSoAndFails) {
        hosttest::DemoPath()},
       dir.Path().string());
   EXPECT_NE(fallback.Status, 0);
-  EXPECT_NE(fallback.Err.find("no display"), std::string::npos) << fallback.Err;
+  EXPECT_EQ(fallback.Err,
+            "zk_host_demo: cannot open a window: no display is set (DISPLAY is empty); "
+            "--headless SCRIPT runs without a display\n");
+  // A display nobody serves: one line of ours naming it, none of the display libraries'.
+  hosttest::Result gone = hosttest::Run(
+      {"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:77",
+       hosttest::DemoPath()},
+      dir.Path().string());
+  EXPECT_EQ(gone.Status, 1);
+  EXPECT_EQ(gone.Err,
+            "zk_host_demo: cannot open a window on display :77 (no X server runs there); "
+            "--headless SCRIPT runs without a display\n");
 }
 
 }  // namespace
