@@ -404,17 +404,22 @@ reproducible)
   # The programs built from two checkouts of the tree in two folders of different names (as
   # a package build runs in a folder of its own) are the same bytes: no path of the machine
   # or time of the build in them.
-  need git cmp
+  need cmp strings
   grep -q '^ZK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
     skip "the sanitizer build's programs are not the ones shipped (run it in the normal build)"
   source="$(cd "$here/../.." && pwd)"
-  git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "the tree is not a git checkout"
   type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
   for checkout in "$work/one" "$work/a-second-checkout-elsewhere/two"; do
     mkdir -p "$checkout"
-    # The tree's files as they stand, changes not yet committed included.
-    (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-      xargs -0 cp --parents -t "$checkout" 2>/dev/null) || true
+    # The tree's files as they stand, changes not yet committed included: the ones git
+    # knows, or, where git cannot read the tree, all but the builds and the game folder.
+    if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+      (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 cp --parents -t "$checkout" 2>/dev/null) || true
+    else
+      tar -C "$source" --exclude=./build --exclude=./gamedir --exclude=./.git -cf - . |
+        tar -C "$checkout" -xf -
+    fi
     cmake -S "$checkout" -B "$checkout/build" -DCMAKE_BUILD_TYPE="${type:-RelWithDebInfo}" \
       -DZK_TESTS=OFF -DZK_BENCH=OFF >"$work/configure.log" 2>&1 ||
       { cat "$work/configure.log"; fail "configuring $checkout"; }
