@@ -184,8 +184,8 @@ const HostOption kOptions[] = {
     {.Name = "--gamedir", .Value = "DIR", .Needs = "a folder",
      .Help = "use DIR as the game folder (pictures, levels, settings)",
      .Manual = "Use _DIR_ as the game folder, alone: the pictures, levels and settings are "
-               "read from it and written to it. A folder that does not exist or cannot be "
-               "read is an error (exit status 1).",
+               "read from it and written to it. A folder that does not exist, cannot be "
+               "read or holds none of the game's pictures is an error (exit status 1).",
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.GameDir, o, *v);
      }},

@@ -58,7 +58,8 @@ std::string Roff(const std::string& text, bool sentences = true) {
   }
   // A sentence to a line, as roff wants it to end a sentence.
   for (size_t at = 0; sentences && (at = out.find(". ", at)) != std::string::npos;)
-    if (at + 2 < out.size() && std::isupper(static_cast<unsigned char>(out[at + 2])))
+    if (size_t next = out.compare(at + 2, 2, "\\f") == 0 ? at + 5 : at + 2;
+        next < out.size() && std::isupper(static_cast<unsigned char>(out[next])))
       out.replace(at + 1, 1, "\n");
     else
       at++;
