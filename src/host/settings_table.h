@@ -29,7 +29,7 @@ struct SettingKey {
   const char* Name;  // as written in the file: "width"
   ValueType Type;
   int Low = 0, High = 0;          // a Number's range
-  const char* Choices = nullptr;  // a Choice's words, '|' between them: "sharp|nearest|integer"
+  const char* Choices = nullptr;  // a Choice's words, '|' between them: "sharp|integer|nearest"
   bool Remembered = false;        // the window writes back what the player changed in it
   const char* Manual = nullptr;   // the manual's paragraph (plain text, see the .cpp's head)
   // The value a HostSettings holds, as the file writes it (empty: none), and the setting from a
@@ -66,11 +66,11 @@ const SettingKey* FindSettingKey(std::string_view name);
 const HostOption* FindHostOption(std::string_view name);  // by its name or alias
 bool Offers(const ProgramInfo& info, const HostOption& option);
 
-// Empty when `value` is one the key takes, else why not: "is not a number", "is not one of
-// sharp, nearest or integer".
+// Empty when `value` is one the key takes, else why not: "is not a number", "is out of range
+// (1 to 64)", "is not sharp, integer or nearest".
 std::string CheckValue(const SettingKey& key, std::string_view value);
 // What a key's values are, for messages and the manual: "a number from 1 to 64", "yes or no",
-// "sharp, nearest or integer".
+// "sharp, integer or nearest".
 std::string ValueWords(const SettingKey& key);
 // The default as the file writes it; empty when the window chooses.
 std::string DefaultValue(const SettingKey& key);
