@@ -9,6 +9,14 @@
 #include "host/layouts.h"
 #include "host/scaling.h"
 
+// The manual's paragraphs are for the pages zkman makes; the browser's module, which has no
+// manual, leaves them out.
+#ifdef __EMSCRIPTEN__
+#define ZK_MANUAL(text) nullptr
+#else
+#define ZK_MANUAL(text) text
+#endif
+
 namespace host {
 
 namespace {
@@ -42,51 +50,51 @@ void SetFlag(HostSettings& s, std::string_view v) {
 
 const SettingKey kKeys[] = {
     {"width", ValueType::Number, kMinWindowWidth, kMaxWindow, nullptr, true,
-     "The window's inner width in pixels when it is neither maximised nor on the full "
-     "screen. Without it the window is 960 pixels wide, or 640 on a display smaller than "
-     "1280 by 900. A window larger than its display is made to fit it.",
+     ZK_MANUAL("The window's inner width in pixels when it is neither maximised nor on the full "
+               "screen. Without it the window is 960 pixels wide, or 640 on a display smaller "
+               "than 1280 by 900. A window larger than its display is made to fit it."),
      GetNumber<&HostSettings::Width>, SetNumber<&HostSettings::Width>},
     {"height", ValueType::Number, kMinWindowHeight, kMaxWindow, nullptr, true,
-     "The window's inner height: without it 720 (600 with square pixels), or 480 (400) on a "
-     "display smaller than 1280 by 900.",
+     ZK_MANUAL("The window's inner height: without it 720 (600 with square pixels), or 480 (400) "
+               "on a display smaller than 1280 by 900."),
      GetNumber<&HostSettings::Height>, SetNumber<&HostSettings::Height>},
     {"x", ValueType::Number, -kFar, kFar, nullptr, true,
-     "Where the window's frame's left edge is, in the desktop's coordinates (negative on a "
-     "display left of the first). Without *x* and *y* the window opens in the middle of its "
-     "display; a window whose top edge would lie off every display opens there too, and one "
-     "that reaches past its display's edge is moved onto it.",
+     ZK_MANUAL("Where the window's frame's left edge is, in the desktop's coordinates (negative "
+               "on a display left of the first). Without *x* and *y* the window opens in the "
+               "middle of its display; a window whose top edge would lie off every display opens "
+               "there too, and one that reaches past its display's edge is moved onto it."),
      GetNumber<&HostSettings::X>, SetNumber<&HostSettings::X>},
     {"y", ValueType::Number, -kFar, kFar, nullptr, true,
-     "Where the window's frame's top edge is (negative on a display above the first).",
+     ZK_MANUAL("Where the window's frame's top edge is (negative on a display above the first)."),
      GetNumber<&HostSettings::Y>, SetNumber<&HostSettings::Y>},
     {"display", ValueType::Number, 1, kMaxDisplays, nullptr, true,
-     "The display the window and the full screen are on, counting from 1. A display that is "
-     "not there (any more) means the first.",
+     ZK_MANUAL("The display the window and the full screen are on, counting from 1. A display "
+               "that is not there (any more) means the first."),
      GetNumber<&HostSettings::Display>, SetNumber<&HostSettings::Display>},
     {"fullscreen", ValueType::Flag, 0, 0, nullptr, true,
-     "Start on the full screen (Alt+Enter toggles it).",
+     ZK_MANUAL("Start on the full screen (Alt+Enter toggles it)."),
      GetFlag<&HostSettings::Fullscreen>, SetFlag<&HostSettings::Fullscreen>},
     {"maximised", ValueType::Flag, 0, 0, nullptr, true,
-     "Start maximised; the size and place above are then the window's beneath it, which "
-     "un-maximising brings back.",
+     ZK_MANUAL("Start maximised; the size and place above are then the window's beneath it, "
+               "which un-maximising brings back."),
      GetFlag<&HostSettings::Maximised>, SetFlag<&HostSettings::Maximised>},
     {"scale", ValueType::Choice, 0, 0, "sharp|integer|nearest", false,
-     "How the 320×200 picture is enlarged to the window, keeping its shape. *sharp*: by the "
-     "largest whole factor with nearest neighbour, then smoothly to the window's size, so "
-     "every row and column is as big as the next and edges stay crisp; *integer*: rows by a "
-     "whole factor, the width 4:3 to the nearest pixel; *nearest*: plain nearest neighbour "
-     "(rows may differ by one screen pixel).",
+     ZK_MANUAL("How the 320×200 picture is enlarged to the window, keeping its shape. *sharp*: "
+               "by the largest whole factor with nearest neighbour, then smoothly to the "
+               "window's size, so every row and column is as big as the next and edges stay "
+               "crisp; *integer*: rows by a whole factor, the width 4:3 to the nearest pixel; "
+               "*nearest*: plain nearest neighbour (rows may differ by one screen pixel)."),
      [](const HostSettings& s) { return std::string(ScaleModeName(s.Scale)); },
      [](HostSettings& s, std::string_view v) { s.Scale = *ParseScaleMode(v); }},
     {"aspect", ValueType::Choice, 0, 0, "4:3|square", false,
-     "*4:3*: the picture keeps the 4:3 shape of the monitors it was made for, each pixel 1.2 "
-     "times as tall as wide; *square*: square pixels, the picture 320×200 times the largest "
-     "whole number that fits, with black bars around it (at 960×600 every pixel is 3×3 "
-     "screen pixels).",
+     ZK_MANUAL("*4:3*: the picture keeps the 4:3 shape of the monitors it was made for, each "
+               "pixel 1.2 times as tall as wide; *square*: square pixels, the picture 320×200 "
+               "times the largest whole number that fits, with black bars around it (at 960×600 "
+               "every pixel is 3×3 screen pixels)."),
      [](const HostSettings& s) { return std::string(AspectName(s.Shape)); },
      [](HostSettings& s, std::string_view v) { s.Shape = *ParseAspect(v); }},
     {"focus_pause", ValueType::Flag, 0, 0, nullptr, false,
-     "Stand still while the window is in the background.",
+     ZK_MANUAL("Stand still while the window is in the background."),
      GetFlag<&HostSettings::FocusPause>, SetFlag<&HostSettings::FocusPause>},
 };
 
@@ -101,42 +109,44 @@ std::string Once(std::optional<std::string>& into, const std::string& option,
 const HostOption kOptions[] = {
     {.Name = "--headless", .Value = "SCRIPT", .Needs = "a file name", .Group = 1,
      .Help = "run without a window, keys and screenshots from SCRIPT",
-     .Manual = "Run without a window: keys, screenshots, text screens and dumps come from "
-               "_SCRIPT_, a text file of commands such as *wait* _MS_, *tap* _KEY_, *press* "
-               "_KEY_, *release* _KEY_, *type* _TEXT_, *shot* _FILE_, *screen* _FILE_, *dump* "
-               "_FILE_, *clock* _HH:MM:SS.CC_ and *close*. Time runs as fast as the computer "
-               "allows, and the same script gives the same run every time.",
+     .Manual = ZK_MANUAL("Run without a window: keys, screenshots, text screens and dumps come "
+                         "from _SCRIPT_, a text file of commands such as *wait* _MS_, *tap* "
+                         "_KEY_, *press* _KEY_, *release* _KEY_, *type* _TEXT_, *shot* _FILE_, "
+                         "*screen* _FILE_, *dump* _FILE_, *clock* _HH:MM:SS.CC_ and *close*. "
+                         "Time runs as fast as the computer allows, and the same script gives "
+                         "the same run every time."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.Headless, o, *v);
      }},
     {.Name = "--replay", .Value = "SCRIPT", .Needs = "a file name", .Group = 1,
      .Help = "play SCRIPT in the window (the keyboard only closes it)",
-     .Manual = "Play _SCRIPT_ in the window, at the speed it was recorded; the keyboard only "
-               "closes the window. A recording made with --level is replayed with the same "
-               "--level _FILE_.",
+     .Manual = ZK_MANUAL("Play _SCRIPT_ in the window, at the speed it was recorded; the "
+                         "keyboard only closes the window. A recording made with --level is "
+                         "replayed with the same --level _FILE_."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.Replay, o, *v);
      }},
     {.Name = "--record", .Value = "FILE", .Needs = "a file name",
      .Help = "write the session's keys to FILE as a script",
-     .Manual = "Write the keys of the session to _FILE_ as a script that --headless or "
-               "--replay plays back to the same end. _FILE_ must be a regular file or a new "
-               "name, and not one of the program's own files (a level, zkrent.cfg, a picture, "
-               "a rescue); anything else is refused before the program starts.",
+     .Manual = ZK_MANUAL("Write the keys of the session to _FILE_ as a script that --headless or "
+                         "--replay plays back to the same end. _FILE_ must be a regular file or "
+                         "a new name, and not one of the program's own files (a level, "
+                         "zkrent.cfg, a picture, a rescue); anything else is refused before the "
+                         "program starts."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.Record, o, *v);
      }},
     {.Name = "--fullscreen", .Key = "fullscreen", .Fixed = "yes", .Group = 2,
      .Help = "start on the full screen (Alt+Enter toggles it)",
-     .Manual = "Start on the full screen for this run (Alt+Enter toggles it)."},
+     .Manual = ZK_MANUAL("Start on the full screen for this run (Alt+Enter toggles it).")},
     {.Name = "--windowed", .Key = "fullscreen", .Fixed = "no", .Group = 2,
      .Help = "start in a window",
-     .Manual = "Start in a window for this run."},
+     .Manual = ZK_MANUAL("Start in a window for this run.")},
     {.Name = "--size", .Value = "WxH",
      .Needs = "a size WxH from 320x200 to 16384x16384, such as 960x720",
      .Help = "the window's inside W x H pixels, at least 320x200",
-     .Manual = "Open the window with an inside of _W_ by _H_ pixels, at least 320×200, such "
-               "as *640x480*. A size larger than the display is made to fit it.",
+     .Manual = ZK_MANUAL("Open the window with an inside of _W_ by _H_ pixels, at least 320×200, "
+                         "such as *640x480*. A size larger than the display is made to fit it."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) -> std::string {
        std::optional<WindowSize> size = ParseWindowSize(*v);
        if (!size) return o + " needs a size WxH from 320x200 to 16384x16384, such as 960x720";
@@ -146,33 +156,35 @@ const HostOption kOptions[] = {
      }},
     {.Name = "--display", .Value = "N", .Key = "display",
      .Help = "the window and the full screen on display N (from 1)",
-     .Manual = "Open the window in the middle of display _N_ (counting from 1), whatever "
-               "place was remembered, and go to the full screen there. A display that is not "
-               "there means the first."},
+     .Manual = ZK_MANUAL("Open the window in the middle of display _N_ (counting from 1), "
+                         "whatever place was remembered, and go to the full screen there. A "
+                         "display that is not there means the first.")},
     {.Name = "--scale", .Value = "MODE", .Key = "scale",
      .Help = "sharp (the default): every row and column as big as the next, edges crisp; "
              "integer: rows whole multiples; nearest: plain",
-     .Manual = "How the picture is enlarged, for this run; see *scale* in zk-host.cfg(5)."},
+     .Manual = ZK_MANUAL("How the picture is enlarged, for this run; see *scale* in "
+                         "zk-host.cfg(5).")},
     {.Name = "--integer-scale", .Key = "scale", .Fixed = "integer",
      .Help = "the same as --scale integer",
-     .Manual = "The same as --scale *integer*."},
+     .Manual = ZK_MANUAL("The same as --scale *integer*.")},
     {.Name = "--aspect", .Value = "SHAPE", .Key = "aspect",
      .Help = "4:3 (the default): as the monitors of the time showed it; square: square "
              "pixels, 320x200 times a whole number",
-     .Manual = "The picture's shape, for this run; see *aspect* in zk-host.cfg(5)."},
+     .Manual = ZK_MANUAL("The picture's shape, for this run; see *aspect* in zk-host.cfg(5).")},
     {.Name = "--no-focus-pause", .Key = "focus_pause", .Fixed = "no", .Group = 3,
      .Help = "keep running while the window is in the background",
-     .Manual = "Keep running while the window is in the background."},
+     .Manual = ZK_MANUAL("Keep running while the window is in the background.")},
     {.Name = "--focus-pause", .Key = "focus_pause", .Fixed = "yes", .Group = 3,
      .Help = "stand still there (the default)",
-     .Manual = "Stand still while the window is in the background (the default)."},
+     .Manual = ZK_MANUAL("Stand still while the window is in the background (the default).")},
     {.Name = "--keyboard", .Value = "LAYOUT", .Needs = "a layout name",
      .Help = "type with a layout of ours (us, de, fr, uk) instead of the desktop's; us types "
              "exactly as a US keyboard without a driver",
-     .Manual = "Keys act by their position; the characters they type (the editor's answers Y "
-               "and N, + and -, the forms) follow the desktop's keyboard layout. With this "
-               "option they follow one of the program's own layouts instead: *us*, *de*, *fr* "
-               "or *uk*. *us* types exactly as a US keyboard without a keyboard driver.",
+     .Manual = ZK_MANUAL("Keys act by their position; the characters they type (the editor's "
+                         "answers Y and N, + and -, the forms) follow the desktop's keyboard "
+                         "layout. With this option they follow one of the program's own layouts "
+                         "instead: *us*, *de*, *fr* or *uk*. *us* types exactly as a US keyboard "
+                         "without a keyboard driver."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) -> std::string {
        if (a.Keyboard) return o + " is given twice";
        if (!(a.Keyboard = FindLayout(*v))) {
@@ -183,22 +195,24 @@ const HostOption kOptions[] = {
      }},
     {.Name = "--gamedir", .Value = "DIR", .Needs = "a folder",
      .Help = "use DIR as the game folder (pictures, levels, settings)",
-     .Manual = "Use _DIR_ as the game folder, alone: the pictures, levels and settings are "
-               "read from it and written to it. A folder that does not exist, cannot be "
-               "read or holds none of the game's pictures is an error (exit status 1).",
+     .Manual = ZK_MANUAL("Use _DIR_ as the game folder, alone: the pictures, levels and settings "
+                         "are read from it and written to it. A folder that does not exist, "
+                         "cannot be read or holds none of the game's pictures is an error (exit "
+                         "status 1)."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.GameDir, o, *v);
      }},
     {.Name = "--no-pad",
      .Help = "leave gamepads and joysticks alone",
-     .Manual = "Leave gamepads and joysticks alone. Otherwise, in the window, every game "
-               "controller SDL recognises (a _gamecontrollerdb.txt_ in the game folder or "
-               "*SDL_GAMECONTROLLERCONFIG* adds mappings) and any other joystick (first two "
-               "axes, first hat, buttons 0–7) presses keys. zkgame: D-pad or left stick "
-               "left/right, the move keys set in the editor; A (Cross) or the right trigger, "
-               "the fire key; D-pad up/down, Up/Down; Start, Enter; Back, Esc; Y (Triangle), "
-               "F1; X (Square), Pause. zkedit: D-pad or left stick, the cursor keys; "
-               "left/right shoulder, - and +; A, Enter; B, Esc.",
+     .Manual = ZK_MANUAL("Leave gamepads and joysticks alone. Otherwise, in the window, every "
+                         "game controller SDL recognises (a _gamecontrollerdb.txt_ in the game "
+                         "folder or *SDL_GAMECONTROLLERCONFIG* adds mappings) and any other "
+                         "joystick (first two axes, first hat, buttons 0–7) presses keys. "
+                         "zkgame: D-pad or left stick left/right, the move keys set in the "
+                         "editor; A (Cross) or the right trigger, the fire key; D-pad up/down, "
+                         "Up/Down; Start, Enter; Back, Esc; Y (Triangle), F1; X (Square), Pause. "
+                         "zkedit: D-pad or left stick, the cursor keys; left/right shoulder, - "
+                         "and +; A, Enter; B, Esc."),
      .Apply = [](HostArgs& a, const std::string&, const std::string*) {
        a.NoPad = true;
        return std::string();
@@ -207,22 +221,23 @@ const HostOption kOptions[] = {
      .OnlyWith = &ProgramInfo::LevelFile,
      .Help = "play FILE (any name) alone as level 1, in a folder of its own: the game's own "
              "levels and the player's are left alone",
-     .Manual = "Play _FILE_ (a level file of any name, a level a friend sent, say) alone, as "
-               "level 1: the game ends at its congratulations after it. The level is copied "
-               "into a folder of its own under the temporary folder, laid over the game "
-               "folder, so the shipped levels and the player's own are neither played nor "
-               "changed; the pictures, zkrent.cfg and screenshots stay the game folder's. A "
-               "file that cannot be read is an error (exit status 1).",
+     .Manual = ZK_MANUAL("Play _FILE_ (a level file of any name, a level a friend sent, say) "
+                         "alone, as level 1: the game ends at its congratulations after it. The "
+                         "level is copied into a folder of its own under the temporary folder, "
+                         "laid over the game folder, so the shipped levels and the player's own "
+                         "are neither played nor changed; the pictures, zkrent.cfg and "
+                         "screenshots stay the game folder's. A file that cannot be read is an "
+                         "error (exit status 1)."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.Level, o, *v);
      }},
     {.Name = "--help", .Group = 4,
      .Help = "show this text",
-     .Manual = "Show the options and the folders in use, and exit.",
+     .Manual = ZK_MANUAL("Show the options and the folders in use, and exit."),
      .Alias = "-h"},
     {.Name = "--version", .Group = 5,
      .Help = "show the version",
-     .Manual = "Show the version and exit."},
+     .Manual = ZK_MANUAL("Show the version and exit.")},
 };
 
 }  // namespace
