@@ -459,7 +459,7 @@ TEST_F(WindowTools, APositionOffEveryScreenIsBroughtBack) {
 
 // Options on the command line are for that run: --size gives the window's inside, --aspect
 // square at 960x600 shows each pixel as 3x3, and neither they nor --scale go into host.cfg;
-// --display names a display that is not there.
+// --display names a display that is not there; a --size larger than the display fits it.
 TEST_F(WindowTools, CommandLineOptionsAreForOneRun) {
   TempDir dir;
   UnderXvfb(dir, StartDemo("--size 640x480 --scale nearest") +
@@ -467,12 +467,22 @@ TEST_F(WindowTools, CommandLineOptionsAreForOneRun) {
                      "cp config/zarvo-krenith/host.cfg sized.cfg\n" +
                      StartDemo("--pattern --aspect square --size 960x600") +
                      "import -window \"$wid\" square.png\n" + kEndDemo +
-                     StartDemo("--display 3") + "xwininfo -id \"$wid\" > third.txt\n" + kEndDemo);
-  // A display that is not there: the first, and a line that says so.
-  EXPECT_NE(ReadText(dir / "err.txt").find("zk_host_demo: there is no display 3 (there is 1); "
-                                           "the window opens on the first\n"),
+                     StartDemo("--display 3") + "xwininfo -id \"$wid\" > third.txt\n" + kEndDemo +
+                     "cp err.txt third-err.txt\n" + StartDemo("--size 3000x3000") + "xwininfo -id \"$wid\" > big.txt\n" +
+                     kEndDemo);
+  // A size larger than the display: made to fit it, with a line that says so.
+  EXPECT_NE(ReadText(dir / "err.txt").find("zk_host_demo: --size 3000x3000 is larger than "
+                                           "display 1 (1024x768); the window opens at "
+                                           "1024x768\n"),
             std::string::npos)
       << ReadText(dir / "err.txt");
+  EXPECT_NE(ReadText(dir / "big.txt").find("Width: 1024\n"), std::string::npos)
+      << ReadText(dir / "big.txt");
+  // A display that is not there: the first, and a line that says so.
+  EXPECT_NE(ReadText(dir / "third-err.txt").find("zk_host_demo: there is no display 3 (there is "
+                                                 "1); the window opens on the first\n"),
+            std::string::npos)
+      << ReadText(dir / "third-err.txt");
   EXPECT_NE(ReadText(dir / "third.txt").find("Absolute upper-left X:  192\n"), std::string::npos);
   std::string sized = ReadText(dir / "sized.txt");
   EXPECT_NE(sized.find("Width: 640\n"), std::string::npos) << sized;
