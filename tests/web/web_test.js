@@ -605,10 +605,10 @@ let menu = null;  // the game's menu as the first test sees it
   });
 
   await test('Files.UploadsCheckedByTheProgramsReaders', async () => {
-    // Files of the right name and size whose contents the game cannot play are refused with
-    // the reader's reason, and the folder stays as it was; the note after a refusal and then
-    // a good upload is about the good one. Forget takes one file away and gives back the
-    // game's own level.
+    // Files the programs' readers would end on are refused with the reason, and the folder
+    // stays as it was; a level whose values are as large as they go is read, so it is taken.
+    // The note after a refusal and then a good upload is about the good one. Forget takes one
+    // file away and gives back the game's own level.
     await started(page, `${base}/zkgame.html`);
     const folder = () => page.evaluate(() => {
       const out = {};
@@ -616,11 +616,11 @@ let menu = null;  // the game's menu as the first test sees it
       return JSON.stringify(out);
     });
     const before = await folder();
-    const big = 14 + 12 * 873812;
     for (const [name, bytes, why] of [
-      ['zkrent.cfg', 'zeros:21', /zkrent\.cfg: Move left key is 0/],
-      ['zklevel.9', `zeros:${big}`, /zklevel\.9 has 873812 enemies: a level takes at most 1000/],
-      ['zklevel.9', 'ff:26', /zklevel\.9: Enemy X offset is -1\.70141e\+38/]]) {
+      ['zkrent.cfg', 'zeros:20', /^Not taken: zkrent\.cfg has 20 bytes: the programs read 21 from it\.$/],
+      ['zklevel.9', `zeros:${14 + 12 * 20000}`, /zklevel\.9 has 20000 enemies: the game's memory holds at most \d+\.$/],
+      ['zklevel.9', `zeros:${14 + 12 * 873812}`, /zklevel\.9 has 10485758 bytes: no file of the game is larger than 1 MiB/],
+      ['zklevel.9', 'ff:31', /zklevel\.9 has 31 bytes: a level has 14 and 12 more for each enemy/]]) {
       const ok = await page.evaluate(([n, b]) => {
         const [kind, size] = b.split(':');
         return window.zkUpload(n, new Uint8Array(+size).fill(kind === 'ff' ? 255 : 0));
@@ -629,6 +629,8 @@ let menu = null;  // the game's menu as the first test sees it
       check(!ok && why.test(text) && !/\n/.test(text), `${name} (${bytes}) is refused: ${text}`);
     }
     check((await folder()) === before, 'the game folder is as it was');
+    check(await page.evaluate(() => window.zkCheckUpload('zklevel.9', new Uint8Array(26).fill(255))) === '',
+          'a level of FFh bytes is read, so it is taken');
     const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
     const accept = (d) => d.accept();
     page.on('dialog', accept);

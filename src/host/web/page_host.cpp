@@ -402,6 +402,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {
   *size = int(dump.size());
   return dump.data();
 }
+// The page's typing box (a touch screen's keyboard): the character typed, pressed as the keys
+// that type it on the usual layout; 8 is Backspace and 13 Return.
+extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_type(int c) {
+  if (!host::g_host) return;
+  std::optional<host::TypedKey> key;
+  if (c == 8) key = host::TypedKey{*host::KeyUsage("Backspace"), false};
+  else if (c == 13) key = host::TypedKey{host::kUsageReturn, false};
+  else if (c > 0 && c < 0x80) key = host::KeyForChar(char(c));
+  if (!key) return;
+  if (key->Shift) host::g_host->PressFromPage(host::kUsageLeftShift, true);
+  host::g_host->PressFromPage(key->Usage, true);
+  host::g_host->PressFromPage(key->Usage, false);
+  if (key->Shift) host::g_host->PressFromPage(host::kUsageLeftShift, false);
+}
 // The page's pads, read at each display frame while one is connected.
 extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_pad(int pad, int buttons, double x, double y) {
   if (host::g_host) host::g_host->PadFromPage(pad, uint32_t(buttons), x, y);
