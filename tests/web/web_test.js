@@ -513,7 +513,7 @@ let menu = null;  // the game's menu as the first test sees it
       if (shown[i * 4] !== native.rgb[i * 3] || shown[i * 4 + 1] !== native.rgb[i * 3 + 1]) differ++;
     check(differ < 400, `it shows as in the native editor (${differ} pixels differ; the marker blinks)`);
     // Wrong files are refused with a reason; a file of a name already there asks first.
-    for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /a settings file has 21/],
+    for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /the programs read 21 from it/],
                                      // Of a level's size, any other name asks for a number (declined here).
                                      ['notes.txt', 38, /^notes\.txt .*is not taken\.$/], ['zklevel.05', 38, /^zklevel\.05 .*is not taken\.$/],
                                      ['notes.txt', 37, /not a level or settings file/]]) {
