@@ -33,14 +33,7 @@
     return encode(bytes) === text ? bytes : null;
   }
 
-  // A text for the module, as C's bytes; `use` gets their address and the result is its.
-  function withText(text, use) {
-    var bytes = new TextEncoder().encode(text);
-    var at = Module._malloc(bytes.length + 1);
-    Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
-    try { return use(at); } finally { Module._free(at); }
-  }
+  function withText(text, use) { return window.zkWithText(text, use); }
   // The level a link carries, read by the module: null for none, {problem}, or {bytes, n, name}.
   function sharedLevel(hash) {
     var read = JSON.parse(withText(hash, function (at) {

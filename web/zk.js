@@ -78,6 +78,7 @@
     }));
   }
   window.zkFileFacts = fileFacts;
+  window.zkWithText = withText;
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
   // The program's side makes the picture, scaled as the window's screenshots are.

@@ -5,7 +5,6 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,25 +13,9 @@
 #include "formats/level_file.h"
 #include "formats/level_link.h"
 #include "formats/settings_file.h"
+#include "host/page_description.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::vector<uint8_t> g_linkBytes;
 
@@ -87,10 +70,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_read_level_link(const char* f
   if (!link.Present)
     answer = "null";
   else if (!link.Problem.empty())
-    answer = "{\"problem\":" + Quoted(link.Problem) + "}";
+    answer = "{\"problem\":" + host::JsonQuoted(link.Problem) + "}";
   else
     answer = "{\"number\":" + std::to_string(link.Number) + ",\"name\":" +
-             Quoted(LevelFileName(link.Number)) + ",\"size\":" + std::to_string(g_linkBytes.size()) + "}";
+             host::JsonQuoted(LevelFileName(link.Number)) + ",\"size\":" + std::to_string(g_linkBytes.size()) + "}";
   return answer.c_str();
 }
 

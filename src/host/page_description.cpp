@@ -9,23 +9,6 @@ namespace host {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string NameOf(uint16_t usage) {
   const char* name = KeyNameOf(usage);
   return name ? name : "";
@@ -49,7 +32,7 @@ std::string Lines(std::span<const PageLegendLine> lines, const GameKeys& play) {
   std::string out = "[";
   for (const PageLegendLine& line : lines) {
     if (out.size() > 1) out += ",";
-    out += "[" + Quoted(Resolved(line.Keys, play)) + "," + Quoted(Resolved(line.What, play)) + "]";
+    out += "[" + JsonQuoted(Resolved(line.Keys, play)) + "," + JsonQuoted(Resolved(line.What, play)) + "]";
   }
   return out + "]";
 }
@@ -59,25 +42,42 @@ std::string Buttons(std::span<const PageButton> buttons, const GameKeys& play) {
   for (const PageButton& b : buttons) {
     if (out.size() > 1) out += ",";
     const uint16_t usage = b.Play >= 0 ? PlayUsage(play, b.Play) : b.Usage;
-    out += "{\"label\":" + Quoted(b.Label) + ",\"id\":" + Quoted(b.Id) +
+    out += "{\"label\":" + JsonQuoted(b.Label) + ",\"id\":" + JsonQuoted(b.Id) +
            ",\"usage\":" + std::to_string(b.Usage) + ",\"play\":" + std::to_string(b.Play) +
-           ",\"title\":" + Quoted("presses " + NameOf(usage)) + "}";
+           ",\"title\":" + JsonQuoted("presses " + NameOf(usage)) + "}";
   }
   return out + "]";
 }
 
 }  // namespace
 
+std::string JsonQuoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
 std::string PageDescription(const ProgramInfo& info, const GameKeys& play) {
-  std::string out = "{\"name\":" + Quoted(info.Name ? info.Name : "") +
-                    ",\"title\":" + Quoted(info.Title ? info.Title : info.Name ? info.Name : "");
-  out += ",\"levels\":{\"prefix\":" + Quoted(info.LevelNames ? info.LevelNames : "") +
+  std::string out = "{\"name\":" + JsonQuoted(info.Name ? info.Name : "") +
+                    ",\"title\":" + JsonQuoted(info.Title ? info.Title : info.Name ? info.Name : "");
+  out += ",\"levels\":{\"prefix\":" + JsonQuoted(info.LevelNames ? info.LevelNames : "") +
          ",\"highest\":" + std::to_string(info.HighestLevel) + ",\"scratch\":" +
          (info.ScratchLevel >= 0 ? std::to_string(info.ScratchLevel) : std::string("null")) + "}";
-  out += ",\"settingsFile\":" + Quoted(info.SettingsFile ? info.SettingsFile : "");
+  out += ",\"settingsFile\":" + JsonQuoted(info.SettingsFile ? info.SettingsFile : "");
   out += ",\"legend\":" + Lines(info.Page.Keys, play);
   out += ",\"padLegend\":" + Lines(info.Page.Pad, play);
-  out += ",\"hint\":" + Quoted(info.Page.Hint ? info.Page.Hint : "");
+  out += ",\"hint\":" + JsonQuoted(info.Page.Hint ? info.Page.Hint : "");
   out += ",\"buttons\":" + Buttons(info.Page.Buttons, play);
   out += ",\"touch\":" + Buttons(info.Page.Touch, play);
   out += std::string(",\"typing\":") + (info.Page.Typing ? "true" : "false") + "}";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "host/pad_map.h"
@@ -15,5 +16,8 @@ namespace host {
 //  "buttons": [{"label", "id", "usage", "play", "title"}...], "touch": [...], "typing"}.
 // The play keys in the legend ("{Play 0}" .. "{Play 2}") are named as `play` has them now.
 std::string PageDescription(const ProgramInfo& info, const GameKeys& play);
+
+// A JSON string of the text (quotes, backslashes and control characters escaped).
+std::string JsonQuoted(std::string_view text);
 
 }  // namespace host
