@@ -33,7 +33,7 @@
     return encode(bytes) === text ? bytes : null;
   }
 
-  function withText(text, use) { return window.zkWithText(text, use); }
+  function withText(text, use) { return Module.zkWithText(text, use); }
   // The level a link carries, read by the module: null for none, {problem}, or {bytes, n, name}.
   function sharedLevel(hash) {
     var read = JSON.parse(withText(hash, function (at) {

@@ -60,25 +60,14 @@
   function playKey(which) {  // the game's move left, move right and fire keys, from zkrent.cfg
     return running() && Module._zk_web_play_key ? Module._zk_web_play_key(which) : 0;
   }
-  // A text for the module, as C's bytes; `use` gets their address and the result is its.
-  function withText(text, use) {
-    var bytes = new TextEncoder().encode(text);
-    var at = Module._malloc(bytes.length + 1);
-    Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
-    try { return use(at); } finally { Module._free(at); }
-  }
-  // What a file of the game folder is to the programs: {kind: 'level', number, enemies,
-  // players} (enemies null for a size no level has, players false for a program's scratch
-  // level), {kind: 'settings'} or {kind: 'other'}.
+  // What a file of the game folder is to the programs, from the module (zk-fs.js): {kind:
+  // 'level', number, enemies, players} (enemies null for a size no level has, players false for
+  // a program's scratch level), {kind: 'settings'} or {kind: 'other'}.
   function fileFacts(name, size) {
-    if (!window.Module || !Module._zk_web_file_facts) return {kind: 'other'};
-    return JSON.parse(withText(name, function (at) {
-      return Module.UTF8ToString(Module._zk_web_file_facts(at, size || 0));
-    }));
+    if (!window.Module || !Module._zk_web_file_facts || !Module.zkFileFacts) return {kind: 'other'};
+    return Module.zkFileFacts(name, size);
   }
   window.zkFileFacts = fileFacts;
-  window.zkWithText = withText;
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
   // The program's side makes the picture, scaled as the window's screenshots are.
@@ -579,16 +568,16 @@
   function CheckUpload(name, bytes) {
     if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
       return name + ' cannot be checked before the program has loaded';
-    var nameBytes = new TextEncoder().encode(name);
-    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
-    if (!at || !data) return name + ' is too large for this page';
-    Module.HEAPU8.set(nameBytes, at);
-    Module.HEAPU8[at + nameBytes.length] = 0;
+    var data = Module._malloc(Math.max(1, bytes.length));
+    if (!data) return name + ' is too large for this page';
     Module.HEAPU8.set(bytes, data);
-    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
-    Module._free(at);
-    Module._free(data);
-    return answer;
+    try {
+      return Module.zkWithText(name, function (at) {
+        return Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+      });
+    } finally {
+      Module._free(data);
+    }
   }
   window.zkCheckUpload = CheckUpload;
   function note(text, problem) {  // each note is about the last thing done

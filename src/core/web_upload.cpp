@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/described.h"
 #include "core/upload_check.h"
 #include "formats/level_file.h"
 #include "formats/level_link.h"
@@ -40,7 +41,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_file_facts(const char* name, 
     const LevelShape shape = ShapeOfLevel(size > 0 ? uint64_t(size) : 0);
     answer = "{\"kind\":\"level\",\"number\":" + std::to_string(*number) + ",\"enemies\":" +
              (shape.Readable() ? std::to_string(shape.Enemies) : std::string("null")) +
-             ",\"players\":" + (*number != 0 ? "true" : "false") + "}";
+             ",\"players\":" + (*number != ScratchLevelNumber ? "true" : "false") + "}";
   } else {
     answer = "{\"kind\":\"other\"}";
   }

@@ -107,7 +107,7 @@ const host::ProgramInfo info{
     .TitleLine = TitleLine,
     .LevelNames = LevelNamePrefix.data(),
     .HighestLevel = HighestLevelNumber,
-    .ScratchLevel = 0,  // the play-test's level
+    .ScratchLevel = ScratchLevelNumber,
 };
 
 }  // namespace

@@ -647,6 +647,40 @@ let menu = null;  // the game's menu as the first test sees it
     check((await folder()) === before, 'after a reload the folder is the game\'s own again');
   });
 
+  await test('Files.EditorMadeFilesAreTakenByteForByte', async () => {
+    // The native editor's levels and settings with many enemies and steps far beyond the
+    // screen are files the game plays: the page takes each one as it is.
+    const taps = (n, key) => Array.from({ length: n }, () => `tap ${key}`).join('\n');
+    const save = (n) => `tap F6\ntype ${n}\ntap Return\ntap Escape\n`;
+    const level = (x, y) => `tap F4\ntap Return\n${x ? `type ${x}\n` : ''}tap Return\n${y ? `type ${y}\n` : ''}tap Return\n`;
+    const game = (bullet, player, frame) => 'tap F3\ntap Escape\ntap Escape\ntap Escape\n' +
+      [bullet, player, frame].map((v) => (v ? `type ${v}\n` : '') + 'tap Return\n').join('') + 'tap Escape\ntap Y\n';
+    const made = [
+      ['zklevel.11', taps(1000, 'Insert') + '\n' + save(11), 14 + 12 * 1001],
+      ['zklevel.12', taps(1199, 'Insert') + '\n' + save(12), 14 + 12 * 1200],
+      ['zklevel.13', level('321', '') + save(13), 26],
+      ['zklevel.14', level('400', '') + save(14), 26],
+      ['zklevel.15', level('', '-250') + save(15), 26],
+      ['zkrent.cfg', game('', '-2', ''), 21],
+      ['zkrent.cfg', game('', '400', ''), 21],
+      ['zkrent.cfg', game('300', '', ''), 21],
+      ['zkrent.cfg', game('', '', '2000'), 21],
+    ];
+    await started(page, `${base}/zkedit.html`);
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
+    for (const [name, script, size] of made) {
+      const { folder, run } = nativeRun('zkedit', script);
+      const bytes = fs.existsSync(path.join(folder, name)) ? fs.readFileSync(path.join(folder, name)) : Buffer.alloc(0);
+      fs.rmSync(folder, { recursive: true, force: true });
+      check(run.status === 0 && bytes.length === size, `the native editor made ${name} (${bytes.length} bytes, exit ${run.status})`);
+      const taken = await page.evaluate(([n, b]) => window.zkUpload(n, new Uint8Array(b)), [name, Array.from(bytes)]);
+      const kept = await page.evaluate((n) => Array.from(Module.FS.readFile('/game/' + n)), name);
+      check(taken && Buffer.from(kept).equals(bytes), `${name} of ${size} bytes is taken byte for byte: ${await page.locator('#filenote').textContent()}`);
+    }
+    page.off('dialog', accept);
+  });
+
   await test('Keys.BrowserShortcutsPassGameKeysDoNot', async () => {
     await started(page, `${base}/zkgame.html`);
     await page.waitForTimeout(500);
