@@ -52,9 +52,7 @@
     return text;
   }
   // The program's level names and its settings file, from its description.
-  function names() {
-    return JSON.parse(Module.UTF8ToString(Module._zk_web_program()));
-  }
+  function names() { return window.zkProgram(); }
   function levelName(k) { return names().levels.prefix + k; }
   function facts(name, size) { return window.zkFileFacts(name, size); }
 

@@ -48,12 +48,13 @@
   // Its legend, buttons, touch controls, pads and file names are the program's own facts: the
   // module hands them over as data (host/page_description.h), the page only lays them out.
   function running() { return window.zkState === 'running' && window.Module && Module._zk_web_key; }
-  var about = null;
+  var about = null;  // the last description read: it stays when the program has ended
   function described() {
     var text = running() && Module._zk_web_program ? Module.UTF8ToString(Module._zk_web_program()) : '';
     if (text) about = JSON.parse(text);
     return about;
   }
+  window.zkProgram = described;
   function press(usage, down) {
     if (running() && usage) Module._zk_web_key(usage, down ? 1 : 0);
   }
