@@ -91,19 +91,10 @@
   }
   // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab) but
   // Escape, which stays the browser's: one Esc leaves fullscreen, the next reaches the program.
-  // The keys are those of the host's key table (KeyboardEvent.code).
+  // The keys are those of the host's key table (KeyboardEvent.code), from the module.
   function lockedCodes() {
-    var codes = [];
-    for (var c = 65; c <= 90; c++) codes.push('Key' + String.fromCharCode(c));
-    for (var d = 0; d <= 9; d++) codes.push('Digit' + d, 'Numpad' + d);
-    for (var f = 1; f <= 12; f++) codes.push('F' + f);
-    return codes.concat(['Enter', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
-      'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Backquote', 'Comma', 'Period', 'Slash',
-      'CapsLock', 'PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
-      'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock', 'NumpadDivide',
-      'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter', 'NumpadDecimal', 'ContextMenu',
-      'ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight', 'AltRight',
-      'MetaRight']);
+    var codes = window.Module && Module._zk_web_key_codes ? JSON.parse(Module.UTF8ToString(Module._zk_web_key_codes())) : [];
+    return codes.filter(function (code) { return code !== 'Escape'; });
   }
   document.addEventListener('fullscreenchange', function () {
     var kb = navigator.keyboard;

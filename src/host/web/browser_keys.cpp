@@ -3,6 +3,8 @@
 // the window host cannot reach it from the page either.
 #include "host/web/browser_keys.h"
 
+#include <algorithm>
+
 #include "host/keys.h"
 
 namespace host {
@@ -44,6 +46,20 @@ std::optional<uint16_t> UsageOfCode(std::string_view code) {
   }
   if (usage && !KeyNameOf(*usage)) return std::nullopt;
   return usage;
+}
+
+std::vector<std::string> KeyTableCodes() {
+  std::vector<std::string> codes;
+  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
+  for (char d = '0'; d <= '9'; ++d) codes.push_back(std::string("Digit") + d);
+  std::vector<uint16_t> seen;
+  for (const CodeUsage& c : kCodes) {
+    // One code a key: the older names of the system keys (OSLeft) are left out.
+    if (!KeyNameOf(c.Usage) || std::find(seen.begin(), seen.end(), c.Usage) != seen.end()) continue;
+    seen.push_back(c.Usage);
+    codes.push_back(c.Code);
+  }
+  return codes;
 }
 
 bool StandardPadButton(int index, PadControl& control) {

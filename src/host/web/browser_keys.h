@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 
@@ -13,6 +15,8 @@ namespace host {
 
 // Nothing for a code outside the key table (media keys, IntlBackslash, "Unidentified").
 std::optional<uint16_t> UsageOfCode(std::string_view code);
+// Every code that names a key of the key table, one a key (for the page's keyboard lock).
+std::vector<std::string> KeyTableCodes();
 
 // The control that button `index` of the browser's standard gamepad layout is (the Gamepad
 // API's "standard" mapping: 0 the south button, 7 the right trigger, 12 to 15 the D-pad);

@@ -423,6 +423,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_pad(int pad, int buttons, double x, 
 extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_pad_gone(int pad) {
   if (host::g_host) host::g_host->PadGone(pad);
 }
+// The browser's codes of every key of the key table as a JSON array, for the keyboard lock of
+// fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_key_codes() {
+  static std::string answer;
+  answer = "[";
+  for (const std::string& code : host::KeyTableCodes())
+    answer += (answer.size() > 1 ? ",\"" : "\"") + code + "\"";
+  answer += "]";
+  return answer.c_str();
+}
 // The running program's description as JSON (host/page_description.h), "" before it runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_program() {
   static std::string answer;
