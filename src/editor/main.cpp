@@ -13,6 +13,7 @@
 #include "core/described.h"
 #include "core/level.h"
 #include "core/state.h"
+#include "editor/description.h"
 #include "editor/editor.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
@@ -92,7 +93,10 @@ const host::ProgramInfo info{
             "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
             "  Esc                quit (offering to save first)\n",
     .KeepUnsavedWork = KeepUnsavedWork,
-    .Pads = host::PadLayout::Editor,
+    .Pads = EditorPads,
+    .PadHelp = EditorPadHelp,
+    .PageKeys = EditorPageKeys,
+    .Page = EditorPage,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
@@ -101,6 +105,9 @@ const host::ProgramInfo info{
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
     .TitleLine = TitleLine,
+    .LevelNames = LevelNamePrefix.data(),
+    .HighestLevel = HighestLevelNumber,
+    .ScratchLevel = ScratchLevelNumber,
 };
 
 }  // namespace

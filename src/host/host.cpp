@@ -43,7 +43,7 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
   std::string text = UsageText(info) + "\n" + OptionsHelp(info) + "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
-  text += std::string(PadHelp(info.Pads)) + "\n";
+  if (info.PadHelp) text += std::string(info.PadHelp) + "\n";
   text +=
       "Keys act by their position; the characters they type (the answers Y and N, + and -, "
       "the forms) follow the desktop's keyboard layout, or the one --keyboard names.\n\n";
