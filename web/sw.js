@@ -14,6 +14,10 @@ var kCache = 'zk-' + zkSite.version;
 var kScope = self.registration.scope;  // the folder the site is served from, any sub-path
 
 function siteUrl(name) { return new URL(name, kScope).href; }
+// What the install keeps: every file but the app's icons, which the browser asks for only when
+// it installs the app (they are kept then). So a first visit downloads nothing the page does
+// not use but the other pages.
+function keptAtOnce(name) { return !/^zk-icon-/.test(name); }
 
 function hex(buffer) {
   var bytes = new Uint8Array(buffer), s = '';
@@ -53,7 +57,7 @@ function missingFiles(cache) {
   return cache.keys().then(function (requests) {
     var have = {};
     requests.forEach(function (r) { have[r.url] = true; });
-    return Object.keys(zkSite.files).filter(function (name) { return !have[siteUrl(name)]; });
+    return Object.keys(zkSite.files).filter(function (name) { return keptAtOnce(name) && !have[siteUrl(name)]; });
   });
 }
 
@@ -61,7 +65,7 @@ self.addEventListener('install', function (event) {
   event.waitUntil(caches.delete(kCache).then(function () {
     return caches.open(kCache);
   }).then(function (cache) {
-    return Promise.all(Object.keys(zkSite.files).map(function (name) {
+    return Promise.all(Object.keys(zkSite.files).filter(keptAtOnce).map(function (name) {
       return fetchChecked(cache, name);
     }));
   }).catch(function (e) {
@@ -115,7 +119,11 @@ function heal() {
 
 self.addEventListener('message', function (event) {
   if (event.data === 'zk-take-over') self.skipWaiting();  // a page's "reload" of the new version
-  else if (event.data === 'zk-version' && event.ports[0]) event.ports[0].postMessage(kCache);
+  else if (event.data === 'zk-version' && event.ports[0]) {
+    // A page that has just started: the page it replaced is gone, and its version may go.
+    event.ports[0].postMessage(kCache);
+    event.waitUntil(tidy());
+  }
 });
 
 // Offline, a page whose file is missing from the cache says so in a line of its own.

@@ -41,6 +41,8 @@
       sw.controller.postMessage('zk-version', [channel.port2]);
     }
     window.addEventListener('pagehide', function () { leaving = true; });
+    // On its way out, unless the page asked to stay (the editor's unsaved level).
+    window.addEventListener('beforeunload', function (e) { if (!e.defaultPrevented) leaving = true; });
     sw.addEventListener('message', function (e) {
       if (e.data === 'zk-which-version' && e.ports[0]) e.ports[0].postMessage(asked || leaving ? '' : version);
     });
@@ -53,6 +55,7 @@
     window.zkWorker = (window.zkFetched || Promise.resolve()).then(function () {
       return sw.register('sw.js');
     }).then(function (reg) {
+      if (!reg) return null;  // a browser that keeps no workers for this page
       function watch(worker) {
         if (!worker) return;
         var check = function () {

@@ -1012,6 +1012,7 @@
         return {};
       },
       zkStarted: function () {
+        if (window.zkState === 'failed') return;
         window.zkState = 'running';
         say('');
         fillLegend();

@@ -470,7 +470,9 @@ async function workerReady(page) {
     await b.page.waitForFunction(() => window.zkExitStatus !== undefined, null, { timeout: 60000 });
     check(await b.page.evaluate(() => window.zkExitStatus) === 124, 'the replay runs to its end');
     const said = await b.page.locator('#shared').textContent();
-    check(/^The replay ends here, after [0-9.]+ s/.test(said), `the page says where the replay ends (${said})`);
+    check(/^The replay has ended, after [0-9.]+ s/.test(said), `the page says where the replay ends (${said})`);
+    const status = await b.page.locator('#status').textContent();
+    check(status === 'The replay has ended. Restart plays it again.', `the line under the screen (${status})`);
     await b.page.screenshot({ path: path.join(outDir, 'replay-ended.png') });
     const replayed = await b.page.evaluate(() => document.getElementById('canvas').toDataURL('image/png').split(',')[1]);
     check(JSON.stringify(await gameFolder(b.page)) === JSON.stringify(await b.page.evaluate(() => {

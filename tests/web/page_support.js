@@ -21,15 +21,17 @@ function which(name) {
 // ---- a tiny static server for the site ------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.svg': 'image/svg+xml', '.json': 'application/json' };
+                '.svg': 'image/svg+xml', '.json': 'application/json', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 // The site is served as a compressing server serves it: the .gz make web writes beside a
-// file, to a browser that takes gzip.
+// file, to a browser that takes gzip. `server.bytes` counts the bytes of the bodies sent,
+// `server.hidden` holds names answered 404, as a site missing them would.
 function serve(root) {
   const server = http.createServer((req, res) => {
     const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
     const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
+    if (!file.startsWith(root + path.sep) || server.hidden.has(path.basename(file))) {
+      res.writeHead(file.startsWith(root + path.sep) ? 404 : 403).end();
       return;
     }
     const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
@@ -49,9 +51,12 @@ function serve(root) {
                         'Last-Modified': stamp, 'Cache-Control': 'no-cache' };
       if (gzip) headers['Content-Encoding'] = 'gzip';
       res.writeHead(200, headers);
+      server.bytes += data.length;
       res.end(data);
     });
   });
+  server.bytes = 0;
+  server.hidden = new Set();
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
