@@ -545,37 +545,31 @@
     return 'wait 300\ntap F5\nwait 100\ntype ' + number + '\ntap Return\nwait 300\nshot level.png\n' +
            'tap Escape\nwait 200\n';
   }
-  // A program run headless in a hidden frame of its own, on a second copy of the module: the
-  // folder /run holds the game's pictures and levels and `files`; the running program, its
-  // files and the browser's storage never see it. Resolves to what the run left: {status,
-  // stdout, stderr, outputs (the files it wrote, by name), ms (the machine time it reached)};
-  // the frame goes once the run has ended, so nothing of it is left running.
-  function hiddenRun(name, args, script, files) {
+  function drawnByTheEditor(name, bytes) {
     return new Promise(function (resolve, reject) {
-      if (!moduleParts) return reject(new Error('the program has not loaded'));
       var frame = document.createElement('iframe');
       frame.hidden = true;
       frame.tabIndex = -1;
       frame.setAttribute('aria-hidden', 'true');
       document.body.appendChild(frame);
-      var w = frame.contentWindow, over = false, out = [], said = [];
+      var w = frame.contentWindow, over = false, said = [];
       // The frame's own arrays, so the module there sees nothing of this page's.
       var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
-      var finish = function (result, why) {
+      var finish = function (png, why) {
         if (over) return;
         over = true;
         setTimeout(function () { frame.remove(); });
-        if (result) resolve(result);
-        else reject(new Error(why || said.join(' ')));
+        if (png) resolve(png);
+        else reject(new Error(name + ' could not be drawn: ' + (why || said.join(' '))));
       };
-      var given = {};
-      Object.keys(files).forEach(function (n) { given[n] = own(files[n]); });
+      var files = {};
+      files[name] = own(bytes);
       w.Module = {
-        thisProgram: name,
-        arguments: ['--headless', '/zk-script.txt'].concat(args),
-        zkScript: script,
-        zkRunFiles: given,
-        print: function (line) { out.push(line); },
+        thisProgram: 'zkedit',
+        arguments: ['--headless', '/zk-script.txt'],
+        zkScript: pictureScript(name.slice(8)),
+        zkRunFiles: files,
+        print: function () {},
         printErr: function (line) { said.push(line); },
         getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
         instantiateWasm: function (imports, success) {
@@ -584,10 +578,9 @@
           }).catch(function (e) { finish(null, e.message); });
           return {};
         },
-        onExit: function (status) {
-          var m = w.Module;
-          finish({status: status, stdout: out, stderr: said, outputs: m.zkOutputFiles ? m.zkOutputFiles() : {},
-                  ms: m._zk_web_machine_ms ? m._zk_web_machine_ms() : 0});
+        onExit: function () {
+          var out = w.Module.zkOutputFiles ? w.Module.zkOutputFiles()['level.png'] : null;
+          finish(out && new Uint8Array(out));
         },
         onAbort: function (what) { finish(null, String(what)); },
       };
@@ -595,75 +588,6 @@
       s.textContent = moduleParts.glue;
       frame.contentDocument.body.appendChild(s);
     });
-  }
-  function drawnByTheEditor(name, bytes) {
-    var files = {};
-    files[name] = bytes;
-    return hiddenRun('zkedit', [], pictureScript(name.slice(8)), files).then(function (run) {
-      var png = run.outputs['level.png'];
-      if (!png) throw new Error(run.stderr.join(' '));
-      return new Uint8Array(png);
-    }).catch(function (e) {
-      throw new Error(name + ' could not be drawn: ' + e.message);
-    });
-  }
-
-  // ---- a shared level tried before it is kept ------------------------------------------
-  // An uploaded or linked level is played in a hidden run first, as a player would play it
-  // (Enter at the title menu, then a minute of the level, with the player's zkrent.cfg), and
-  // what a player would meet is said before it is kept: a run-time error and when, or a level
-  // that never ends. The answer is "" when the minute passed (or the game ended) as usual.
-  var kTrialStart = 1000, kTrialPlay = 60000;
-  var runTimeErrors = {200: 'a division by zero', 202: 'the stack is full', 203: 'too many shots for the memory',
-                       204: 'a pointer gone wrong', 205: 'a number too large', 207: 'a number out of range'};
-  function tryLevel(name, bytes) {
-    if (bytes.length === 14)
-      return Promise.resolve({text: 'This level has no enemies: it never ends by itself; Esc ends it',
-                              mark: 'never ends by itself'});
-    var files = {};
-    files[name] = bytes;
-    var settings = '/game/zkrent.cfg';
-    if (window.Module && Module.FS && Module.FS.analyzePath(settings).exists) files['zkrent.cfg'] = Module.FS.readFile(settings);
-    var script = 'wait ' + kTrialStart + '\ntap Return\nwait ' + kTrialPlay + '\n';
-    // One hidden run at a time, the levels' pictures included.
-    var trial = pictureTurn = pictureTurn.catch(function () {}).then(function () {
-      return hiddenRun('zkgame', ['--level', '/run/' + name], script, files);
-    });
-    return trial.then(function (run) {
-      var m = null;
-      run.stdout.concat(run.stderr).forEach(function (line) { m = m || /Run-time error (\d+)/.exec(line); });
-      if (!m && (run.status === 0 || run.status === 124)) return {text: '', mark: ''};
-      var after = ' after ' + Math.max(0, (run.ms - kTrialStart) / 1000).toFixed(1) + ' s of play';
-      if (!m) return {text: 'This level ends the game with exit code ' + run.status + after, mark: 'ends with exit code ' + run.status};
-      var why = runTimeErrors[+m[1]];
-      return {text: 'This level ends the game with run-time error ' + m[1] + after + (why ? ' (' + why + ')' : ''),
-              mark: 'ends with run-time error ' + m[1]};
-    }, function (e) {
-      console.warn(name + ' could not be tried: ' + e.message);
-      return {text: '', mark: ''};
-    });
-  }
-  window.zkTryLevel = tryLevel;
-  // The levels kept after a warning, marked in the list as long as their bytes stay the same
-  // (remembered in the browser, beside the files).
-  function fnv(bytes) {
-    var h = 0x811c9dc5;
-    for (var i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
-    return h.toString(16) + ':' + bytes.length;
-  }
-  function trialMarks() {
-    try { return JSON.parse(localStorage.getItem('zk-trials') || '{}') || {}; } catch (e) { return {}; }
-  }
-  window.zkMarkLevel = function (name, bytes, mark) {
-    var marks = trialMarks();
-    if (mark) marks[name] = {hash: fnv(bytes), mark: mark};
-    else delete marks[name];
-    try { localStorage.setItem('zk-trials', JSON.stringify(marks)); } catch (e) {}
-    fillFiles();
-  };
-  function markOf(name) {
-    var m = trialMarks()[name];
-    return m && m.hash === fnv(Module.FS.readFile('/game/' + name)) ? m.mark : '';
   }
   function markChosen() {
     Array.prototype.forEach.call(pictureBox.children, function (f) {
@@ -721,6 +645,115 @@
     var key = Object.keys(pictures).filter(function (k) { return k.split(' ')[0] === name; })[0];
     return key ? pictures[key].png.then(base64) : Promise.resolve(null);
   };
+
+  // ---- a shared level tried before it is kept ------------------------------------------
+  // A program run headless in a hidden frame of its own, on a second copy of the module: the
+  // folder /run holds the game's pictures and levels and `files`; the running program, its
+  // files and the browser's storage never see it. Resolves to what the run left: {status,
+  // stdout, stderr, outputs (the files it wrote, by name), ms (the machine time it reached)};
+  // the frame goes once the run has ended, so nothing of it is left running.
+  function hiddenRun(name, args, script, files) {
+    return new Promise(function (resolve, reject) {
+      if (!moduleParts) return reject(new Error('the program has not loaded'));
+      var frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute('aria-hidden', 'true');
+      document.body.appendChild(frame);
+      var w = frame.contentWindow, over = false, out = [], said = [];
+      // The frame's own arrays, so the module there sees nothing of this page's.
+      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
+      var finish = function (result, why) {
+        if (over) return;
+        over = true;
+        setTimeout(function () { frame.remove(); });
+        if (result) resolve(result);
+        else reject(new Error(why || said.join(' ')));
+      };
+      var given = {};
+      Object.keys(files).forEach(function (n) { given[n] = own(files[n]); });
+      w.Module = {
+        thisProgram: name,
+        arguments: ['--headless', '/zk-script.txt'].concat(args),
+        zkScript: script,
+        zkRunFiles: given,
+        print: function (line) { out.push(line); },
+        printErr: function (line) { said.push(line); },
+        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
+        instantiateWasm: function (imports, success) {
+          moduleParts.code.then(function (code) {
+            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
+          }).catch(function (e) { finish(null, e.message); });
+          return {};
+        },
+        onExit: function (status) {
+          var m = w.Module;
+          finish({status: status, stdout: out, stderr: said, outputs: m.zkOutputFiles ? m.zkOutputFiles() : {},
+                  ms: m._zk_web_machine_ms ? m._zk_web_machine_ms() : 0});
+        },
+        onAbort: function (what) { finish(null, String(what)); },
+      };
+      var s = frame.contentDocument.createElement('script');
+      s.textContent = moduleParts.glue;
+      frame.contentDocument.body.appendChild(s);
+    });
+  }
+  // An uploaded or linked level is played in a hidden run first, as a player would play it
+  // (Enter at the title menu, then a minute of the level, with the player's zkrent.cfg), and
+  // what a player would meet is said before it is kept: a run-time error and when, or a level
+  // that never ends. The answer is "" when the minute passed (or the game ended) as usual.
+  var kTrialStart = 1000, kTrialPlay = 60000;
+  var runTimeErrors = {200: 'a division by zero', 202: 'the stack is full', 203: 'too many shots for the memory',
+                       204: 'a pointer gone wrong', 205: 'a number too large', 207: 'a number out of range'};
+  function tryLevel(name, bytes) {
+    if (bytes.length === 14)
+      return Promise.resolve({text: 'This level has no enemies: it never ends by itself; Esc ends it',
+                              mark: 'never ends by itself'});
+    var files = {};
+    files[name] = bytes;
+    var settings = '/game/zkrent.cfg';
+    if (window.Module && Module.FS && Module.FS.analyzePath(settings).exists) files['zkrent.cfg'] = Module.FS.readFile(settings);
+    var script = 'wait ' + kTrialStart + '\ntap Return\nwait ' + kTrialPlay + '\n';
+    // One hidden run at a time, the levels' pictures included.
+    var trial = pictureTurn = pictureTurn.catch(function () {}).then(function () {
+      return hiddenRun('zkgame', ['--level', '/run/' + name], script, files);
+    });
+    return trial.then(function (run) {
+      var m = null;
+      run.stdout.concat(run.stderr).forEach(function (line) { m = m || /Run-time error (\d+)/.exec(line); });
+      if (!m && (run.status === 0 || run.status === 124)) return {text: '', mark: ''};
+      var after = ' after ' + Math.max(0, (run.ms - kTrialStart) / 1000).toFixed(1) + ' s of play';
+      if (!m) return {text: 'This level ends the game with exit code ' + run.status + after, mark: 'ends with exit code ' + run.status};
+      var why = runTimeErrors[+m[1]];
+      return {text: 'This level ends the game with run-time error ' + m[1] + after + (why ? ' (' + why + ')' : ''),
+              mark: 'ends with run-time error ' + m[1]};
+    }, function (e) {
+      console.warn(name + ' could not be tried: ' + e.message);
+      return {text: '', mark: ''};
+    });
+  }
+  window.zkTryLevel = tryLevel;
+  // The levels kept after a warning, marked in the list as long as their bytes stay the same
+  // (remembered in the browser, beside the files).
+  function fnv(bytes) {
+    var h = 0x811c9dc5;
+    for (var i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
+    return h.toString(16) + ':' + bytes.length;
+  }
+  function trialMarks() {
+    try { return JSON.parse(localStorage.getItem('zk-trials') || '{}') || {}; } catch (e) { return {}; }
+  }
+  window.zkMarkLevel = function (name, bytes, mark) {
+    var marks = trialMarks();
+    if (mark) marks[name] = {hash: fnv(bytes), mark: mark};
+    else delete marks[name];
+    try { localStorage.setItem('zk-trials', JSON.stringify(marks)); } catch (e) {}
+    fillFiles();
+  };
+  function markOf(name) {
+    var m = trialMarks()[name];
+    return m && m.hash === fnv(Module.FS.readFile('/game/' + name)) ? m.mark : '';
+  }
   document.getElementById('download').addEventListener('click', function () {
     var name = fileList.value;
     if (!name) return;
