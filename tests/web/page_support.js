@@ -1,11 +1,14 @@
 // What the browser tests and the page's benchmark share: finding a program on PATH and the
 // browser (or a skip), a small static server for the built site (sending the .gz beside a file
-// to a browser that takes gzip, as a compressing server does), the CPU time of the Chromium
-// processes started here, and the tests' runner (check, test, until, finish).
+// to a browser that takes gzip, as a compressing server does), copies and new builds of the
+// site, the CPU time of the Chromium processes started here, and the tests' runner (check,
+// test, until, finish).
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 
 function which(name) {
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -137,7 +140,7 @@ function browserOrSkip(what, site, builtFile, outDir) {
   return { chromium, chromiumPath };
 }
 
-// ---- the test runner both page tests use --------------------------------------------------
+// ---- the test runner the page tests use --------------------------------------------------
 // A check that fails is counted and said; `test` runs one named case (ZK_WEB_ONLY=<regular
 // expression> runs only the cases whose names match it; some build on the ones before them);
 // `finish` says how many checks failed and ends the process with that outcome.
@@ -178,6 +181,24 @@ async function showPicture1280(page) {
   });
 }
 
+// A copy of the built site (without its compressed copies) in a folder of its own, so that a
+// test can change it or put a new build in its place; and a new build of such a copy: a page
+// file changed, and the worker written again as the build does.
+function copySite(site) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-site-copy-'));
+  for (const f of fs.readdirSync(site))
+    if (!/\.(gz|br)$/.test(f) && fs.statSync(path.join(site, f)).isFile())
+      fs.copyFileSync(path.join(site, f), path.join(folder, f));
+  return folder;
+}
+function newBuild(folder, mark) {
+  const sourceDir = path.resolve(__dirname, '..', '..');
+  fs.appendFileSync(path.join(folder, 'zk.css'), `\n/* ${mark} */\n`);
+  const r = spawnSync(path.join(sourceDir, 'scripts', 'site-worker.sh'),
+                      [folder, path.join(sourceDir, 'web', 'sw.js')], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`site-worker.sh: ${r.stderr}`);
+}
+
 // Polls `probe` until it returns something true, for at most `ms`; returns its last value.
 async function until(probe, ms = 10000) {
   const end = Date.now() + ms;
@@ -187,4 +208,4 @@ async function until(probe, ms = 10000) {
 }
 
 module.exports = { which, browserOrSkip, serve, chromiumTimes, chromiumThreads, showPicture1280, check, test, finish,
-                   until, only };
+                   until, only, copySite, newBuild };

@@ -11,10 +11,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
-const { browserOrSkip, serve, check, test, finish, until } = require('./page_support');
+const { browserOrSkip, serve, check, test, finish, until, copySite, newBuild } = require('./page_support');
 const { chromium, chromiumPath } = browserOrSkip('site pages', site, 'sw.js', outDir);
 
 const launch = (options = {}) => chromium.launchPersistentContext(
@@ -46,21 +45,6 @@ function shotsFillTheMemory() {
   return Buffer.concat([header, ...Array(200).fill(one.subarray(14, 26))]);
 }
 const playLink = (play) => b64url(zlib.gzipSync(Buffer.from(JSON.stringify(play))));
-// A copy of the site without its compressed copies, which a test may change.
-function copySite() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-site-copy-'));
-  for (const f of fs.readdirSync(site))
-    if (!/\.(gz|br)$/.test(f) && fs.statSync(path.join(site, f)).isFile())
-      fs.copyFileSync(path.join(site, f), path.join(folder, f));
-  return folder;
-}
-const sourceDir = path.resolve(__dirname, '..', '..');
-function newBuild(folder, mark) {
-  fs.appendFileSync(path.join(folder, 'zk.css'), `\n/* ${mark} */\n`);
-  const r = spawnSync(path.join(sourceDir, 'scripts', 'site-worker.sh'),
-                      [folder, path.join(sourceDir, 'web', 'sw.js')], { encoding: 'utf8' });
-  if (r.status !== 0) throw new Error(`site-worker.sh: ${r.stderr}`);
-}
 // How many files of the site the worker's caches hold, each, and how many it keeps at once
 // (all but the app's icons, kept when the browser installs the app).
 const siteFiles = (folder) => fs.readdirSync(folder).filter((f) => !/\.(gz|br)$/.test(f) && f !== 'sw.js' &&
@@ -199,7 +183,7 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
     check(await restarts(), 'Restart starts the game again');
     await context.close();
     // A .wasm cut short: the file named, no compiler's words.
-    const folder = copySite();
+    const folder = copySite(site);
     const wasm = path.join(folder, 'zkpages.wasm');
     fs.truncateSync(wasm, fs.statSync(wasm).size - 1000);
     fs.writeFileSync(path.join(folder, 'zk-sizes.json'), '{}');
@@ -247,7 +231,7 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
   });
 
   await test('Update.TwoTabsBothEndOnTheNewVersion', async () => {
-    const folder = copySite();
+    const folder = copySite(site);
     const copy = await serve(folder);
     const at = `http://127.0.0.1:${copy.address().port}/zkgame.html`;
     const context = await launch();
