@@ -41,6 +41,7 @@
       sw.controller.postMessage('zk-version', [channel.port2]);
     }
     window.addEventListener('pagehide', function () { leaving = true; });
+    window.addEventListener('pageshow', function () { leaving = false; });  // back from the history
     // On its way out, unless the page asked to stay (the editor's unsaved level).
     window.addEventListener('beforeunload', function (e) { if (!e.defaultPrevented) leaving = true; });
     sw.addEventListener('message', function (e) {

@@ -5,13 +5,15 @@
 # the rest of the suite; each reports a skip where the browser tools are missing.
 add_test(NAME WebPages.Site
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web build)
-set_tests_properties(WebPages.Site PROPERTIES FIXTURES_SETUP zk_web_site TIMEOUT 900
+set_tests_properties(WebPages.Site PROPERTIES FIXTURES_SETUP zk_web_site TIMEOUT 900 PROCESSORS 2
                      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 function(zk_web_test name script cases)
   add_test(NAME WebPages.${name}
            COMMAND ${CMAKE_COMMAND} -E env ZK_WEB_ONLY=${cases} ZK_WEB_BUILT=1
                    ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/web ${script})
-  set_tests_properties(WebPages.${name} PROPERTIES FIXTURES_REQUIRED zk_web_site TIMEOUT 600
+  # A browser is a renderer, a GPU process and the browser's own: two cores' worth, so that
+  # `ctest -j N` leaves the other tests theirs.
+  set_tests_properties(WebPages.${name} PROPERTIES FIXTURES_REQUIRED zk_web_site TIMEOUT 600 PROCESSORS 2
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 # The pages of both programs (web_test.js).
