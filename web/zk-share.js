@@ -441,6 +441,7 @@
         return;
       }
       // Tried first, as a player would meet it; the player may play it anyway.
+      line.textContent = 'Trying the shared level as a player would\u2026';
       (scripted ? Promise.resolve({text: ''}) : tried('zklevel.' + link.n, link.bytes)).then(function (trial) {
         say('');
         if (trial.text && !confirm(trial.text + '. Play it anyway?')) {
