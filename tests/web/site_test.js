@@ -182,22 +182,24 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
     await page.screenshot({ path: path.join(outDir, 'failure-frame.png') });
     check(await restarts(), 'Restart starts the game again');
     await context.close();
-    // A .wasm cut short: the file named, no compiler's words.
-    const folder = copySite(site);
-    const wasm = path.join(folder, 'zkpages.wasm');
-    fs.truncateSync(wasm, fs.statSync(wasm).size - 1000);
-    fs.writeFileSync(path.join(folder, 'zk-sizes.json'), '{}');
-    const cut = await serve(folder);
-    const c2 = await launch({ serviceWorkers: 'block' });
-    const p2 = await opened(c2);
-    await p2.goto(`http://127.0.0.1:${cut.address().port}/zkgame.html`);
-    await p2.waitForFunction(() => window.zkState === 'failed', null, { timeout: 30000 });
-    const cutSaid = await p2.locator('#status').textContent();
-    check(cutSaid === 'This site is incomplete: zkpages.wasm is damaged on the server. Restart starts it again.',
-          `a cut .wasm: ${cutSaid}`);
-    await c2.close();
-    cut.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    // The module's code or glue cut short (the build's sizes gone too): the file named, no
+    // compiler's words.
+    for (const file of ['zkpages.wasm', 'zkpages.js']) {
+      const folder = copySite(site);
+      fs.truncateSync(path.join(folder, file), fs.statSync(path.join(folder, file)).size - 1000);
+      fs.writeFileSync(path.join(folder, 'zk-sizes.json'), '{}');
+      const cut = await serve(folder);
+      const c2 = await launch({ serviceWorkers: 'block' });
+      const p2 = await opened(c2);
+      await p2.goto(`http://127.0.0.1:${cut.address().port}/zkgame.html`);
+      await p2.waitForFunction(() => window.zkState === 'failed', null, { timeout: 30000 }).catch(() => {});
+      const cutSaid = await p2.locator('#status').textContent();
+      check(cutSaid === `This site is incomplete: ${file} is damaged on the server. Restart starts it again.`,
+            `${file} cut short: ${cutSaid}`);
+      await c2.close();
+      cut.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
     errors.length = 0;
   });
 
