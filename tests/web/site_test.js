@@ -292,6 +292,11 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
       await started(page, `${base}${program}.html?touch`);
       const sizes = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
       check(sizes[0] <= sizes[1], `${program}: ${sizes[0]} px wide in ${sizes[1]}`);
+      // What a phone shows of the page: its title, description and home-screen icon.
+      const head = await page.evaluate(async () => [document.title, !!document.querySelector('meta[name=description]'),
+        (await fetch(document.querySelector('link[rel=apple-touch-icon]').href)).ok]);
+      check(head[0] === (program === 'zkgame' ? 'Zarvo Krenith' : 'Zarvo Krenith level editor') && head[1] && head[2],
+            `${program}: the title "${head[0]}", a description and a home-screen icon`);
       await page.screenshot({ path: path.join(outDir, `landscape-${program}.png`) });
       await context.close();
     }
