@@ -229,6 +229,12 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
     check(said === 'The offline copy of this site is incomplete (zkpages.data is missing): it will be repaired at the next visit online. Restart starts it again.',
           `offline, a file missing: ${said}`);
     await page.screenshot({ path: path.join(outDir, 'offline-incomplete.png') });
+    // ...and a page itself missing, in the worker's own line instead of the browser's error page.
+    await page.evaluate(() => caches.keys().then((n) => caches.open(n[0])).then((c) => c.delete('zkedit.html')));
+    await page.goto(`${base}zkedit.html`).catch(() => {});
+    const page2 = await page.locator('body').textContent().catch(() => '');
+    check(page2 === 'The offline copy of this site is incomplete: it will be repaired at the next visit online.',
+          `offline, the page itself missing: ${page2}`);
     await context.close();
   });
 
