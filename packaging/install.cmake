@@ -32,7 +32,7 @@ if(TARGET zkart)
                      COMMENT "Drawing the desktop icons")
   add_custom_target(zk_icons ALL DEPENDS ${zk_out}/icons/.stamp)
   install(DIRECTORY ${zk_out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
-          FILES_MATCHING PATTERN "*.png")
+          FILES_MATCHING PATTERN "*.png" PATTERN "web" EXCLUDE)
 endif()
 
 # Manual pages and the Debian changelog go compressed, as Debian keeps them (gzip -n: the

@@ -100,8 +100,9 @@ struct ArtSet {
 void WriteContactSheet(const std::string& path, const ArtSet& set);
 
 // ---- icons (icons.cpp) ----------------------------------------------------------------
-// The hicolor icon sizes, and the icons of both programs as OUT/<n>x<n>/apps/<name>.png.
-extern const int IconSizes[8];
+// The hicolor icon sizes, and the icons of both programs as OUT/<n>x<n>/apps/<name>.png; the
+// web pages' maskable and home-screen icons of the game in OUT/web.
+extern const int IconSizes[10];
 constexpr const char* IconGameName = "org.zarvo_krenith.zkgame";
 constexpr const char* IconEditorName = "org.zarvo_krenith.zkedit";
 void WriteIcons(const std::string& out, const ArtSet& set);

@@ -52,8 +52,22 @@ std::vector<Rgba> Design(const ArtSet& a, bool editor) {
 
 }  // namespace
 
-extern const int IconSizes[8];
-const int IconSizes[8] = {16, 22, 24, 32, 48, 64, 128, 256};
+const int IconSizes[10] = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+
+namespace {
+// The game's design at `k` times on a whole square of night sky of `side`, centred: for the
+// pages' icons that the system crops (a maskable icon keeps to the middle 80 % circle) or
+// shows without transparency (a phone's home screen).
+void WriteFilledIcon(const std::string& path, const std::vector<Rgba>& design, int side, int k) {
+  std::vector<Rgba> icon(static_cast<size_t>(side) * side, kSky);
+  int offset = (side - kDesign * k) / 2;
+  for (int y = 0; y < kDesign * k; ++y)
+    for (int x = 0; x < kDesign * k; ++x)
+      icon[static_cast<size_t>(offset + y) * side + offset + x] =
+          design[static_cast<size_t>(y / k) * kDesign + x / k];
+  WritePngRows(path, side, side, true, reinterpret_cast<const uint8_t*>(icon.data()));
+}
+}  // namespace
 
 void WriteIcons(const std::string& out, const ArtSet& a) {
   if (a.Enemy.Width > kDesign || a.Enemy.Height > kDesign - 4)
@@ -73,6 +87,12 @@ void WriteIcons(const std::string& out, const ArtSet& a) {
                    true, reinterpret_cast<const uint8_t*>(icon.data()));
     }
   }
+  // The web pages' own: a maskable 512 (the design within the safe circle) and the 180 a
+  // phone puts on its home screen, both opaque.
+  std::filesystem::create_directories(out + "/web");
+  std::vector<Rgba> game = Design(a, false);
+  WriteFilledIcon(out + "/web/zk-icon-maskable-512.png", game, 512, 18);
+  WriteFilledIcon(out + "/web/zk-icon-180.png", game, 180, 10);
 }
 
 }  // namespace art

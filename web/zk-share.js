@@ -64,6 +64,13 @@
   function check(name, bytes) {
     return window.zkCheckUpload ? window.zkCheckUpload(name, bytes) : '';
   }
+  // What a player would meet in the level, tried in a hidden run: {text, mark}; text "" when
+  // nothing is wrong.
+  function tried(name, bytes) {
+    if (!window.zkTryLevel) return Promise.resolve({text: '', mark: ''});
+    say('Trying the level as a player would\u2026');
+    return window.zkTryLevel(name, bytes);
+  }
   function exists(name) { return Module.FS.analyzePath('/game/' + name).exists; }
   function freeNumber() {
     var levels = names().levels;
@@ -76,8 +83,10 @@
     try { history.replaceState(null, '', location.pathname + location.search); } catch (e) {}
   }
 
-  // Read by the module once it is there; here only whether the address carries a level.
-  var link = /(?:^#|&)level=/.test(location.hash);
+  // One start a page: a play in the link wins over a level in it, which is then left aside.
+  // The level is read by the module once it is there; here only whether the address carries one.
+  var replayFragment = /(?:^#|&)replay=([^&]*)/.exec(location.hash);
+  var link = !replayFragment && /(?:^#|&)level=/.test(location.hash);
   if (!window.Module) return;
   // A scripted run of the editor takes no links; the game's plays the linked level too, so
   // that a script can show what the link plays.
@@ -86,7 +95,7 @@
   // A link opened over this very page changes only the fragment: the page starts again to
   // take it.
   window.addEventListener('hashchange', function () {
-    if (/(^#|&)level=/.test(location.hash)) location.reload();
+    if (/(^#|&)(level|replay)=/.test(location.hash)) location.reload();
   });
 
   // ---- the editor: Copy link, and keeping a shared level ------------------------------
@@ -143,19 +152,23 @@
       say('This link\'s level cannot be used: ' + no + '.', true);
       return Promise.resolve(null);
     }
-    if (exists(name)) {
-      if (!confirm(name + ' is already in this browser. Replace it with the shared level?')) {
-        var k = freeNumber();
-        name = k >= 0 && confirm('Keep the shared level as ' + levelName(k) + '?') ? levelName(k) : null;
+    return tried(name, shared.bytes).then(function (trial) {
+      var warning = trial.text ? trial.text + '. ' : '';
+      if (exists(name)) {
+        if (!confirm(warning + name + ' is already in this browser. Replace it with the shared level?')) {
+          var k = freeNumber();
+          name = k >= 0 && confirm(warning + 'Keep the shared level as ' + levelName(k) + '?') ? levelName(k) : null;
+        }
+      } else if (!confirm(warning + 'Keep the shared level as ' + name + (warning ? ' anyway?' : '?'))) {
+        name = null;
       }
-    } else if (!confirm('Keep the shared level as ' + name + '?')) {
-      name = null;
-    }
-    if (!name) {
-      say('The shared level is not kept.');
-      return Promise.resolve(null);
-    }
-    return keepBytes(name, shared.bytes, 'The shared level is ' + name + ' now: open it with F5.');
+      if (!name) {
+        say('The shared level is not kept' + (warning ? ': ' + trial.text.charAt(0).toLowerCase() + trial.text.slice(1) : '') + '.');
+        return null;
+      }
+      return keepBytes(name, shared.bytes, 'The shared level is ' + name + ' now: open it with F5.' +
+                                           (warning ? ' ' + warning : ''), trial.mark);
+    });
   }
 
   // ---- Upload: a level's number chosen ------------------------------------------------
@@ -184,12 +197,13 @@
     if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + names().levels.highest + ').', true);
     return n;
   }
-  function keepBytes(name, bytes, done) {
+  function keepBytes(name, bytes, done, mark) {
     Module.FS.writeFile('/game/' + name, bytes);
+    if (window.zkMarkLevel) window.zkMarkLevel(name, bytes, mark || '');
     return new Promise(function (resolve) {
       Module.zkKeepFiles(function (problem) {
         if (problem != null) say(name + ' is in this page only: the browser keeps no files here; use Download to keep it.', true);
-        else say(done);
+        else say(done, !!mark);
         var list = document.getElementById('files');
         if (list && list.querySelector('option[value="' + name + '"]')) list.value = name;
         resolve(name);
@@ -226,9 +240,16 @@
         n = other;
         name = levelName(n);
       }
-      return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
-                                    ' is in the browser now' + (editor ? ': open it with F5.' : '.'))
-        .then(function () { return true; });
+      return tried(name, bytes).then(function (trial) {
+        if (trial.text && !confirm(trial.text + '. Keep ' + name + ' anyway?')) {
+          say(name + ' is not taken: ' + trial.text.charAt(0).toLowerCase() + trial.text.slice(1) + '.');
+          return false;
+        }
+        return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
+                                      ' is in the browser now' + (editor ? ': open it with F5.' : '.') +
+                                      (trial.text ? ' ' + trial.text + '.' : ''), trial.mark)
+          .then(function () { return true; });
+      });
     };
   }
 
@@ -274,7 +295,7 @@
       var bytes = Module.FS.readFile('/game/' + m[1]);
       if (!shipped.exists || !same(bytes, Module.FS.readFile('/assets/' + m[1]))) files[m[1]] = b64(bytes);
     });
-    var json = new TextEncoder().encode(JSON.stringify({recording: text, files: files}));
+    var json = new TextEncoder().encode(JSON.stringify({program: program, recording: text, files: files}));
     return gzip(json).then(function (packed) {
       return location.origin + location.pathname + '#replay=' + encode(packed);
     });
@@ -284,7 +305,15 @@
     if (!packed) return Promise.reject(new Error('it is not written as a play link writes it (cut short?)'));
     return gzip(packed, 'in').then(function (json) {
       var play = JSON.parse(new TextDecoder().decode(json));
-      if (typeof play.recording !== 'string' || typeof play.files !== 'object') throw new Error('it holds no recording');
+      if (!play || typeof play.recording !== 'string' || !/^\s*wait\s/m.test(play.recording))
+        throw new Error('it holds no recording');
+      if (!play.files || typeof play.files !== 'object') play.files = {};
+      // Links made before plays named their program are the game's.
+      var of = play.program || 'zkgame';
+      if (of !== program)
+        throw new Error(of === 'zkedit' ? 'it is a play of the level editor: open it on the editor\'s page (zkedit.html)'
+                        : of === 'zkgame' ? 'it is a play of the game: open it on the game\'s page (zkgame.html)'
+                        : 'it is a play of a program these pages do not have');
       Object.keys(play.files).forEach(function (name) {
         play.files[name] = unb64(play.files[name]);
       });
@@ -305,10 +334,10 @@
     return line;
   }
 
-  var replayFragment = /(?:^#|&)replay=([^&]*)/.exec(location.hash);
+  var recordingNow = new URLSearchParams(location.search).has('record');
+  var rec = null;
   if (!editor && !scripted && !replayFragment) {
-    var recordingNow = new URLSearchParams(location.search).has('record');
-    var rec = document.createElement('button');
+    rec = document.createElement('button');
     rec.id = 'record';
     rec.type = 'button';
     rec.textContent = recordingNow ? 'Stop recording' : 'Record';
@@ -325,38 +354,39 @@
       window.zkStopped = true;
       Module._zk_web_close();
     });
-    if (recordingNow) {
-      var exited = Module.onExit;
-      Module.onExit = function (status) {
-        if (exited) exited.apply(this, arguments);
-        rec.disabled = true;
-        if (!window.zkRecording) return;
-        replayLink(window.zkRecording).then(function (url) {
-          window.zkReplayLink = url;
-          var line = linkLine();
-          line.textContent = 'The play is recorded (' + playLength(window.zkRecording) + ' s): ';
-          var box = document.createElement('input');
-          box.value = url;
-          box.readOnly = true;
-          box.size = 40;
-          var copyIt = document.createElement('button');
-          copyIt.type = 'button';
-          copyIt.textContent = 'Copy link';
-          copyIt.addEventListener('click', function () {
-            box.select();
-            if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function () {});
-          });
-          line.appendChild(box);
-          line.appendChild(copyIt);
-        }, function (e) {
-          linkLine().textContent = 'The play cannot be made into a link: ' + e.message + '.';
+  }
+  // A recorded session of either program becomes a link when it ends.
+  if (recordingNow && !scripted && !replayFragment) {
+    var exited = Module.onExit;
+    Module.onExit = function (status) {
+      if (exited) exited.apply(this, arguments);
+      if (rec) rec.disabled = true;
+      if (!window.zkRecording) return;
+      replayLink(window.zkRecording).then(function (url) {
+        window.zkReplayLink = url;
+        var line = linkLine();
+        line.textContent = 'The play is recorded (' + playLength(window.zkRecording) + ' s): ';
+        var box = document.createElement('input');
+        box.value = url;
+        box.readOnly = true;
+        box.size = 40;
+        var copyIt = document.createElement('button');
+        copyIt.type = 'button';
+        copyIt.textContent = 'Copy link';
+        copyIt.addEventListener('click', function () {
+          box.select();
+          if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function () {});
         });
-      };
-    }
+        line.appendChild(box);
+        line.appendChild(copyIt);
+      }, function (e) {
+        linkLine().textContent = 'The play cannot be made into a link: ' + e.message + '.';
+      });
+    };
   }
 
   // Opening a play's link: the program starts once the link is read, in a folder of its own.
-  if (!editor && replayFragment) {
+  if (replayFragment && !scripted) {
     var shownLine = linkLine();
     shownLine.textContent = 'Reading the shared play\u2026';
     var play = readReplay(replayFragment[1]);
@@ -388,9 +418,14 @@
           var exited = Module.onExit;
           Module.onExit = function (status) {
             if (exited) exited.apply(this, arguments);
-            if (status === 124)
-              shownLine.textContent = 'The replay ends here, after ' + window.zkReplayLength +
+            // The recording ran out: the play ends there, which is no failure of the program's.
+            if (status === 124) {
+              shownLine.textContent = 'The replay has ended, after ' + window.zkReplayLength +
                                       ' s: this is the last moment of the play.';
+              document.getElementById('status').textContent = 'The replay has ended. Restart plays it again.';
+            } else {
+              shownLine.textContent = 'The replay has ended: the program ended itself during the play.';
+            }
           };
           Module.callMain(['--gamedir', '/replay', '--replay', '/zk-replay.txt']);
         }, function (e) {
@@ -422,15 +457,31 @@
       if (no) {
         line.textContent = 'This link\'s level cannot be played: ' + no + '.';
         line.className = 'problem';
-      } else {
-        Module.FS.mkdir('/shared');
-        Module.FS.writeFile('/shared/' + shared.name, shared.bytes);
-        args.push('--level', '/shared/' + shared.name);
-        line.textContent = 'Playing the shared level (' + shared.name + ') on its own: your levels are left as they are.';
-        line.className = '';
+        window.zkSharedPlayed = false;
+        Module.callMain(args);
+        return;
       }
-      window.zkSharedPlayed = !no;
-      Module.callMain(args);
+      // Tried first, as a player would meet it; the player may play it anyway.
+      line.textContent = 'Trying the shared level as a player would\u2026';
+      (scripted ? Promise.resolve({text: ''}) : tried(shared.name, shared.bytes)).then(function (trial) {
+        say('');
+        if (trial.text && !confirm(trial.text + '. Play it anyway?')) {
+          line.textContent = 'The shared level is not played: ' + trial.text.charAt(0).toLowerCase() +
+                             trial.text.slice(1) + '.';
+          line.className = 'problem';
+          window.zkSharedPlayed = false;
+        } else {
+          Module.FS.mkdir('/shared');
+          Module.FS.writeFile('/shared/' + shared.name, shared.bytes);
+          args.push('--level', '/shared/' + shared.name);
+          line.textContent = 'Playing the shared level (' + shared.name + ') on its own: your levels are left as they are.' +
+                             (trial.text ? ' ' + trial.text + '.' : '');
+          line.className = trial.text ? 'problem' : '';
+          window.zkSharedPlayed = true;
+        }
+        Module.callMain(args);
+      });
+      return;
     };
   }
 })();

@@ -369,7 +369,7 @@
     padsSeen = {};
   }
   function pollPads() {
-    if (!padsConnected || window.zkState === 'ended') {
+    if (!padsConnected || window.zkState === 'ended' || window.zkState === 'failed') {
       polling = false;
       releasePads();
       return;
@@ -456,7 +456,9 @@
     gameFolderFiles().forEach(function (n) {
       var facts = fileFacts(n, Module.FS.stat('/game/' + n).size);
       var what = facts.kind === 'settings' ? 'settings' : 'level ' + facts.number + ', ' + facts.enemies + ' enemies';
-      fileList.appendChild(el('option', {value: n}, n + ' (' + what + ')'));
+      var mark = facts.kind === 'settings' ? '' : markOf(n);
+      fileList.appendChild(el('option', mark ? {value: n, 'class': 'warned'} : {value: n},
+                              n + ' (' + what + ')' + (mark ? ' \u26a0 ' + mark : '')));
     });
     if (keep && fileList.querySelector('option[value="' + keep + '"]')) fileList.value = keep;
     showPictures();
@@ -547,6 +549,116 @@
     var key = Object.keys(pictures).filter(function (k) { return k.split(' ')[0] === name; })[0];
     return key ? pictures[key].png.then(base64) : Promise.resolve(null);
   };
+
+  // ---- a shared level tried before it is kept ------------------------------------------
+  // A program run headless in a hidden frame of its own, on a second copy of the module: the
+  // folder /run holds the game's pictures and levels and `files`; the running program, its
+  // files and the browser's storage never see it. Resolves to what the run left: {status,
+  // stdout, stderr, outputs (the files it wrote, by name), ms (the machine time it reached)};
+  // the frame goes once the run has ended, so nothing of it is left running.
+  function hiddenRun(name, args, script, files) {
+    return new Promise(function (resolve, reject) {
+      if (!moduleParts) return reject(new Error('the program has not loaded'));
+      var frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute('aria-hidden', 'true');
+      document.body.appendChild(frame);
+      var w = frame.contentWindow, over = false, out = [], said = [];
+      // The frame's own arrays, so the module there sees nothing of this page's.
+      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
+      var finish = function (result, why) {
+        if (over) return;
+        over = true;
+        setTimeout(function () { frame.remove(); });
+        if (result) resolve(result);
+        else reject(new Error(why || said.join(' ')));
+      };
+      var given = {};
+      Object.keys(files).forEach(function (n) { given[n] = own(files[n]); });
+      w.Module = {
+        thisProgram: name,
+        arguments: ['--headless', '/zk-script.txt'].concat(args),
+        zkScript: script,
+        zkRunFiles: given,
+        print: function (line) { out.push(line); },
+        printErr: function (line) { said.push(line); },
+        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
+        instantiateWasm: function (imports, success) {
+          moduleParts.code.then(function (code) {
+            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
+          }).catch(function (e) { finish(null, e.message); });
+          return {};
+        },
+        onExit: function (status) {
+          var m = w.Module;
+          finish({status: status, stdout: out, stderr: said, outputs: m.zkOutputFiles ? m.zkOutputFiles() : {},
+                  ms: m._zk_web_machine_ms ? m._zk_web_machine_ms() : 0});
+        },
+        onAbort: function (what) { finish(null, String(what)); },
+      };
+      var s = frame.contentDocument.createElement('script');
+      s.textContent = moduleParts.glue;
+      frame.contentDocument.body.appendChild(s);
+    });
+  }
+  // An uploaded or linked level is played in a hidden run first, as a player would play it
+  // (Enter at the title menu, then a minute of the level, with the player's zkrent.cfg), and
+  // what a player would meet is said before it is kept: a run-time error and when, or a level
+  // that never ends. The answer is "" when the minute passed (or the game ended) as usual.
+  var kTrialStart = 1000, kTrialPlay = 60000;
+  var runTimeErrors = {200: 'a division by zero', 202: 'the stack is full', 203: 'too many shots for the memory',
+                       204: 'a pointer gone wrong', 205: 'a number too large', 207: 'a number out of range'};
+  function tryLevel(name, bytes) {
+    if (fileFacts(name, bytes.length).enemies === 0)
+      return Promise.resolve({text: 'This level has no enemies: it never ends by itself; Esc ends it',
+                              mark: 'never ends by itself'});
+    var files = {};
+    files[name] = bytes;
+    var settingsFile = (described() || {}).settingsFile, settings = '/game/' + settingsFile;
+    if (settingsFile && window.Module && Module.FS && Module.FS.analyzePath(settings).exists)
+      files[settingsFile] = Module.FS.readFile(settings);
+    var script = 'wait ' + kTrialStart + '\ntap Return\nwait ' + kTrialPlay + '\n';
+    // One hidden run at a time, the levels' pictures included.
+    var trial = pictureTurn = pictureTurn.catch(function () {}).then(function () {
+      return hiddenRun('zkgame', ['--level', '/run/' + name], script, files);
+    });
+    return trial.then(function (run) {
+      var m = null;
+      run.stdout.concat(run.stderr).forEach(function (line) { m = m || /Run-time error (\d+)/.exec(line); });
+      if (!m && (run.status === 0 || run.status === 124)) return {text: '', mark: ''};
+      var after = ' after ' + Math.max(0, (run.ms - kTrialStart) / 1000).toFixed(1) + ' s of play';
+      if (!m) return {text: 'This level ends the game with exit code ' + run.status + after, mark: 'ends with exit code ' + run.status};
+      var why = runTimeErrors[+m[1]];
+      return {text: 'This level ends the game with run-time error ' + m[1] + after + (why ? ' (' + why + ')' : ''),
+              mark: 'ends with run-time error ' + m[1]};
+    }, function (e) {
+      console.warn(name + ' could not be tried: ' + e.message);
+      return {text: '', mark: ''};
+    });
+  }
+  window.zkTryLevel = tryLevel;
+  // The levels kept after a warning, marked in the list as long as their bytes stay the same
+  // (remembered in the browser, beside the files).
+  function fnv(bytes) {
+    var h = 0x811c9dc5;
+    for (var i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
+    return h.toString(16) + ':' + bytes.length;
+  }
+  function trialMarks() {
+    try { return JSON.parse(localStorage.getItem('zk-trials') || '{}') || {}; } catch (e) { return {}; }
+  }
+  window.zkMarkLevel = function (name, bytes, mark) {
+    var marks = trialMarks();
+    if (mark) marks[name] = {hash: fnv(bytes), mark: mark};
+    else delete marks[name];
+    try { localStorage.setItem('zk-trials', JSON.stringify(marks)); } catch (e) {}
+    fillFiles();
+  };
+  function markOf(name) {
+    var m = trialMarks()[name];
+    return m && m.hash === fnv(Module.FS.readFile('/game/' + name)) ? m.mark : '';
+  }
   document.getElementById('download').addEventListener('click', function () {
     var name = fileList.value;
     if (!name) return;
@@ -673,7 +785,7 @@
 
   // ---- the end of a run ------------------------------------------------------------------
   function ended(status) {
-    if (window.zkState === 'ended') return;
+    if (window.zkState === 'ended' || window.zkState === 'failed') return;
     window.zkState = 'ended';
     window.zkExitStatus = status;
     document.body.classList.add('ended');
@@ -731,9 +843,20 @@
     say(total && got < total ? 'Loading\u2026 ' + kb(got) + ' of ' + kb(total) + ' KB'
                              : 'Starting\u2026');
   }
+  // A file of the site that could not be had, in a player's words: {file, why}.
+  function siteFileProblem(file, why, offline) {
+    var e = new Error(file + ' ' + why);
+    e.zkFile = file;
+    e.zkWhy = why;
+    e.zkOffline = offline || navigator.onLine === false;
+    return e;
+  }
   function fetchCounted(url, slot, size) {
-    return fetch(url).then(function (r) {
-      if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
+    return fetch(url).catch(function () {
+      throw siteFileProblem(url, 'could not be fetched');
+    }).then(function (r) {
+      if (r.headers.get('Zk-Offline')) throw siteFileProblem(url, 'is missing', true);
+      if (!r.ok) throw siteFileProblem(url, r.status === 404 ? 'is missing' : 'could not be fetched (' + r.status + ')');
       // The decoded size from the build, else an uncompressed transfer's length.
       var length = size || (r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0);
       loaded[slot][1] = length;
@@ -742,6 +865,8 @@
       function pump() {
         return reader.read().then(function (step) {
           if (step.done) {
+            // The build wrote every file's size: a file of another size is cut short or not ours.
+            if (size && got !== size) throw siteFileProblem(url, 'is damaged (' + got + ' bytes, not ' + size + ')');
             var out = new Uint8Array(got), at = 0;
             parts.forEach(function (p) { out.set(p, at); at += p.length; });
             loaded[slot] = [got, got];
@@ -760,6 +885,37 @@
     });
   }
 
+  // The page cannot go on: one plain line and a Restart. A file of the site that is missing
+  // or damaged is named; offline, the worker's copy lacked it, which the next visit online
+  // mends.
+  function failed(text) {
+    if (window.zkState === 'failed') return;
+    var wasRunning = window.zkState === 'running';
+    window.zkState = 'failed';
+    // A running program sleeps on and is never woken again: it stops where it stands.
+    if (window.Module) Module.zkStopped = true;
+    document.body.classList.add('ended');
+    say(text + ' Restart starts it again.');
+    if (wasRunning) fillFiles();
+  }
+  function siteIncomplete(e) {
+    if (!e || !e.zkFile) return false;
+    failed(e.zkOffline
+      ? 'The offline copy of this site is incomplete (' + e.zkFile + ' ' + e.zkWhy +
+        '): it will be repaired at the next visit online.'
+      : e.zkWhy === 'could not be fetched' ? e.zkFile + ' could not be fetched: the connection to the site failed.'
+      : 'This site is incomplete: ' + e.zkFile + ' ' + e.zkWhy + ' on the server.');
+    return true;
+  }
+  window.zkFailed = function (e) {
+    console.error(e);
+    failed('The program has stopped: the page itself went wrong' +
+           (window.zkState === 'running' ? ' while it ran' : '') + '. Your saved levels are kept.');
+  };
+  // The pages' own files that do not load (zk.css, zk-share.js, zk-app.js) are said too: the
+  // page's first lines hear of them (zkMissing), even of zk.js.
+  window.zkSiteFileMissing = function (name) { siteIncomplete(siteFileProblem(name, 'is missing')); };
+
   function start(script) {
     var args = script != null ? ['--headless', '/zk-script.txt'] : [];
     if (recording) args.push('--record', '/zk-record.txt');
@@ -770,6 +926,8 @@
     };
     var wasm = file(kModule + '.wasm', 'wasm'), data = file(kModule + '.data', 'data');
     var glue = file(kModule + '.js', 'js');
+    // The service worker's first install waits for these (zk-app.js).
+    window.zkFetched = Promise.all([wasm, data, glue]).catch(function () {});
     var dataBytes = null;
     window.Module = {
       canvas: canvas,
@@ -783,12 +941,16 @@
       },
       getPreloadedPackage: function () { return dataBytes; },
       instantiateWasm: function (imports, success) {
-        wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-            .then(function (r) { success(r.instance, r.module); },
-                  function (e) { say(kModule + '.wasm cannot be loaded: ' + e.message); });
+        wasm.then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports).catch(function () {
+            throw siteFileProblem(kModule + '.wasm', 'is damaged');
+          });
+        }).then(function (r) { success(r.instance, r.module); },
+                function (e) { if (!siteIncomplete(e)) window.zkFailed(e); });
         return {};
       },
       zkStarted: function () {
+        if (window.zkState === 'failed') return;
         window.zkState = 'running';
         say('');
         fillLegend();
@@ -799,12 +961,17 @@
         canvas.focus();
         startPolling();
       },
+      zkFailed: window.zkFailed,
       zkStorageProblem: storageProblem,
       zkStorageFull: storageFull,
       zkNotKept: notKept,
       zkFilesChanged: function () { fillFiles(); if (!editor) fillLegend(); },
       onExit: ended,
-      onAbort: function (what) { stderr.push(String(what)); ended(-1); },
+      // The module itself failed (a trap): not the program's own end.
+      onAbort: function (what) {
+        console.error(what);
+        failed('The program has stopped: something inside it went wrong in this browser.');
+      },
     };
     if (script != null) {
       window.zkState = 'running';
@@ -818,11 +985,18 @@
                      code: wasm.then(function (bytes) { return WebAssembly.compile(bytes); })};
       var s = document.createElement('script');
       s.textContent = moduleParts.glue + '\n//# sourceURL=' + kModule + '.js';
+      // The glue runs as it is added: an error meanwhile is a glue that is not ours.
+      var broken = false, spot = function (e) { broken = true; e.preventDefault(); };
+      window.addEventListener('error', spot);
       document.body.appendChild(s);
-    }, function (e) { say('The program cannot be loaded (' + e.message + '): build the pages with make web.'); });
+      window.removeEventListener('error', spot);
+      if (broken) siteIncomplete(siteFileProblem(kModule + '.js', 'is damaged'));
+    }, function (e) { if (!siteIncomplete(e)) window.zkFailed(e); });
   }
 
-  if (params.has('script')) {
+  if (window.zkMissing) {
+    window.zkSiteFileMissing(window.zkMissing);
+  } else if (params.has('script')) {
     start(params.get('script'));
   } else if (params.has('scripturl')) {
     fetch(params.get('scripturl'))

@@ -16,7 +16,7 @@ const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 
-const { browserOrSkip, serve, chromiumTimes, showPicture1280, check, test, finish, until, only } =
+const { browserOrSkip, serve, chromiumTimes, showPicture1280, check, test, finish, until } =
   require('./page_support');
 const { chromium, chromiumPath } = browserOrSkip('web pages', site, 'zkpages.wasm', outDir);
 
@@ -797,11 +797,9 @@ let menu = null;  // the game's menu as the first test sees it
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   check(missing.length === 0, `every file the pages asked for was there: ${missing.join('; ')}`);
-  if (!only) {
-    const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
-    check(modules.size === 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
-    check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
-  }
+  const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
+  check(modules.size <= 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
+  check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
   await context.close();
   errors.length = 0;
 

@@ -444,3 +444,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_key_name(int usage) {
   const char* name = usage > 0 && usage < 0x10000 ? host::KeyNameOf(uint16_t(usage)) : nullptr;
   return name ? name : "";
 }
+// The machine time the run has reached, in milliseconds: a level tried in a hidden page
+// tells after how much play it ended.
+extern "C" EMSCRIPTEN_KEEPALIVE double zk_web_machine_ms() { return double(pc::Now()) / 1e6; }
