@@ -582,9 +582,10 @@ TEST(WindowWithoutDisplay, SaysSoAndFails) {
             "zk_host_demo: cannot open a window: no display is set (DISPLAY is empty); "
             "--headless SCRIPT runs without a display\n");
   // A display nobody serves: one line of ours naming it, none of the display libraries'.
+  // (In a sanitizer build the leak check stays off: D-Bus, which SDL starts, keeps its own.)
   hosttest::Result gone = hosttest::Run(
       {"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:77",
-       hosttest::DemoPath()},
+       "ASAN_OPTIONS=detect_leaks=0", hosttest::DemoPath()},
       dir.Path().string());
   EXPECT_EQ(gone.Status, 1);
   EXPECT_EQ(gone.Err,
