@@ -294,7 +294,7 @@ void WindowHost::OpenTheWindow() {
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  SetWindowIcon(window_);
+  SetWindowIcon(window_, info_.Icon);
   hasManager_ = HasWindowManager(window_);
   SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
   opened_ = normal_ = normalBefore_ = Now();
