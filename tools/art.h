@@ -81,7 +81,6 @@ void PutMenuGreys(Palette& palette);
 
 // ---- writers (writers.cpp) ------------------------------------------------------------
 std::vector<uint8_t> EncodePcx(const Picture& picture, const Palette& palette);
-std::array<uint8_t, 6> EncodeReal48(double value);
 std::vector<uint8_t> EncodeLevel(const Level& level);
 std::string CreditsSource(const Picture& picture, const Palette& palette);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

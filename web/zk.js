@@ -528,63 +528,28 @@
   fileList.addEventListener('change', markChosen);
 
   // ---- the levels' small pictures ----------------------------------------------------------
-  // Each level in the list is shown as the editor draws it. A second copy of the module, in a
-  // hidden frame of its own, runs the editor headless (no sleeping, machine time jumps) in a
-  // folder holding the game's pictures and that one level, opens the level and takes a shot;
-  // the page only scales the shot down. The running program, its files and its recording
-  // never see any of it. One copy runs at a time, and a level is drawn again only when its
-  // bytes change.
+  // Each level in the list is shown as the editor draws it right after opening it: the
+  // module's editor draws its field for the level's bytes with the game's pictures and hands
+  // back the PNG, which the page only scales down. The running program, its files and its
+  // recording never see any of it. A level is drawn again only when its bytes change.
   var pictureBox = document.getElementById('pictures');
   var moduleParts = null;    // {glue, code (compiled), data} once the page has loaded them
   var pictures = {};         // name + ' ' + the level's bytes in base64 -> {png: Promise, figure}
   var pictureTurn = Promise.resolve();
   var kPictureWidth = 160, kPictureHeight = 100;
-  function pictureScript(number) {
-    return 'wait 300\ntap F5\nwait 100\ntype ' + number + '\ntap Return\nwait 300\nshot level.png\n' +
-           'tap Escape\nwait 200\n';
-  }
   function drawnByTheEditor(name, bytes) {
     return new Promise(function (resolve, reject) {
-      var frame = document.createElement('iframe');
-      frame.hidden = true;
-      frame.tabIndex = -1;
-      frame.setAttribute('aria-hidden', 'true');
-      document.body.appendChild(frame);
-      var w = frame.contentWindow, over = false, said = [];
-      // The frame's own arrays, so the module there sees nothing of this page's.
-      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
-      var finish = function (png, why) {
-        if (over) return;
-        over = true;
-        setTimeout(function () { frame.remove(); });
-        if (png) resolve(png);
-        else reject(new Error(name + ' could not be drawn: ' + (why || said.join(' '))));
-      };
-      var files = {};
-      files[name] = own(bytes);
-      w.Module = {
-        thisProgram: 'zkedit',
-        arguments: ['--headless', '/zk-script.txt'],
-        zkScript: pictureScript(name.slice(8)),
-        zkRunFiles: files,
-        print: function () {},
-        printErr: function (line) { said.push(line); },
-        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
-        instantiateWasm: function (imports, success) {
-          moduleParts.code.then(function (code) {
-            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
-          }).catch(function (e) { finish(null, e.message); });
-          return {};
-        },
-        onExit: function () {
-          var out = w.Module.zkOutputFiles ? w.Module.zkOutputFiles()['level.png'] : null;
-          finish(out && new Uint8Array(out));
-        },
-        onAbort: function (what) { finish(null, String(what)); },
-      };
-      var s = frame.contentDocument.createElement('script');
-      s.textContent = moduleParts.glue;
-      frame.contentDocument.body.appendChild(s);
+      var number = +name.slice(name.lastIndexOf('.') + 1);
+      var data = Module._malloc(Math.max(1, bytes.length)), sizeAt = Module._malloc(4);
+      Module.HEAPU8.set(bytes, data);
+      var at = Module._zk_web_level_picture(data, bytes.length, number, sizeAt);
+      var size = Module.HEAP32[sizeAt >> 2];
+      var png = size ? Module.HEAPU8.slice(at, at + size) : null;
+      Module._free(data);
+      Module._free(sizeAt);
+      if (png) resolve(png);
+      else reject(new Error(name + ' could not be drawn: ' +
+                            Module.UTF8ToString(Module._zk_web_level_picture_problem())));
     });
   }
   function markChosen() {
@@ -621,7 +586,8 @@
     return figure;
   }
   function showPictures() {
-    if (!pictureBox || !moduleParts || Module.zkScript != null) return;
+    if (!pictureBox || !window.Module || !Module._zk_web_level_picture || !Module.HEAPU8 ||
+        Module.zkScript != null) return;
     var now = {};
     var figures = gameFolderFiles().filter(function (n) { return n !== 'zkrent.cfg'; }).map(function (n) {
       var bytes = Module.FS.readFile('/game/' + n);

@@ -531,7 +531,7 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('Files.LevelPicturesDrawnByTheEditor', async () => {
     // Each level in the list has a picture: the editor's own screen with that level open,
-    // made by a second, hidden copy of the module, the running editor untouched.
+    // drawn by the module's editor for the level's bytes, the running editor untouched.
     await started(page, `${base}/zkedit.html`);
     const accept = (d) => d.accept();
     page.on('dialog', accept);
@@ -545,15 +545,23 @@ let menu = null;  // the game's menu as the first test sees it
           'both levels have their pictures');
     check(/^90: 1 enemy$/.test(await page.locator('#pictures figure[data-name="zklevel.90"] figcaption').textContent()),
           'the picture names the level and its enemies');
-    // The picture is the shot the native headless editor takes of the same level, pixel for pixel.
+    // The picture is the shot the native headless editor takes of the same level, pixel for
+    // pixel, but for the marker: the editor draws its twelve pixels in a new random colour at
+    // every frame, the picture in white.
     const script = (n) => `wait 300\ntap F5\nwait 100\ntype ${n}\ntap Return\nwait 300\nshot level.png\ntap Escape\nwait 200\n`;
     for (const [n, bytes] of [[90, calm], [91, third]]) {
       const ours = pngPixels(Buffer.from(await page.evaluate((name) => window.zkLevelPicture(name), `zklevel.${n}`), 'base64'));
       const { folder } = nativeRun('zkedit', script(n), { [`zklevel.${n}`]: bytes });
       const theirs = pngPixels(fs.readFileSync(path.join(folder, 'level.png')));
       fs.rmSync(folder, { recursive: true, force: true });
-      check(ours.width === 320 && ours.height === 200 && ours.rgb.equals(theirs.rgb),
-            `zklevel.${n}'s picture is the native editor's shot of it`);
+      let others = 0, marker = 0;
+      for (let i = 0; i < 320 * 200 * 3; i += 3) {
+        if (ours.rgb[i] === theirs.rgb[i] && ours.rgb[i + 1] === theirs.rgb[i + 1] && ours.rgb[i + 2] === theirs.rgb[i + 2]) continue;
+        if (ours.rgb[i] === 255 && ours.rgb[i + 1] === 255 && ours.rgb[i + 2] === 255) marker++;
+        else others++;
+      }
+      check(ours.width === 320 && ours.height === 200 && others === 0 && marker <= 12,
+            `zklevel.${n}'s picture is the native editor's shot of it (${others} other pixels, ${marker} of the marker)`);
     }
     // Shown scaled down; two levels of other enemies look different.
     const shown = (name) => page.evaluate((n) => {
