@@ -379,14 +379,15 @@ TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
 }
 
 // Without a window manager, Alt+Enter covers the screen with the window and the whole picture,
-// and a second one puts the window back as it was.
+// a second one puts the window back as it was, and a run ended on the full screen keeps the
+// window beneath it.
 TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
   TempDir dir;
   UnderXvfb(dir, StartDemo("") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.2\n" +
                      "xdotool key alt+Return\nsleep 0.6\nxwininfo -id \"$wid\" > full.txt\n" +
                      "import -window root full.png\nxdotool key alt+Return\nsleep 0.6\n" +
                      "xwininfo -id \"$wid\" > back.txt\nimport -window \"$wid\" back.png\n" +
-                     kEndDemo);
+                     "xdotool key alt+Return\nsleep 0.6\n" + kEndDemo);
   EXPECT_EQ(Status(dir), 143) << ReadText(dir / "err.txt");
   std::string full = ReadText(dir / "full.txt"), back = ReadText(dir / "back.txt");
   EXPECT_NE(full.find("Width: 1024\n"), std::string::npos) << full;
@@ -403,6 +404,12 @@ TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
   ASSERT_EQ(b.Width, 640);
   EXPECT_EQ(b.At(639, 0), 0xFF0000u);
   EXPECT_EQ(b.At(0, 470), 0x0000AAu);
+  // Closed on the full screen: remembered as fullscreen over the window as it was, not as a
+  // window the screen's size.
+  std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+  EXPECT_NE(cfg.find("fullscreen = yes\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("x = "), std::string::npos) << cfg;
 }
 
 // The window moved once opens there again on each of the next three starts, its frame

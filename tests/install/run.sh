@@ -357,7 +357,7 @@ levels)
   # Level files on the desktop, as the installed tree gives them: the type by name, the
   # thumbnailer's Exec line run as a file manager runs it (from a folder of its own, the
   # program found on PATH), and the editor's entry keeping a level as the next free number.
-  need update-mime-database xdg-mime
+  need update-mime-database xdg-mime gio  # xdg-mime asks gio on a known desktop
   root="$work/root"
   install_tree "$root"
   chmod -R a-w "$root"
