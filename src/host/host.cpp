@@ -100,8 +100,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "Print Screen and F12 write numbered PNG screenshots there (into the player's\n"
       "folder when there are two).\n"
       "What is changed in the window is remembered for the next run: its size, position\n"
-      "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
-      "read from there too. The options above are for this run only. The file is\n";
+      "and display, maximised, fullscreen (Alt+Enter); scaling, aspect and focus pause\n"
+      "are read from there too. The options above are for this run only. The file is\n";
   // The file a window run writes: where no home folder is known, none.
   text += (HostSettingsPath().empty() ? "no file (no home folder is known)" : HostSettingsPath()) +
           " (see zk-host.cfg(5)).\n";

@@ -277,10 +277,15 @@ package)
     { cat "$work/cpack.log"; fail "cpack"; }
   deb="$(ls "$work"/deb/*.deb)"
   contents="$(dpkg-deb --contents "$deb")"
-  for path in ./usr/games/zkgame ./usr/games/zkedit ./usr/share/zarvo-krenith/font.pcx \
+  for path in ./usr/games/zkgame ./usr/games/zkedit ./usr/games/zkthumb \
+    ./usr/share/zarvo-krenith/font.pcx \
     ./usr/share/zarvo-krenith/menu.pcx ./usr/share/zarvo-krenith/zklevel.1 \
     ./usr/share/applications/org.zarvo_krenith.zkgame.desktop \
     ./usr/share/applications/org.zarvo_krenith.zkedit.desktop \
+    ./usr/share/applications/org.zarvo_krenith.zkedit.level.desktop \
+    ./usr/share/mime/packages/org.zarvo_krenith.level.xml \
+    ./usr/share/thumbnailers/org.zarvo_krenith.level.thumbnailer \
+    ./usr/share/man/man6/zkthumb.6.gz \
     ./usr/share/metainfo/org.zarvo_krenith.zkgame.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.zarvo_krenith.zkgame.png \
     ./usr/share/man/man6/zkgame.6.gz ./usr/share/man/man6/zkedit.6.gz \
