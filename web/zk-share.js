@@ -1,17 +1,17 @@
 // Levels in a link. The editor's page copies the chosen level as a link to itself:
 //   zkedit.html#level=<the file's bytes, base64url without padding>&n=<its number>
-// Opening such a link on the editor's page offers to keep the level under that number (or a
-// free one), checked by the program's own readers as an upload is; on the game's page it is
-// played at once, alone (zkgame --level), without changing any file of the player's. The
-// fragment stays in the browser: no server ever sees the level.
+// written and read by the module's own codec (formats/level_link.h). Opening such a link on
+// the editor's page offers to keep the level under that number (or a free one), checked by
+// the program's own readers as an upload is; on the game's page it is played at once, alone
+// (zkgame --level), without changing any file of the player's. The fragment stays in the
+// browser: no server ever sees the level.
 (function () {
   'use strict';
   var program = document.body.dataset.program;
   var editor = program === 'zkedit';
   var fileNote = document.getElementById('filenote');
-  var maxNumber = 65535;
 
-  // ---- base64url (RFC 4648, section 5), no padding ---------------------------------------
+  // ---- base64url (RFC 4648, section 5), no padding, for the plays in a link --------------
   function encode(bytes) {
     var s = '';
     for (var i = 0; i < bytes.length; i += 0x8000)
@@ -32,19 +32,29 @@
     // Bits past the last byte must be zero, so that one level has one link.
     return encode(bytes) === text ? bytes : null;
   }
-  window.zkBase64url = {encode: encode, decode: decode};
 
-  // The level a link carries: {bytes, n} or {problem}.
+  function withText(text, use) { return Module.zkWithText(text, use); }
+  // The level a link carries, read by the module: null for none, {problem}, or {bytes, n, name}.
   function sharedLevel(hash) {
-    var fields = new URLSearchParams(hash.replace(/^#/, ''));
-    if (!fields.has('level')) return null;
-    var n = fields.get('n');
-    if (!/^(0|[1-9][0-9]{0,4})$/.test(n || '') || +n > maxNumber)
-      return {problem: 'its level number (n=' + (n || '') + ') is not one from 0 to ' + maxNumber};
-    var bytes = decode(fields.get('level'));
-    if (!bytes) return {problem: 'its level is not written as a level link writes it (cut short?)'};
-    return {bytes: bytes, n: +n};
+    var read = JSON.parse(withText(hash, function (at) {
+      return Module.UTF8ToString(Module._zk_web_read_level_link(at));
+    }));
+    if (!read || read.problem) return read;
+    var at = Module._zk_web_link_bytes();
+    return {bytes: Module.HEAPU8.slice(at, at + read.size), n: read.number, name: read.name};
   }
+  // The fragment of the link to a level, written by the module.
+  function levelFragment(bytes, number) {
+    var data = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, data);
+    var text = Module.UTF8ToString(Module._zk_web_level_link(data, bytes.length, number));
+    Module._free(data);
+    return text;
+  }
+  // The program's level names and its settings file, from its description.
+  function names() { return window.zkProgram(); }
+  function levelName(k) { return names().levels.prefix + k; }
+  function facts(name, size) { return window.zkFileFacts(name, size); }
 
   function say(text, problem) {
     if (!fileNote) return;
@@ -56,7 +66,9 @@
   }
   function exists(name) { return Module.FS.analyzePath('/game/' + name).exists; }
   function freeNumber() {
-    for (var k = 1; k <= maxNumber; k++) if (!exists('zklevel.' + k)) return k;
+    var levels = names().levels;
+    for (var k = 0; k <= levels.highest; k++)
+      if (k !== levels.scratch && !exists(levels.prefix + k)) return k;
     return -1;
   }
   // The address without the link's fragment, so a reload does not ask again.
@@ -64,7 +76,8 @@
     try { history.replaceState(null, '', location.pathname + location.search); } catch (e) {}
   }
 
-  var link = sharedLevel(location.hash);
+  // Read by the module once it is there; here only whether the address carries a level.
+  var link = /(?:^#|&)level=/.test(location.hash);
   if (!window.Module) return;
   // A scripted run of the editor takes no links; the game's plays the linked level too, so
   // that a script can show what the link plays.
@@ -87,12 +100,13 @@
     if (download) download.parentNode.insertBefore(copy, download.nextSibling);
     copy.addEventListener('click', function () {
       var name = document.getElementById('files').value;
-      if (!/^zklevel\.\d+$/.test(name || '')) {
+      var chosen = name ? facts(name, 0) : {kind: 'other'};
+      if (chosen.kind !== 'level') {
         say('Choose a level in the list to copy as a link.', true);
         return;
       }
       var bytes = Module.FS.readFile('/game/' + name);
-      var url = location.origin + location.pathname + '#level=' + encode(bytes) + '&n=' + name.slice(8);
+      var url = location.origin + location.pathname + '#' + levelFragment(bytes, chosen.number);
       window.zkLastLink = url;
       var done = function () { say('A link to ' + name + ' is copied: whoever opens it can keep or play it.'); };
       var shown = function () {
@@ -111,7 +125,8 @@
     var started = Module.zkStarted;
     Module.zkStarted = function () {
       if (started) started.apply(this, arguments);
-      if (link) window.zkSharedDone = keepShared(link);
+      var shared = link && sharedLevel(location.hash);
+      if (shared) window.zkSharedDone = keepShared(shared);
     };
   }
 
@@ -122,7 +137,7 @@
       say('This link\'s level cannot be used: ' + shared.problem + '.', true);
       return Promise.resolve(null);
     }
-    var name = 'zklevel.' + shared.n;
+    var name = shared.name;
     var no = check(name, shared.bytes);
     if (no) {
       say('This link\'s level cannot be used: ' + no + '.', true);
@@ -131,7 +146,7 @@
     if (exists(name)) {
       if (!confirm(name + ' is already in this browser. Replace it with the shared level?')) {
         var k = freeNumber();
-        name = k >= 0 && confirm('Keep the shared level as zklevel.' + k + '?') ? 'zklevel.' + k : null;
+        name = k >= 0 && confirm('Keep the shared level as ' + levelName(k) + '?') ? levelName(k) : null;
       }
     } else if (!confirm('Keep the shared level as ' + name + '?')) {
       name = null;
@@ -148,13 +163,15 @@
   // ZKLEVEL.1, and a friend may send "castle.lvl": any file the size of a level is offered
   // under a number the player chooses, a free one suggested. A level whose number is taken
   // may replace it or go under another number.
+  // The number of a level named with `text` as its number, -1 when no level is named so.
   function validNumber(text) {
-    return /^(0|[1-9][0-9]{0,4})$/.test(text) && +text <= maxNumber ? +text : -1;
+    var f = facts(levelName(text), 0);
+    return f.kind === 'level' ? f.number : -1;
   }
   function suggestion(name) {
     var m = /(\d+)\D*$/.exec(name);
     var k = m ? validNumber(m[1]) : -1;
-    return k >= 0 && !exists('zklevel.' + k) ? k : freeNumber();
+    return k >= 0 && !exists(levelName(k)) ? k : freeNumber();
   }
   function askNumber(what, name) {
     var k = suggestion(name);
@@ -164,7 +181,7 @@
       return -1;
     }
     var n = validNumber(answer.trim());
-    if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + maxNumber + ').', true);
+    if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + names().levels.highest + ').', true);
     return n;
   }
   function keepBytes(name, bytes, done) {
@@ -182,13 +199,17 @@
   var plainUpload = window.zkUpload;
   if (plainUpload && !scripted) {
     window.zkUpload = function (fileName, bytes) {
-      if (/^zkrent.*\.cfg$/i.test(fileName)) return plainUpload('zkrent.cfg', bytes);
-      if (bytes.length < 14 || (bytes.length - 14) % 12 !== 0) return plainUpload(fileName, bytes);
-      var exact = /^zklevel\.(\d+)$/.exec(fileName);
-      var n = exact ? validNumber(exact[1]) : -1;
+      // A second download of the settings may come as "zkrent (1).cfg".
+      var settings = names().settingsFile, dot = settings.lastIndexOf('.');
+      var named = fileName.toLowerCase();
+      if (named.indexOf(settings.slice(0, dot)) === 0 && named.slice(-(settings.length - dot)) === settings.slice(dot))
+        return plainUpload(settings, bytes);
+      if (Module._zk_web_level_enemies(bytes.length) < 0) return plainUpload(fileName, bytes);
+      var exact = facts(fileName, bytes.length);
+      var n = exact.kind === 'level' ? exact.number : -1;
       if (n < 0) n = askNumber(fileName, fileName);
       if (n < 0) return Promise.resolve(false);
-      var name = 'zklevel.' + n;
+      var name = levelName(n);
       var no = check(name, bytes);
       if (no) {
         say('Not taken: ' + (fileName === name ? no : fileName + ' as ' + no) + '.', true);
@@ -198,12 +219,12 @@
           !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
         var other = askNumber(fileName + ' (not over ' + name + ')', '');
         if (other < 0) return Promise.resolve(false);
-        if (exists('zklevel.' + other)) {
-          say('Not taken: zklevel.' + other + ' is in this browser too.', true);
+        if (exists(levelName(other))) {
+          say('Not taken: ' + levelName(other) + ' is in this browser too.', true);
           return Promise.resolve(false);
         }
         n = other;
-        name = 'zklevel.' + n;
+        name = levelName(n);
       }
       return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
                                     ' is in the browser now' + (editor ? ': open it with F5.' : '.'))
@@ -265,7 +286,6 @@
       var play = JSON.parse(new TextDecoder().decode(json));
       if (typeof play.recording !== 'string' || typeof play.files !== 'object') throw new Error('it holds no recording');
       Object.keys(play.files).forEach(function (name) {
-        if (!/^(zklevel\.\d+|zkrent\.cfg)$/.test(name)) throw new Error('it carries a file named ' + name);
         play.files[name] = unb64(play.files[name]);
       });
       return play;
@@ -397,15 +417,16 @@
     Module.onRuntimeInitialized = function () {
       if (initialized) initialized.apply(this, arguments);
       var args = (Module.arguments || []).slice();
-      var no = link.problem || check('zklevel.' + link.n, link.bytes);
+      var shared = sharedLevel(location.hash) || {problem: 'it carries no level'};
+      var no = shared.problem || check(shared.name, shared.bytes);
       if (no) {
         line.textContent = 'This link\'s level cannot be played: ' + no + '.';
         line.className = 'problem';
       } else {
         Module.FS.mkdir('/shared');
-        Module.FS.writeFile('/shared/zklevel.' + link.n, link.bytes);
-        args.push('--level', '/shared/zklevel.' + link.n);
-        line.textContent = 'Playing the shared level (zklevel.' + link.n + ') on its own: your levels are left as they are.';
+        Module.FS.writeFile('/shared/' + shared.name, shared.bytes);
+        args.push('--level', '/shared/' + shared.name);
+        line.textContent = 'Playing the shared level (' + shared.name + ') on its own: your levels are left as they are.';
         line.className = '';
       }
       window.zkSharedPlayed = !no;

@@ -44,22 +44,31 @@
     return a;
   }
 
-  // ---- keys, as the key table names them -------------------------------------------------
-  var U = {Return: 40, Escape: 41, Space: 44, F1: 58, Pause: 72, Insert: 73, Home: 74,
-           PageUp: 75, Delete: 76, End: 77, PageDown: 78, Right: 79, Left: 80, Down: 81,
-           Up: 82, KeypadMinus: 86, KeypadPlus: 87};
+  // ---- the program's description, read from the module ----------------------------------
+  // Its legend, buttons, touch controls, pads and file names are the program's own facts: the
+  // module hands them over as data (host/page_description.h), the page only lays them out.
   function running() { return window.zkState === 'running' && window.Module && Module._zk_web_key; }
-  function keyName(usage) {
-    return running() || (window.Module && Module._zk_web_key_name)
-      ? Module.UTF8ToString(Module._zk_web_key_name(usage)) : '';
+  var about = null;  // the last description read: it stays when the program has ended
+  function described() {
+    var text = running() && Module._zk_web_program ? Module.UTF8ToString(Module._zk_web_program()) : '';
+    if (text) about = JSON.parse(text);
+    return about;
   }
+  window.zkProgram = described;
   function press(usage, down) {
     if (running() && usage) Module._zk_web_key(usage, down ? 1 : 0);
   }
   function playKey(which) {  // the game's move left, move right and fire keys, from zkrent.cfg
-    var u = running() && Module._zk_web_play_key ? Module._zk_web_play_key(which) : 0;
-    return u || [U.Left, U.Right, 224][which];
+    return running() && Module._zk_web_play_key ? Module._zk_web_play_key(which) : 0;
   }
+  // What a file of the game folder is to the programs, from the module (zk-fs.js): {kind:
+  // 'level', number, enemies, players} (enemies null for a size no level has, players false for
+  // a program's scratch level), {kind: 'settings'} or {kind: 'other'}.
+  function fileFacts(name, size) {
+    if (!window.Module || !Module._zk_web_file_facts || !Module.zkFileFacts) return {kind: 'other'};
+    return Module.zkFileFacts(name, size);
+  }
+  window.zkFileFacts = fileFacts;
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
   // The program's side makes the picture, scaled as the window's screenshots are.
@@ -239,69 +248,42 @@
   }
   function fillLegend() {
     legend.textContent = '';
-    var n = keyName;
-    var rows = editor ? [
-      [n(U.Up) + ' ' + n(U.Down) + ' ' + n(U.Left) + ' ' + n(U.Right), 'move the enemy a pixel'],
-      [n(U.Home) + ' ' + n(U.End) + ' ' + n(U.PageUp) + ' ' + n(U.PageDown), 'to the left, right, top, bottom edge'],
-      [n(U.Insert), 'copy the enemy'], [n(U.Delete), 'erase the enemy'],
-      ['+  -', 'the next, the previous enemy (' + n(U.KeypadPlus) + ', ' + n(U.KeypadMinus) + ')'],
-      [n(U.Return), 'play the level'], ['F1', 'help'], ['F2', 'a new level'],
-      ['F3', 'game settings (keys, speeds)'], ['F4', 'level settings'],
-      ['F5', 'open a level'], ['F6', 'save the level'], [n(U.Escape), 'quit'],
-    ] : [
-      [n(U.Up) + ' ' + n(U.Down) + ', ' + n(U.Return), 'choose in the menu, start'],
-      [n(playKey(0)) + ' / ' + n(playKey(1)), 'move the ship'],
-      [n(playKey(2)), 'fire (held)'],
-      [n(U.Pause), 'pause (or the Pause button)'], [n(U.F1), 'help'],
-      [n(U.Escape), 'back to the menu; in the menu: quit'],
-    ];
+    var program = described();
+    if (!program) return;
     var table = el('table');
-    rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
+    program.legend.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
     if (padsWanted && !padsConnected) {
       legend.appendChild(el('p', {'class': 'hint', id: 'padwait'}, 'Press a button on the pad to start it.'));
     } else if (padsConnected) {
       var pad = el('table', {id: 'padlegend'});
-      (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
-                 ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
-              : [['Start', 'choose in the menu, start (' + n(U.Return) + ')'], ['A, right trigger', 'fire'],
-                 ['D-pad, left stick', 'move the ship; up and down in the menu'],
-                 ['Back', 'back to the menu (' + n(U.Escape) + ')'], ['Y', 'help'], ['X', 'pause']])
-        .forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
+      program.padLegend.forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
       legend.appendChild(el('h2', {}, 'Pad'));
       legend.appendChild(pad);
     }
-    legend.appendChild(el('p', {'class': 'hint'}, editor
-      ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
-      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it.'));
+    legend.appendChild(el('p', {'class': 'hint'}, program.hint));
+  }
+  // A button of the description presses a fixed key, or a play key as the program has it now.
+  function keyOf(button) {
+    return button.play >= 0 ? function () { return playKey(button.play); } : fixed(button.usage);
   }
   function fillKeys() {
     keyBar.textContent = '';
-    var names = editor
-      ? [['Ins', U.Insert], ['Del', U.Delete], ['Home', U.Home], ['End', U.End],
-         ['PgUp', U.PageUp], ['PgDn', U.PageDown], ['F1', 58], ['F2', 59], ['F3', 60],
-         ['F4', 61], ['F5', 62], ['F6', 63]]
-      : [['Pause', U.Pause], ['F1', 58]];
-    names.forEach(function (k) {
-      var b = keyButton(k[0], fixed(k[1]), 'presses ' + keyName(k[1]));
-      b.id = 'key-' + k[0];
+    if (!about) return;
+    about.buttons.forEach(function (k) {
+      var b = keyButton(k.label, keyOf(k), k.title);
+      b.id = 'key-' + k.id;
       keyBar.appendChild(b);
     });
   }
-  // Touch: left, right, fire, Enter and Esc under the screen (the editor: the four arrows).
+  // Touch: the program's controls under the screen (the game: left, right, fire, Enter, Esc).
   function fillTouch() {
     touchBar.textContent = '';
-    var controls = editor
-      ? [['\u25c0', fixed(U.Left), 'left'], ['\u25b2', fixed(U.Up), 'up'], ['\u25bc', fixed(U.Down), 'down'],
-         ['\u25b6', fixed(U.Right), 'right'], ['Enter', fixed(U.Return), 'enter'], ['Esc', fixed(U.Escape), 'esc']]
-      : [['\u25c0', function () { return playKey(0); }, 'left'],
-         ['\u25b6', function () { return playKey(1); }, 'right'],
-         ['Fire', function () { return playKey(2); }, 'fire'],
-         ['Enter', fixed(U.Return), 'enter'], ['Esc', fixed(U.Escape), 'esc']];
-    controls.forEach(function (c) {
-      var b = keyButton(c[0], c[1]);
-      b.id = 'touch-' + c[2];
+    if (!about) return;
+    about.touch.forEach(function (c) {
+      var b = keyButton(c.label, keyOf(c));
+      b.id = 'touch-' + c.id;
       b.classList.add('touch');
       touchBar.appendChild(b);
     });
@@ -342,32 +324,19 @@
   });
 
   // Typing without a keyboard (the editor's forms ask for numbers and values): a text box
-  // under the touch controls whose characters are pressed as the keys that type them.
-  var typeKeys = {' ': [44], '-': [45], '=': [46], '.': [55], ',': [54], '/': [56], ';': [51],
-                  '\'': [52], '+': [46, 1], '_': [45, 1], ':': [51, 1], '*': [37, 1]};
+  // under the touch controls whose characters the module presses as the keys that type them.
   function typeChar(c) {
-    var k = null;
-    if (c >= 'a' && c <= 'z') k = [4 + c.charCodeAt(0) - 97];
-    else if (c >= 'A' && c <= 'Z') k = [4 + c.charCodeAt(0) - 65, 1];
-    else if (c >= '1' && c <= '9') k = [30 + c.charCodeAt(0) - 49];
-    else if (c === '0') k = [39];
-    else k = typeKeys[c] || null;
-    if (!k) return;
-    if (k[1]) press(225, true);
-    press(k[0], true);
-    press(k[0], false);
-    if (k[1]) press(225, false);
+    if (running() && Module._zk_web_type) Module._zk_web_type(c.charCodeAt(0));
   }
   function fillTyping() {
-    if (!editor) return;
+    if (!about || !about.typing) return;
     var box = el('input', {id: 'typing', type: 'text', autocomplete: 'off', autocapitalize: 'off',
                            'aria-label': 'type into the program', placeholder: 'Type here'});
     box.value = ' ';  // a character to delete, so that Backspace is seen too
     box.addEventListener('input', function () {
       var v = box.value;
       if (v.length === 0) {
-        press(42, true);  // Backspace
-        press(42, false);
+        typeChar('\b');
       } else {
         for (var i = 1; i < v.length; i++) typeChar(v.charAt(i));
       }
@@ -376,8 +345,7 @@
     box.addEventListener('keydown', function (e) {
       if (e.key === 'Enter') {
         e.preventDefault();
-        press(40, true);
-        press(40, false);
+        typeChar('\r');
       }
     });
     var label = el('label', {'class': 'typing'}, 'Type ');
@@ -390,43 +358,24 @@
   if (touchScreen) document.body.classList.add('touchscreen');
 
   // ---- pads: the Gamepad API pressed as the window host presses a pad --------------------
-  // Game: D-pad left/right and the left stick (past a quarter of its range) the move keys,
-  // south button and right trigger the fire key, Start Enter, Back Esc, D-pad up/down
-  // Up/Down, north F1, west Pause. Editor: D-pad and stick the arrows, shoulders - and +,
-  // south Enter, east Esc. Two pads play as one.
-  var padSent = {};
-  function padWanted(pad, want) {
-    var b = function (i) { return pad.buttons[i] && (pad.buttons[i].pressed || pad.buttons[i].value > 0.5); };
-    var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
-    var left = b(14) || x < -0.25, right = b(15) || x > 0.25;
-    if (editor) {
-      var up = b(12) || y < -0.25, down = b(13) || y > 0.25;
-      if (left) want[U.Left] = 1;
-      if (right) want[U.Right] = 1;
-      if (up) want[U.Up] = 1;
-      if (down) want[U.Down] = 1;
-      if (b(4)) want[U.KeypadMinus] = 1;
-      if (b(5)) want[U.KeypadPlus] = 1;
-      if (b(0)) want[U.Return] = 1;
-      if (b(1)) want[U.Escape] = 1;
-      return;
-    }
-    if (left) want[playKey(0)] = 1;
-    if (right) want[playKey(1)] = 1;
-    if (b(0) || b(7)) want[playKey(2)] = 1;
-    if (b(9)) want[U.Return] = 1;
-    if (b(8)) want[U.Escape] = 1;
-    if (b(12)) want[U.Up] = 1;
-    if (b(13)) want[U.Down] = 1;
-    if (b(3)) want[U.F1] = 1;
-    if (b(2)) want[U.Pause] = 1;
+  // The page reads each pad's buttons (the browser's standard layout, one bit a button) and
+  // left stick at every display frame and hands them to the module, which presses keys by the
+  // program's own pad table, counting two pads and the D-pad and stick as one.
+  var padsSeen = {};
+  function padState(pad) {
+    var mask = 0;
+    for (var i = 0; i < pad.buttons.length && i < 31; i++)
+      if (pad.buttons[i] && (pad.buttons[i].pressed || pad.buttons[i].value > 0.5)) mask |= 1 << i;
+    Module._zk_web_pad(pad.index, mask, pad.axes[0] || 0, pad.axes[1] || 0);
+    padsSeen[pad.index] = true;
   }
   // Pads are looked at only while one is connected: asking the browser for them keeps a
   // polling thread of its own busy. (Chromium tells of a pad once a button is pressed.)
   var padsConnected = 0, polling = false;
   function releasePads() {
-    Object.keys(padSent).forEach(function (u) { press(+u, false); });
-    padSent = {};
+    if (window.Module && Module._zk_web_pad_gone)
+      Object.keys(padsSeen).forEach(function (i) { Module._zk_web_pad_gone(+i); });
+    padsSeen = {};
   }
   function pollPads() {
     if (!padsConnected || window.zkState === 'ended') {
@@ -434,13 +383,10 @@
       releasePads();
       return;
     }
-    if (running() && navigator.getGamepads) {
-      var want = {};
+    if (running() && navigator.getGamepads && Module._zk_web_pad) {
       var pads = [];
       try { pads = navigator.getGamepads() || []; } catch (e) {}
-      for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) padWanted(pads[i], want);
-      Object.keys(padSent).forEach(function (u) { if (!want[u]) { press(+u, false); delete padSent[u]; } });
-      Object.keys(want).forEach(function (u) { if (!padSent[u]) { press(+u, true); padSent[u] = 1; } });
+      for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) padState(pads[i]);
     }
     requestAnimationFrame(pollPads);
   }
@@ -472,8 +418,12 @@
     if (running()) fillLegend();
     startPolling();
   }
-  function padDisconnected() {
+  function padDisconnected(e) {
     padsConnected = Math.max(0, padsConnected - 1);
+    if (e && e.gamepad && padsSeen[e.gamepad.index] && running()) {
+      Module._zk_web_pad_gone(e.gamepad.index);
+      delete padsSeen[e.gamepad.index];
+    }
     if (running()) fillLegend();
   }
   var padChoice = el('input', {id: 'usepad', type: 'checkbox'});
@@ -488,17 +438,15 @@
   var padStored = null;
   try { padStored = localStorage.getItem('zk-pads'); } catch (e) {}
   if (padStored === '1') wantPads(true);
-  // The host lets every key go when the focus goes: the pad presses again what is held.
-  window.addEventListener('blur', function () { padSent = {}; });
-  canvas.addEventListener('blur', function () { padSent = {}; });
+  // The host lets every key go when the focus goes, and a pad held presses again.
 
   // ---- the files the browser keeps: download, upload -------------------------------------
   var fileList = document.getElementById('files');
   var fileNote = document.getElementById('filenote');
   function isKeptName(name) {
-    // zklevel.0 is the play-test's scratch level, the tab's own: not one of the player's files.
-    var m = /^zklevel\.([1-9][0-9]{0,4})$/.exec(name);
-    return name === 'zkrent.cfg' || (m && +m[1] <= 65535);
+    // A program's scratch level (the play-test's) is the tab's own: not one of the player's.
+    var facts = fileFacts(name, 0);
+    return facts.kind === 'settings' || (facts.kind === 'level' && facts.players);
   }
   function gameFolderFiles() {
     if (!window.Module || !Module.FS) return [];
@@ -508,17 +456,15 @@
         return isKeptName(n) && Module.FS.isFile(Module.FS.stat('/game/' + n).mode);
       });
     } catch (e) {}
-    return names.sort(function (a, b) {
-      var na = a === 'zkrent.cfg' ? -1 : +a.slice(8), nb = b === 'zkrent.cfg' ? -1 : +b.slice(8);
-      return na - nb;
-    });
+    var order = function (name) { var f = fileFacts(name, 0); return f.kind === 'level' ? f.number : -1; };
+    return names.sort(function (a, b) { return order(a) - order(b); });
   }
   function fillFiles() {
     var keep = fileList.value;
     fileList.textContent = '';
     gameFolderFiles().forEach(function (n) {
-      var size = Module.FS.stat('/game/' + n).size;
-      var what = n === 'zkrent.cfg' ? 'settings' : 'level ' + n.slice(8) + ', ' + (size - 14) / 12 + ' enemies';
+      var facts = fileFacts(n, Module.FS.stat('/game/' + n).size);
+      var what = facts.kind === 'settings' ? 'settings' : 'level ' + facts.number + ', ' + facts.enemies + ' enemies';
       fileList.appendChild(el('option', {value: n}, n + ' (' + what + ')'));
     });
     if (keep && fileList.querySelector('option[value="' + keep + '"]')) fileList.value = keep;
@@ -539,7 +485,7 @@
   var kPictureWidth = 160, kPictureHeight = 100;
   function drawnByTheEditor(name, bytes) {
     return new Promise(function (resolve, reject) {
-      var number = +name.slice(name.lastIndexOf('.') + 1);
+      var number = fileFacts(name, bytes.length).number;
       var data = Module._malloc(Math.max(1, bytes.length)), sizeAt = Module._malloc(4);
       Module.HEAPU8.set(bytes, data);
       var at = Module._zk_web_level_picture(data, bytes.length, number, sizeAt);
@@ -564,7 +510,8 @@
     var figure = el('figure', {'data-name': name, title: name});
     var picture = el('img', {width: kPictureWidth, height: kPictureHeight, alt: name});
     figure.appendChild(picture);
-    figure.appendChild(el('figcaption', null, name.slice(8) + ': ' + (size - 14) / 12 + (size === 26 ? ' enemy' : ' enemies')));
+    var facts = fileFacts(name, size);
+    figure.appendChild(el('figcaption', null, facts.number + ': ' + facts.enemies + (facts.enemies === 1 ? ' enemy' : ' enemies')));
     figure.addEventListener('click', function () {
       fileList.value = name;
       markChosen();
@@ -589,7 +536,7 @@
     if (!pictureBox || !window.Module || !Module._zk_web_level_picture || !Module.HEAPU8 ||
         Module.zkScript != null) return;
     var now = {};
-    var figures = gameFolderFiles().filter(function (n) { return n !== 'zkrent.cfg'; }).map(function (n) {
+    var figures = gameFolderFiles().filter(function (n) { return fileFacts(n, 0).kind === 'level'; }).map(function (n) {
       var bytes = Module.FS.readFile('/game/' + n);
       var key = n + ' ' + base64(bytes);
       var known = now[key] = pictures[key];
@@ -622,16 +569,16 @@
   function CheckUpload(name, bytes) {
     if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
       return name + ' cannot be checked before the program has loaded';
-    var nameBytes = new TextEncoder().encode(name);
-    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
-    if (!at || !data) return name + ' is too large for this page';
-    Module.HEAPU8.set(nameBytes, at);
-    Module.HEAPU8[at + nameBytes.length] = 0;
+    var data = Module._malloc(Math.max(1, bytes.length));
+    if (!data) return name + ' is too large for this page';
     Module.HEAPU8.set(bytes, data);
-    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
-    Module._free(at);
-    Module._free(data);
-    return answer;
+    try {
+      return Module.zkWithText(name, function (at) {
+        return Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+      });
+    } finally {
+      Module._free(data);
+    }
   }
   window.zkCheckUpload = CheckUpload;
   function note(text, problem) {  // each note is about the last thing done
@@ -660,7 +607,7 @@
         fileList.value = name;
         if (problem != null) note(notKeptNote(name), true);
         else note(name + ' is in the browser now' +
-                  (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
+                  (fileFacts(name, 0).kind === 'settings' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
         resolve(true);
       });
     });

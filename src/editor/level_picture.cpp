@@ -4,8 +4,7 @@
 // never sees it and nothing comes from its heap.
 #include "editor/level_picture.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "core/lists.h"
 #include "core/state.h"
@@ -21,11 +20,18 @@ namespace {
 
 std::optional<PcxPicture> ReadPicture(const std::string& folder, const char* name,
                                       std::string* why) {
-  std::ifstream in(folder + "/" + name, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Plain C files: the streams library would double what the pages' module loads.
   std::string problem = "it cannot be read";
   std::optional<PcxPicture> picture;
-  if (in.good() || in.eof()) picture = DecodePcx(bytes.data(), bytes.size(), &problem);
+  if (FILE* f = std::fopen((folder + "/" + name).c_str(), "rb")) {
+    std::vector<uint8_t> bytes;
+    uint8_t block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
+    const bool read = !std::ferror(f);
+    std::fclose(f);
+    if (read) picture = DecodePcx(bytes.data(), bytes.size(), &problem);
+  }
   if (!picture && why) *why = std::string(name) + ": " + problem;
   return picture;
 }

@@ -14,6 +14,7 @@
 #include "core/level.h"
 #include "core/upload_check.h"
 #include "core/state.h"
+#include "editor/description.h"
 #include "editor/editor.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
@@ -96,7 +97,10 @@ const host::ProgramInfo info{
             "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
             "  Esc                quit (offering to save first)\n",
     .KeepUnsavedWork = KeepUnsavedWork,
-    .Pads = host::PadLayout::Editor,
+    .Pads = EditorPads,
+    .PadHelp = EditorPadHelp,
+    .PageKeys = EditorPageKeys,
+    .Page = EditorPage,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
@@ -105,7 +109,9 @@ const host::ProgramInfo info{
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
     .TitleLine = TitleLine,
-    .LevelPrefix = "zklevel.",
+    .LevelNames = LevelNamePrefix.data(),
+    .HighestLevel = HighestLevelNumber,
+    .ScratchLevel = ScratchLevelNumber,
     // F5's form, as the player opens a level; its number field takes two digits.
     .OpenLevelKeys = "wait 300\ntap F5\nwait 100\ntype %d\ntap Return\n",
     .LevelMost = 99,

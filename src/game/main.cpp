@@ -2,6 +2,8 @@
 // replay), attaches itself to the emulated PC and runs the game on it.
 #include "core/described.h"
 #include "core/state.h"
+#include "formats/level_file.h"
+#include "game/description.h"
 #include "game/game.h"
 #include "game/menu.h"
 #include "host/host.h"
@@ -23,7 +25,10 @@ const host::ProgramInfo info{
             "  Pause              pause and go on\n"
             "  F1                 the help page\n"
             "  Esc                end the game and go back to the title menu\n",
-    .Pads = host::PadLayout::Game,
+    .Pads = GamePads,
+    .PadHelp = GamePadHelp,
+    .PageKeys = GamePageKeys,
+    .Page = GamePage,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
@@ -34,6 +39,8 @@ const host::ProgramInfo info{
     .TitleLine = QuitMessage,
     .LevelFile = "zklevel.1",
     .LevelPrefix = "zklevel.",
+    .LevelNames = LevelNamePrefix.data(),
+    .HighestLevel = HighestLevelNumber,
 };
 }
 

@@ -89,7 +89,7 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
-  text += std::string(PadHelp(info.Pads)) + "\n";
+  if (info.PadHelp) text += std::string(info.PadHelp) + "\n";
   text +=
       "Keys act by their position; the characters they type (the answers Y and N,\n"
       "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
@@ -212,7 +212,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: unknown option \"--level\"; try --help\n", info.Name);
     return 2;
   }
-  if (args.Import && !info.OpenLevelKeys) {
+  if (args.Import && (!info.OpenLevelKeys || !info.LevelNames)) {
     std::fprintf(stderr, "%s: unknown option \"--import\"; try --help\n", info.Name);
     return 2;
   }

@@ -32,7 +32,7 @@ KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
   std::string bytes;
   if (int err = pc::ReadWholeFile(file, bytes, kMostLevelBytes))
     throw HostError{file + ": " + (err == EFBIG ? "too large for a level" : std::strerror(err))};
-  const std::string first = std::string(info.LevelPrefix) + "1";
+  const std::string first = std::string(info.LevelNames) + "1";
   if (info.CheckFile) {
     std::string why =
         info.CheckFile(first, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -40,7 +40,7 @@ KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
     if (!why.empty()) throw HostError{file + why.substr(std::min(why.size(), first.size()))};
   }
   for (int n = 1; n <= info.LevelMost; n++) {
-    const std::string name = std::string(info.LevelPrefix) + std::to_string(n);
+    const std::string name = std::string(info.LevelNames) + std::to_string(n);
     if (Taken(name)) continue;
     const std::string path = pc::DosWritePath(name);
     int err = pc::CreateFileWhole(path, bytes.data(), bytes.size());

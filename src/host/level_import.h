@@ -18,7 +18,7 @@ struct KeptLevel {
   std::string Path;
 };
 
-// Copies `file` to the lowest LevelPrefix<n> (n from 1 to LevelMost) that no game folder
+// Copies `file` to the lowest LevelNames<n> (n from 1 to LevelMost) that no game folder
 // holds, creating it so that no file is ever written over; the source is only read. Throws a
 // HostError with one line when the file cannot be read, is no file the program can use, or
 // no number is free. The game folders must be set (pc::SetDosFolders).

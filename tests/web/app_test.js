@@ -297,6 +297,15 @@ async function workerReady(page) {
     await context.close();
   });
 
+  await test('Links.TheHighestLevelNumberIsKept', async () => {
+    const { context, page } = await linkPage([true]);
+    await started(page, `${base}zkedit.html#level=${b64url(oneEnemy)}&n=65535`);
+    check(await sharedDone(page) === 'zklevel.65535', 'the level is kept as zklevel.65535');
+    check((await keptRecords(page))['/saved/zklevel.65535'] === Array.from(oneEnemy).join(','),
+          'zklevel.65535 is in the storage byte for byte');
+    await context.close();
+  });
+
   await test('Links.ReplaceDeclinedOffersAFreeNumber', async () => {
     const { context, page } = await linkPage([false, true]);
     await started(page, `${base}zkedit.html#level=${b64url(oneEnemy)}&n=1`);
@@ -312,13 +321,20 @@ async function workerReady(page) {
   });
 
   await test('Links.BadLinksKeepNothing', async () => {
+    // The level is a valid 26-byte one, so only the link's writing can be at fault: its 35
+    // characters end in one that carries two spare bits.
+    const text = b64url(oneEnemy);
+    const spare = text.slice(0, -1) + 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[
+      'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'.indexOf(text.slice(-1)) + 1];
     const cases = [
-      ['not base64url', `level=${b64url(oneEnemy)}*&n=3`],
-      ['padded', `level=${b64url(oneEnemy.subarray(0, 25))}=&n=3`],
-      ['no number', `level=${b64url(oneEnemy)}`],
-      ['a leading zero', `level=${b64url(oneEnemy)}&n=03`],
-      ['cut short', `level=${b64url(oneEnemy.subarray(0, 20))}&n=3`],
-      ['a level the game cannot play', `level=${b64url(Buffer.concat([oneEnemy.subarray(0, 14), Buffer.alloc(12, 0xFF)]))}&n=3`],
+      ['not base64url', `level=${text}*&n=3`],
+      ['padded', `level=${text}=&n=3`],
+      ['bits past the last byte', `level=${spare}&n=3`],
+      ['no number', `level=${text}`],
+      ['a leading zero', `level=${text}&n=03`],
+      ['beyond 16 bits', `level=${text}&n=65536`],
+      ['cut short', `level=${text.slice(0, 33)}&n=3`],
+      ['a size no level has', `level=${b64url(oneEnemy.subarray(0, 20))}&n=3`],
     ];
     const { context, page } = await linkPage([true, true, true]);
     for (const [what, fragment] of cases) {

@@ -13,6 +13,9 @@ set_tests_properties(WebPages.InHeadlessChromium WebPages.AppInHeadlessChromium 
 add_executable(zk_web_tests ${CMAKE_CURRENT_LIST_DIR}/browser_keys_test.cpp
                             ${CMAKE_SOURCE_DIR}/src/host/web/browser_keys.cpp
                             ${CMAKE_CURRENT_LIST_DIR}/page_keys_test.cpp
-                            ${CMAKE_SOURCE_DIR}/src/host/web/page_keys.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/page_description_test.cpp
+                            ${CMAKE_SOURCE_DIR}/src/host/web/page_keys.cpp
+                            ${CMAKE_SOURCE_DIR}/src/game/description.cpp
+                            ${CMAKE_SOURCE_DIR}/src/editor/description.cpp)
 target_link_libraries(zk_web_tests PRIVATE zk_host GTest::gtest GTest::gtest_main)
 gtest_discover_tests(zk_web_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)

@@ -46,4 +46,23 @@ std::optional<uint16_t> UsageOfCode(std::string_view code) {
   return usage;
 }
 
+bool StandardPadButton(int index, PadControl& control) {
+  static const struct {
+    int Index;
+    PadControl Control;
+  } kButtons[] = {
+      {0, PadControl::South},         {1, PadControl::East},          {2, PadControl::West},
+      {3, PadControl::North},         {4, PadControl::LeftShoulder},  {5, PadControl::RightShoulder},
+      {7, PadControl::RightTrigger},  {8, PadControl::Back},          {9, PadControl::Start},
+      {12, PadControl::DpadUp},       {13, PadControl::DpadDown},     {14, PadControl::DpadLeft},
+      {15, PadControl::DpadRight},
+  };
+  for (const auto& b : kButtons)
+    if (b.Index == index) {
+      control = b.Control;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace host
