@@ -106,5 +106,8 @@ extern const int IconSizes[10];
 constexpr const char* IconGameName = "org.zarvo_krenith.zkgame";
 constexpr const char* IconEditorName = "org.zarvo_krenith.zkedit";
 void WriteIcons(const std::string& out, const ArtSet& set);
+// The same 16 x 16 design of one program as C++ data for its window (0xAARRGGBB, rows from
+// the top), the table named `name`.
+std::string WindowIconSource(const ArtSet& set, bool editor, const std::string& name);
 
 }  // namespace art

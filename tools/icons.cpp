@@ -95,4 +95,21 @@ void WriteIcons(const std::string& out, const ArtSet& a) {
   WriteFilledIcon(out + "/web/zk-icon-180.png", game, 180, 10);
 }
 
+std::string WindowIconSource(const ArtSet& a, bool editor, const std::string& name) {
+  std::vector<Rgba> design = Design(a, editor);
+  std::string s = std::string("// The ") + (editor ? "editor" : "game") +
+                  "'s window icon, the 16 x 16 design of its desktop icons. Made by zkart from\n"
+                  "// the art sources (zkart --window-icons); do not edit by hand.\n"
+                  "#include <cstdint>\n\n"
+                  "extern const uint32_t " + name + "[256];\n"
+                  "const uint32_t " + name + "[256] = {\n";
+  for (size_t i = 0; i < design.size(); ++i) {
+    const Rgba& p = design[i];
+    char word[16];
+    std::snprintf(word, sizeof word, " 0x%02X%02X%02X%02X,", p.A, p.R, p.G, p.B);
+    s += (i % kDesign == 0 ? "   " : "") + std::string(word) + (i % kDesign == kDesign - 1 ? "\n" : "");
+  }
+  return s + "};\n";
+}
+
 }  // namespace art

@@ -12,6 +12,7 @@
 
 #include "core/described.h"
 #include "core/level.h"
+#include "core/upload_check.h"
 #include "core/state.h"
 #include "editor/description.h"
 #include "editor/editor.h"
@@ -22,6 +23,8 @@
 #include "machine/runtime.h"
 #include "pc/dos.h"
 #include "pc/replace_file.h"
+
+extern const uint32_t EditorWindowIcon[256];  // window_icon.cpp, made by zkart
 
 namespace {
 
@@ -83,6 +86,7 @@ const host::ProgramInfo info{
     .Version = ZK_VERSION,
     .Close = host::CloseAction::Escape,
     .Title = "Zarvo Krenith level editor",
+    .Icon = EditorWindowIcon,
     .Keys = "Keys of the editor:\n"
             "  + and -            select the next or the previous enemy\n"
             "  cursor keys        move the selected enemy one pixel\n"
@@ -108,6 +112,10 @@ const host::ProgramInfo info{
     .LevelNames = LevelNamePrefix.data(),
     .HighestLevel = HighestLevelNumber,
     .ScratchLevel = ScratchLevelNumber,
+    // F5's form, as the player opens a level; its number field takes two digits.
+    .OpenLevelKeys = "wait 300\ntap F5\nwait 100\ntype %d\ntap Return\n",
+    .LevelMost = 99,
+    .CheckFile = CheckUpload,
 };
 
 }  // namespace

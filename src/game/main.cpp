@@ -9,12 +9,15 @@
 #include "host/host.h"
 #include "machine/runtime.h"
 
+extern const uint32_t GameWindowIcon[256];  // window_icon.cpp, made by zkart
+
 namespace {
 const host::ProgramInfo info{
     .Name = "zkgame",
     .Version = ZK_VERSION,
     .Close = host::CloseAction::Quit,
     .Title = "Zarvo Krenith",
+    .Icon = GameWindowIcon,
     .Keys = "Keys of the game (the three of play can be changed in the editor, F3):\n"
             "  Up, Down, Enter    choose in the title menu; Esc there ends the game\n"
             "  Left, Right        move the ship\n"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "host/settings_table.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
+#include "host/level_import.h"
 #include "host/level_overlay.h"
 #include "host/messages.h"
 #include "host/pad_map.h"
@@ -197,6 +199,20 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
+  // A level from outside, kept among the player's and opened by the keys that open a level.
+  std::deque<pc::KeyEvent> typed;
+  if (args.Import) {
+    try {
+      KeptLevel kept = KeepLevel(*args.Import, info);
+      Say(info, *args.Import + " is kept as " + kept.Path + ", level " +
+                    std::to_string(kept.Number));
+      typed = OpenLevelKeys(info, kept.Number);
+    } catch (const HostError& e) {
+      Say(info, e.Message);
+      return 1;
+    }
+  }
+
   // The program's own files: what no host output may be written over, and (with the
   // screenshots the window names after the program) whose interrupted saves may be tidied.
   SetProgramFiles(info.OwnFiles);
@@ -236,6 +252,11 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   } catch (const HostError& e) {
     Say(info, e.Message);
     return 1;
+  }
+  std::unique_ptr<TypeAhead> typeAhead;
+  if (!typed.empty()) {
+    typeAhead = std::make_unique<TypeAhead>(pc::AttachedHost(), std::move(typed));
+    pc::AttachHost(typeAhead.get());
   }
   if (record) {
     RecordEndingIn(&recorder);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -81,6 +82,8 @@ struct ProgramInfo {
   const char* Version;  // the release version, printed by --version
   CloseAction Close;
   const char* Title = nullptr;  // the window's title; the name where none is given
+  // The window's icon: 16 x 16 pixels 0xAARRGGBB, rows from the top (null: the desktop's).
+  const uint32_t* Icon = nullptr;
   const char* Keys = nullptr;   // the program's keys, lines for --help
   // Called once when the program is ended from outside (a signal, or a second close while
   // the first is still unanswered) before it unwinds: keeps what the user would lose and
@@ -122,6 +125,14 @@ struct ProgramInfo {
   const char* LevelNames = nullptr;
   uint32_t HighestLevel = 0;
   int32_t ScratchLevel = -1;
+  // --import FILE: FILE kept in the player's folder as LevelNames<n>, n the lowest free one
+  // from 1 to LevelMost, then opened by these keys, a script's lines with %d for n, typed as
+  // the program starts (null: the program takes no --import).
+  const char* OpenLevelKeys = nullptr;
+  int LevelMost = 0;
+  // "" when a file from outside, to be kept as `name`, is one the program can use; else one
+  // line beginning with the name that says why (null: any file is taken).
+  std::string (*CheckFile)(std::string_view name, const uint8_t* bytes, size_t size) = nullptr;
 };
 
 // What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".

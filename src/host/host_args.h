@@ -26,6 +26,7 @@ struct HostArgs {
 
   std::optional<std::string> Headless, Replay, Record, GameDir;
   std::optional<std::string> Level;  // --level: one file played alone (the game only)
+  std::optional<std::string> Import;  // --import: a level kept and opened (the editor only)
   bool NoPad = false;
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout
   // host.cfg settings the line gives, in its order, with values their keys take; they are

@@ -72,7 +72,8 @@ const SettingKey kKeys[] = {
                "that is not there (any more) means the first."),
      GetNumber<&HostSettings::Display>, SetNumber<&HostSettings::Display>},
     {"fullscreen", ValueType::Flag, 0, 0, nullptr, true,
-     ZK_MANUAL("Start on the full screen (Alt+Enter toggles it)."),
+     ZK_MANUAL("Start on the full screen (Alt+Enter or the window manager's own key toggles "
+               "it), over the normal window of *width*, *height*, *x* and *y*."),
      GetFlag<&HostSettings::Fullscreen>, SetFlag<&HostSettings::Fullscreen>},
     {"maximised", ValueType::Flag, 0, 0, nullptr, true,
      ZK_MANUAL("Start maximised; the size and place above are then the window's beneath it, "
@@ -230,6 +231,21 @@ const HostOption kOptions[] = {
                          "error (exit status 1)."),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
        return Once(a.Level, o, *v);
+     }},
+    {.Name = "--import", .Value = "FILE", .Needs = "a file name",
+     .OnlyWith = &ProgramInfo::OpenLevelKeys,
+     .Help = "keep a copy of the level FILE (any name) in the player's folder under the lowest "
+             "free number, and open it",
+     .Manual = ZK_MANUAL("Keep a copy of the level file _FILE_ (any name, such as a friend's "
+                         "_castle.zklevel_) in the player's folder as *zklevel.*_n_, _n_ the "
+                         "lowest number from 1 to 99 that neither the player's folder nor the "
+                         "shipped levels hold, say which on standard error, and open it as F5 "
+                         "would. _FILE_ is only read; a file the editor could not open is "
+                         "refused in one line (exit status 1) and nothing is kept. The "
+                         "desktop's \"Open With\" entry of the editor for level files runs "
+                         "this."),
+     .Apply = [](HostArgs& a, const std::string& o, const std::string* v) {
+       return Once(a.Import, o, *v);
      }},
     {.Name = "--help", .Group = 4,
      .Help = "show this text",

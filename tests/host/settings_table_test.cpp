@@ -50,7 +50,8 @@ TEST(SettingsTable, EveryOptionAndKeyIsInTheHelpAndTheManualPages) {
   } programs[] = {
       {ZKGAME_PATH, {.Name = "zkgame", .Version = "", .Close = CloseAction::Quit,
                      .LevelFile = "zklevel.1"}},
-      {ZKEDIT_PATH, {.Name = "zkedit", .Version = "", .Close = CloseAction::Escape}},
+      {ZKEDIT_PATH, {.Name = "zkedit", .Version = "", .Close = CloseAction::Escape,
+                     .OpenLevelKeys = ""}},
   };
   for (const auto& [path, info] : programs) {
     SCOPED_TRACE(info.Name);

@@ -152,11 +152,13 @@ int main(int argc, char** argv) {
   const std::string version = argv[1];
   // The programs' options as the programs offer them: an option of one program only is
   // offered by the ProgramInfo field its row's OnlyWith names, given here as the program
-  // gives it (the game plays a level file alone: LevelFile). settings_table_test compares
+  // gives it (the game plays a level file alone: LevelFile; the editor keeps and opens one:
+  // OpenLevelKeys). settings_table_test compares
   // each page with the program's own --help, so a field missing here fails there.
   host::ProgramInfo info{.Name = argc == 5 ? argv[4] : "", .Version = argv[1],
                          .Close = host::CloseAction::Quit};
   if (info.Name == std::string("zkgame")) info.LevelFile = "zklevel.1";
+  if (info.Name == std::string("zkedit")) info.OpenLevelKeys = "";  // keeps and opens a level
 
   std::ifstream in(argv[2]);
   if (!in) {
