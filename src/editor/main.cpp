@@ -20,7 +20,7 @@
 #include "host/host.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace {
 
@@ -59,11 +59,11 @@ void TellOfRescues(const std::string& folder) {
 }
 
 int RunZkedit() {
-  const std::string folder = pc::FolderOf(pc::DosWritePath(LevelFileName(1)));
-  for (const std::string& reached : pc::FoldersSavesReach(folder)) {
-    for (const std::string& line : pc::RecoverInterruptedRewrites(reached))
+  const std::string folder = files::FolderOf(pc::DosWritePath(LevelFileName(1)));
+  for (const std::string& reached : files::FoldersSavesReach(folder)) {
+    for (const std::string& line : files::RecoverInterruptedRewrites(reached))
       std::fprintf(stderr, "zkedit: %s\n", line.c_str());
-    pc::RemoveStaleScratchFiles(reached);
+    files::RemoveStaleScratchFiles(reached);
   }
   TellOfRescues(folder);
   return RunProgram(RunEditor);

@@ -31,7 +31,7 @@
 #include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 #include "pc/video.h"
 
 namespace host {
@@ -144,7 +144,7 @@ static void SetOwnFilesForSaves(const ProgramInfo& info) {
   for (char& c : shots)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   patterns.push_back(shots);
-  pc::SetOwnFiles(std::move(patterns));
+  files::SetOwnFiles(std::move(patterns));
 }
 
 static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
@@ -218,7 +218,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     pc::SetDosFolders(folders.Player, folders.Installed);
     // Whatever route a name takes (a link, a folder that is one), the installed data stays
     // as installed, also for root.
-    pc::SetWriteProtectedFolder(InstalledDataFolder());
+    files::SetWriteProtectedFolder(InstalledDataFolder());
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;

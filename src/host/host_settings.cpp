@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/gamedir.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace host {
 
@@ -155,7 +155,7 @@ HostSettings ReadHostSettings(const std::string& path, std::string& problem) {
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0) return s;  // none to be seen: the defaults
   std::string text;
-  if (!S_ISREG(st.st_mode) || pc::ReadWholeFile(path, text) != 0) {
+  if (!S_ISREG(st.st_mode) || files::ReadWholeFile(path, text) != 0) {
     problem = path + " cannot be read";
     return s;
   }
@@ -173,7 +173,7 @@ bool WriteHostSettings(const std::string& path, const HostSettings& settings, st
   std::string text = FormatHostSettings(settings);
   // The one whole-file save every file goes through: a link (host.cfg kept in a dotfiles
   // repository) stays a link and the file it names is the one replaced.
-  if (int why = pc::ReplaceFileWhole(path, text.data(), text.size())) {
+  if (int why = files::ReplaceFileWhole(path, text.data(), text.size())) {
     error = "cannot write " + path + " (" + std::strerror(why) + ")";
     return false;
   }

@@ -46,7 +46,7 @@ std::string FormatHostSettings(const HostSettings& settings);
 // Reads `path`. A missing file gives the defaults and no problem; an unreadable or broken one
 // the defaults and a problem to report.
 HostSettings ReadHostSettings(const std::string& path, std::string& problem);
-// Writes `path` whole or not at all (pc::ReplaceFileWhole: a link stays a link), making its
+// Writes `path` whole or not at all (files::ReplaceFileWhole: a link stays a link), making its
 // folder first. False with `error` set when it cannot.
 bool WriteHostSettings(const std::string& path, const HostSettings& settings, std::string& error);
 

@@ -15,7 +15,7 @@
 
 #include "host/host_error.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace host {
 
@@ -44,7 +44,7 @@ LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName
                            const std::string& prefix)
     : levelName_(levelName) {
   std::string bytes;
-  if (int err = pc::ReadWholeFile(file, bytes))
+  if (int err = files::ReadWholeFile(file, bytes))
     throw HostError{"level " + file + ": " + std::strerror(err)};
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp ? tmp : "/tmp";

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace files {
 
 // Puts `size` bytes in place of the file at `path`: 0, or the errno value of what failed
 // (the file is then as it was). Normally through a scratch file of a unique name beside the
@@ -77,4 +77,4 @@ enum class SaveStep { CreateScratch, Write, Sync, Rename, SyncFolder };
 enum class SaveFault { None, Fail, Kill, Stop };
 void ArmSaveFault(SaveStep step, SaveFault fault);
 
-}  // namespace pc
+}  // namespace files

@@ -2,7 +2,7 @@
 // in a fixed order and created with O_EXCL, so two programs saving the same file at once each
 // get a scratch file of their own, and a link planted at a scratch name is never followed.
 // A scratch file stays locked from its creation until it has its final name.
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace pc {
+namespace files {
 namespace {
 
 SaveStep g_faultStep = SaveStep::CreateScratch;
@@ -510,4 +510,4 @@ void ArmSaveFault(SaveStep step, SaveFault fault) {
   g_fault = fault;
 }
 
-}  // namespace pc
+}  // namespace files
