@@ -2,7 +2,7 @@
 // or a script, and runs the editor's main block on it. Closing the window is the Esc key, so
 // a modified level is offered for saving first; ended from outside, the editor keeps a
 // modified level in zklevel.<n>.save and changed settings in zkrent.cfg.save. Before it
-// starts, what interrupted saves left is tidied or put back, and every rescue file is named.
+// starts, every rescue file is named.
 #include <dirent.h>
 
 #include <algorithm>
@@ -59,12 +59,8 @@ void TellOfRescues(const std::string& folder) {
 }
 
 int RunZkedit() {
+  // What interrupted saves left was put back or tidied by the host's start.
   const std::string folder = files::FolderOf(pc::DosWritePath(LevelFileName(1)));
-  for (const std::string& reached : files::FoldersSavesReach(folder)) {
-    for (const std::string& line : files::RecoverInterruptedRewrites(reached))
-      std::fprintf(stderr, "zkedit: %s\n", line.c_str());
-    files::RemoveStaleScratchFiles(reached);
-  }
   TellOfRescues(folder);
   return RunProgram(RunEditor);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/display_lost.h"
 #include "host/file_log.h"
 #include "host/gamedir.h"
 #include "host/host_args.h"
@@ -19,6 +20,7 @@
 #include "host/layouts.h"
 #include "host/level_overlay.h"
 #include "host/messages.h"
+#include "host/own_files.h"
 #include "host/pad_map.h"
 #include "host/scaling.h"
 #include "host/screen.h"
@@ -137,16 +139,6 @@ static void PrintTextScreen() {
 
 // The window's options: the remembered settings (a window run starts from them; a headless
 // run neither reads nor writes them) with the command line's laid over them.
-static void SetOwnFilesForSaves(const ProgramInfo& info) {
-  std::vector<std::string> patterns;
-  for (const char* const* p = info.OwnFiles; p && *p; ++p) patterns.push_back(*p);
-  std::string shots = std::string(info.Name) + "-*.png";
-  for (char& c : shots)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  patterns.push_back(shots);
-  files::SetOwnFiles(std::move(patterns));
-}
-
 static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) {
   LiveOptions window;
   window.NoPad = args.NoPad;
@@ -213,8 +205,9 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   LiveOptions window = WindowOptions(args, info);
 
   // The game folder, before any window opens.
+  GameFolders folders;
   try {
-    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
+    folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
     // Whatever route a name takes (a link, a folder that is one), the installed data stays
     // as installed, also for root.
@@ -237,10 +230,11 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   // The program's own files: what no host output may be written over, and (with the
   // screenshots the window names after the program) whose interrupted saves may be tidied.
   SetProgramFiles(info.OwnFiles);
-  SetOwnFilesForSaves(info);
   // A recording that could not be written is said before the program starts.
   if (record) {
-    const std::string refused = RecordingRefused(record);
+    std::string refused = RecordingRefused(record);
+    if (refused.empty())
+      refused = RecordingRefusedByIdentity(record, info, folders, args.Level.value_or(""));
     if (!refused.empty()) {
       std::fprintf(stderr, "%s: %s\n", info.Name, refused.c_str());
       return 2;
@@ -251,7 +245,18 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (const char* path = headless ? headless : replay)
     if (!(script = ScriptOf(path, info))) return 2;
 
-  CatchEndingSignals(info);
+  // What interrupted saves left, before the program reads its files.
+  TidyAtStart(info, folders);
+  CatchEndingSignals();
+  // A display that goes away ends the run at once: the level played alone leaves nothing.
+  OnDisplayLost([&](const std::string& display) {
+    overlay.reset();
+    EndWithoutDisplay(info, display);
+  });
+  // Lifted when the run is over, after the window has closed.
+  struct Lifted {
+    ~Lifted() { OnDisplayLost(nullptr); }
+  } lifted;
   Recorder recorder;
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
@@ -288,6 +293,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   int status;
   try {
     status = run();
+    // Ended from outside: the program has unwound, and what the user would lose is kept.
+    if (EndedFromOutside()) KeepUnsavedWorkOnce(info);
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
       std::string help = HelpfulLine(info, TextScreenLines(), files);
@@ -300,7 +307,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     // The run cannot go on (a recording or a script's file that cannot be written): what the
     // user would lose is kept as an ending signal keeps it.
-    KeepUnsavedWorkOnce();
+    KeepUnsavedWorkOnce(info);
     status = 1;
   }
   if (windowSession) RememberSettings(info, *windowSession);
@@ -336,6 +343,8 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 #ifndef ZK_HAVE_WINDOW
 namespace host {
 void AllowInvisibleDisplay() {}
+void OnDisplayLost(std::function<void(const std::string&)>) {}
+void CatchLostDisplay() {}
 std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }

@@ -23,7 +23,6 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 int g_pipe[2] = {-1, -1};
-const ProgramInfo* g_info = nullptr;
 bool g_kept = false, g_keptWork = false;  // the end recorded; the work kept
 Recorder* g_recorder = nullptr;
 
@@ -62,37 +61,73 @@ void OnKeepTimeout(int) {
 
 }  // namespace
 
-void KeepUnsavedWorkOnce() {
-  if (!g_info || !g_info->KeepUnsavedWork || g_keptWork) return;
+// The program's lines saying where its unsaved work went (once per run).
+static std::string KeptWork(const ProgramInfo& info) {
+  if (!info.KeepUnsavedWork || g_keptWork) return "";
   g_keptWork = true;
-  // The lines below must not end the process when the reader of standard error is gone
-  // (a pager closed with the terminal).
+  // The lines must not end the process when the reader of standard error is gone (a pager
+  // closed with the terminal).
   signal(SIGPIPE, SIG_IGN);
   // Bounded: a write that hangs must not keep an ended program alive for ever.
   std::snprintf(g_notKept, sizeof g_notKept,
                 "%s: the unsaved work was not kept: its file was still not written after %u "
                 "seconds\n",
-                g_info->Name, kKeepSeconds);
+                info.Name, kKeepSeconds);
   struct sigaction timeout {}, saved {};
   timeout.sa_handler = OnKeepTimeout;
   sigemptyset(&timeout.sa_mask);
   sigaction(SIGALRM, &timeout, &saved);
   const unsigned before = alarm(kKeepSeconds);
-  const std::string lines = g_info->KeepUnsavedWork();
+  const std::string lines = info.KeepUnsavedWork();
   alarm(before);
   sigaction(SIGALRM, &saved, nullptr);
+  return lines;
+}
+
+void KeepUnsavedWorkOnce(const ProgramInfo& info) {
+  const std::string lines = KeptWork(info);
   size_t at = 0;
   while (at < lines.size()) {
     size_t end = lines.find('\n', at);
     if (end == std::string::npos) end = lines.size();
-    std::fprintf(stderr, "%s: %s\n", g_info->Name, lines.substr(at, end - at).c_str());
+    std::fprintf(stderr, "%s: %s\n", info.Name, lines.substr(at, end - at).c_str());
     at = end + 1;
   }
   std::fflush(stderr);
 }
 
-void CatchEndingSignals(const ProgramInfo& info) {
-  g_info = &info;
+void EndWithoutDisplay(const ProgramInfo& info, const std::string& display) {
+  static bool entered = false;
+  if (entered) _exit(128 + (g_signal != 0 ? g_signal : SIGHUP));  // it failed while ending
+  entered = true;
+  // A hang-up, as a logout brings one, unless an ending signal came first.
+  if (g_signal == 0) {
+    clock_gettime(CLOCK_MONOTONIC, &g_firstAt);
+    g_signal = SIGHUP;
+  }
+  g_ending = 1;
+  std::string line = std::string(info.Name) + ": the display " + display + " went away";
+  const std::string lines = KeptWork(info);
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    line += "; " + lines.substr(at, end - at);
+    at = end + 1;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (g_recorder && !g_kept) {
+    g_kept = true;
+    g_recorder->Close(pc::Now());
+    std::string error;
+    if (!g_recorder->End(pc::Now(), error)) std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(128 + g_signal);
+}
+
+void CatchEndingSignals() {
   g_kept = g_keptWork = false;
   g_ending = 0;
   if (g_pipe[0] < 0 && pipe(g_pipe) == 0) {
@@ -121,10 +156,13 @@ void CheckEndingSignal() {
   if (g_signal != 0) EndFromOutside();
 }
 
+bool EndedFromOutside() { return g_ending != 0; }
+
 void EndFromOutside() {
+  // The program unwinds through its exit procedures, then the host keeps its unsaved work
+  // (KeepUnsavedWorkOnce) before it writes the recording: a recording that cannot be written
+  // must not cost the level.
   g_ending = 1;
-  // The user's work first: a recording that cannot be written must not cost the level.
-  KeepUnsavedWorkOnce();
   if (!g_kept) {
     g_kept = true;
     if (g_recorder) g_recorder->Close(pc::Now());

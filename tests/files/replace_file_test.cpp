@@ -20,13 +20,14 @@
 
 namespace {
 
+// The game's files, as the programs name them, and a screenshot's.
+const files::OwnFiles kOwn = {"*.pcx", "zklevel.*", "zkrent.cfg*", "zkgame-*.png"};
+
 using testsupport::FileContent;
 using testsupport::MakeFile;
 
 class ReplaceFile : public testing::Test {
  protected:
-  // The game's files, as the programs name them, and a screenshot's.
-  void SetUp() override { files::SetOwnFiles({"*.pcx", "zklevel.*", "zkrent.cfg*", "zkgame-*.png"}); }
   void TearDown() override { EXPECT_TRUE(folder_.Leave()); }
   static int Replace(const std::string& path, const std::string& bytes) {
     return files::ReplaceFileWhole(path, bytes.data(), bytes.size());
@@ -139,34 +140,54 @@ TEST_F(ReplaceFile, AFailureOrAKillAtEveryStepLeavesTheOldFileOrTheNew) {
     files::SaveStep Step;
     bool NewAfterFailure;  // a failure at this step still leaves the new file
     bool NewAfterKill;
+    bool Linked = false;  // a second hard link: rewritten in place, its copy put back at a start
   } cases[] = {
       {"create", files::SaveStep::CreateScratch, true, false},  // rewritten in place
       {"write", files::SaveStep::Write, false, false},
       {"sync", files::SaveStep::Sync, false, false},
       {"rename", files::SaveStep::Rename, false, false},
       {"sync folder", files::SaveStep::SyncFolder, true, true},
+      {"write, linked", files::SaveStep::Write, false, false, true},
+      {"sync, linked", files::SaveStep::Sync, false, false, true},
   };
   const std::string oldBytes(5000, 'o'), newBytes(7000, 'n');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    const std::vector<std::string> names =
+        c.Linked ? std::vector<std::string>{"other.lvl", "zklevel.5"} : std::vector<std::string>{"zklevel.5"};
     MakeFile("zklevel.5", oldBytes, 0640);
+    if (c.Linked) {
+      ASSERT_EQ(link("zklevel.5", "other.lvl"), 0);
+    }
     files::ArmSaveFault(c.Step, files::SaveFault::Fail);
     const int result = Replace("zklevel.5", newBytes);
     EXPECT_EQ(result == 0, c.NewAfterFailure);
     EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterFailure ? newBytes : oldBytes);
-    EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.5"});  // a failed save cleans up
+    EXPECT_EQ(FileContent(names[0]), FileContent("zklevel.5"));
+    EXPECT_EQ(Names(), names);  // a failed save cleans up, its copy too
+    if (c.Linked) std::filesystem::remove("other.lvl");
 
     MakeFile("zklevel.5", oldBytes, 0640);
+    if (c.Linked) {
+      ASSERT_EQ(link("zklevel.5", "other.lvl"), 0);
+    }
     const int end = InChild([&] {
       files::ArmSaveFault(c.Step, files::SaveFault::Kill);
       return Replace("zklevel.5", newBytes);
     });
     EXPECT_EQ(end, 128 + SIGKILL);
+    if (c.Linked) {
+      // What the killed rewrite wrote is undone by the next start, from its copy.
+      EXPECT_EQ(files::RecoverInterruptedRewrites(".").size(), 1u);
+      EXPECT_EQ(FileContent("other.lvl"), oldBytes);
+      EXPECT_EQ(Names(), names);
+      std::filesystem::remove("other.lvl");
+    }
     EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterKill ? newBytes : oldBytes);
     EXPECT_EQ(Mode("zklevel.5") & 07777, 0640u);
     for (const std::string& name : Names()) {
       if (name != "zklevel.5") {
-        EXPECT_TRUE(files::IsScratchFileName(name)) << name;
+        EXPECT_TRUE(files::IsScratchFileName(name, kOwn)) << name;
       }
       std::filesystem::remove(name);
     }
@@ -249,7 +270,7 @@ TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
     utimensat(AT_FDCWD, entry.path().c_str(), past, AT_SYMLINK_NOFOLLOW);
   // ... but one made just now, as by a save under way in another editor.
   MakeFile(files::ScratchFileName("zklevel.8", 1), "being written");
-  EXPECT_EQ(files::RemoveStaleScratchFiles("."), int(ours.size()));
+  EXPECT_EQ(files::RemoveStaleScratchFiles(".", kOwn), int(ours.size()));
   std::vector<std::string> left = players;
   for (const std::string& name : {std::string("zklevel.5"), files::ScratchFileName("zklevel.6", 1),
                                   files::ScratchFileName("zklevel.8", 1)})
@@ -273,7 +294,7 @@ TEST_F(ReplaceFile, AStartingEditorNeverTidiesASaveUnderWay) {
   const std::string scratch = files::ScratchFileName("zklevel.2", 1);
   const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, scratch.c_str(), past, 0), 0);
-  EXPECT_EQ(InChild([] { return files::RemoveStaleScratchFiles("."); }), 0);
+  EXPECT_EQ(InChild([] { return files::RemoveStaleScratchFiles(".", kOwn); }), 0);
   kill(saver, SIGCONT);
   ASSERT_EQ(waitpid(saver, &status, 0), saver);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -292,7 +313,7 @@ TEST_F(ReplaceFile, ScratchFilesBesideALinksTargetAreTidiedToo) {
     MakeFile(name, "half");
     utimensat(AT_FDCWD, name.c_str(), past, 0);
   }
-  EXPECT_EQ(files::FoldersSavesReach("."), (std::vector<std::string>{".", "shared"}));
+  EXPECT_EQ(files::FoldersSavesReach(".", kOwn), (std::vector<std::string>{".", "shared"}));
   EXPECT_EQ(Replace("zklevel.3", "new"), 0);
   EXPECT_EQ(FileContent("shared/zklevel.3"), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("shared"), {}), 1);
@@ -361,7 +382,7 @@ TEST_F(ReplaceFile, KillsDuringAnInPlaceRewriteTearNothing) {
     ASSERT_EQ(stat("mine.lvl", &two), 0);
     ASSERT_EQ(one.st_ino, two.st_ino);
     for (const std::string& name : Names())
-      if (files::IsScratchFileName(name)) std::filesystem::remove(name);
+      if (files::IsScratchFileName(name, kOwn)) std::filesystem::remove(name);
   }
   EXPECT_EQ(torn, 0) << "of " << rounds << " rounds";
   EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
@@ -387,17 +408,67 @@ TEST_F(ReplaceFile, AStartLeavesARewriteUnderWayAlone) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
 }
 
-TEST_F(ReplaceFile, AStartPutsBackOrNamesWhatARewriteLeft) {
-  MakeFile("zklevel.6", std::string(100, 'x'));  // torn
-  MakeFile(std::string("zklevel.6") + files::kOldCopySuffix, "the old level");
-  MakeFile(std::string("zklevel.7") + files::kOldCopySuffix, "no file beside it");
-  std::vector<std::string> lines = files::RecoverInterruptedRewrites(".");
-  std::sort(lines.begin(), lines.end());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("zklevel.6 was put back"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("zklevel.7.~old holds zklevel.7"), std::string::npos) << lines[1];
-  EXPECT_EQ(FileContent("zklevel.6"), "the old level");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"zklevel.6", "zklevel.7.~old"}));
+// The copy a killed rewrite of a hard-linked level left, for the next start.
+static void KilledRewrite(const std::string& name, const std::string& bytes) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    files::ArmSaveFault(files::SaveStep::Sync, files::SaveFault::Kill);  // the new bytes written
+    _exit(files::ReplaceFileWhole(name, bytes.data(), bytes.size()));
+  }
+  waitpid(pid, nullptr, 0);
+}
+
+// A start puts a file back only from a copy of ours, of that very file, left by a rewrite that
+// was cut short; every other copy is named and left as it is, with its file.
+TEST_F(ReplaceFile, AStartPutsBackOnlyWhatProvablyNeedsIt) {
+  // Killed: put back.
+  MakeFile("zklevel.4", "old level");
+  ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
+  KilledRewrite("zklevel.4", "the new level, longer");
+  EXPECT_EQ(FileContent("mine.lvl"), "the new level, longer");
+  // Stale: the file has been saved whole since (a new file), or changed long after the rewrite.
+  MakeFile("zklevel.3", "old three");
+  ASSERT_EQ(link("zklevel.3", "three.lvl"), 0);
+  KilledRewrite("zklevel.3", "torn three");
+  std::filesystem::remove("three.lvl");
+  ASSERT_EQ(Replace("zklevel.3", "newer three"), 0);
+  MakeFile("zklevel.2", "old two");
+  ASSERT_EQ(link("zklevel.2", "two.lvl"), 0);
+  KilledRewrite("zklevel.2", "two, changed later");
+  const timespec monthAgo[2] = {{time(nullptr) - 30 * 86400, 0}, {time(nullptr) - 30 * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "zklevel.2.~old", monthAgo, 0), 0);
+  // Foreign: a player's own copy, and one planted beside a hard-linked level.
+  MakeFile("notes.txt", "my notes");
+  MakeFile("notes.txt.~old", "my older notes");
+  MakeFile("zklevel.6", "linked level");
+  ASSERT_EQ(link("zklevel.6", "other.lvl"), 0);
+  MakeFile("zklevel.6.~old", "planted");
+
+  const std::vector<std::string> lines = files::RecoverInterruptedRewrites(".");
+  const std::vector<std::string> expected = {
+      "notes.txt.~old was left as it is, and notes.txt too: it is not a copy this program made",
+      "zklevel.2.~old was left as it is, and zklevel.2 too: zklevel.2 was changed after the "
+      "rewrite the copy was taken for",
+      "zklevel.3.~old was left as it is, and zklevel.3 too: zklevel.3 is no longer the file it "
+      "was taken from",
+      "zklevel.4 was put back as it was before a rewrite that did not finish",
+      "zklevel.6.~old was left as it is, and zklevel.6 too: it is not a copy this program made",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(FileContent("mine.lvl"), "old level");
+  EXPECT_EQ(FileContent("zklevel.3"), "newer three");
+  EXPECT_EQ(FileContent("two.lvl"), "two, changed later");
+  EXPECT_EQ(FileContent("notes.txt"), "my notes");
+  EXPECT_EQ(FileContent("notes.txt.~old"), "my older notes");
+  EXPECT_EQ(FileContent("other.lvl"), "linked level");
+  // A save of the linked level leaves the planted copy alone too.
+  EXPECT_EQ(Replace("zklevel.6", "saved"), 0);
+  EXPECT_EQ(FileContent("other.lvl"), "saved");
+  EXPECT_EQ(FileContent("zklevel.6.~old"), "planted");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "notes.txt", "notes.txt.~old",
+                                               "other.lvl", "two.lvl", "zklevel.2", "zklevel.2.~old",
+                                               "zklevel.3", "zklevel.3.~old", "zklevel.4",
+                                               "zklevel.6", "zklevel.6.~old"}));
 }
 
 }  // namespace

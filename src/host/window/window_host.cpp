@@ -26,6 +26,7 @@
 #include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
+#include "host/display_lost.h"
 #include "host/signals.h"
 #include "host/live_host.h"
 #include "pc/dos.h"
@@ -228,6 +229,7 @@ bool WindowHost::StartVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw HostError{std::string("no display can be opened (") + SDL_GetError() +
                     "); run with --headless SCRIPT to play without a window"};
+  CatchLostDisplay();  // a display that goes away ends the run as a hang-up
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) &&
                   !g_invisibleDisplayAllowed)) {
