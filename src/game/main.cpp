@@ -1,6 +1,7 @@
 // The entry of zkgame: the host reads its own options (window or headless run, recording,
 // replay), attaches itself to the emulated PC and runs the game on it.
 #include "core/described.h"
+#include "core/level.h"
 #include "core/state.h"
 #include "game/game.h"
 #include "game/menu.h"
@@ -8,6 +9,17 @@
 #include "machine/runtime.h"
 
 namespace {
+
+// Why the level reader would end the game with a run-time error on a file of these bytes:
+// it reads the 14-byte header whole, then whole 12-byte enemy records to the end.
+std::string LevelProblem(const std::string& bytes) {
+  const size_t size = bytes.size();
+  if (size >= LevelSettingsSize && (size - LevelSettingsSize) % EnemyRecordSize == 0) return "";
+  return "it has " + std::to_string(size) +
+         " bytes, and a level has 14 and 12 more for each enemy (it is not a level file, or "
+         "it is cut short)";
+}
+
 const host::ProgramInfo info{
     .Name = "zkgame",
     .Version = ZK_VERSION,
@@ -31,6 +43,7 @@ const host::ProgramInfo info{
     .TitleLine = QuitMessage,
     .LevelFile = "zklevel.1",
     .LevelPrefix = "zklevel.",
+    .LevelProblem = LevelProblem,
 };
 }
 

@@ -217,10 +217,13 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     return 1;
   }
   // One level alone: its folder lasts as long as the run.
+  // What runs that were killed left of theirs goes first.
   std::unique_ptr<LevelOverlay> overlay;
+  if (info.LevelFile) TidyLevelOverlays(info.Name);
   if (args.Level) {
     try {
-      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix);
+      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix,
+                                               info.Name, info.LevelProblem);
     } catch (const HostError& e) {
       std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
       return 1;

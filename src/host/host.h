@@ -54,6 +54,9 @@ struct ProgramInfo {
   // name that begins with LevelPrefix is found (null: the program takes no --level).
   const char* LevelFile = nullptr;
   const char* LevelPrefix = nullptr;
+  // Why the program's level reader would stop on a level file of these bytes (as a phrase:
+  // "it has 9 bytes, ..."), "" when it reads it: --level refuses such a file up front.
+  std::string (*LevelProblem)(const std::string& bytes) = nullptr;
 };
 
 // What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".
