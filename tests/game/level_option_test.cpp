@@ -126,6 +126,22 @@ TEST(LevelOption, AFileThatIsNoLevelIsSaidInOneLine) {
       << folder.Errors();
 }
 
+// The level played alone is never the recording's file, by any name.
+TEST(LevelOption, TheRecordingIsNeverTheLevelsFile) {
+  GameFolder folder;
+  folder.WriteFile("friend.lvl", LevelBytes({65535, 0, 0, {Bystander}}));
+  fs::create_symlink("friend.lvl", folder.Path() / "rec.txt");
+  for (const char* record : {"friend.lvl", "rec.txt"}) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(folder.ScratchFolder::Run(ZKGAME_PATH, {"wait 300", "tap Escape"}, "timeout 120 ",
+                                        {"--level", "friend.lvl", "--record", record}),
+              2);
+    EXPECT_NE(folder.Errors().find("it is the level --level plays"), std::string::npos)
+        << folder.Errors();
+    EXPECT_EQ(folder.ReadFile("friend.lvl"), LevelBytes({65535, 0, 0, {Bystander}}));
+  }
+}
+
 // A run killed while it plays a level alone leaves its folder; the next start removes it, and
 // leaves alone the folder of a run that is still playing.
 TEST(LevelOption, TheNextStartRemovesTheFolderAKilledRunLeft) {
