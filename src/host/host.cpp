@@ -256,9 +256,13 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     overlay.reset();
     EndWithoutDisplay(info, display);
   });
+  KeepWorkWhenEnded([&info] { KeepUnsavedWorkOnce(info); });
   // Lifted when the run is over, after the window has closed.
   struct Lifted {
-    ~Lifted() { OnDisplayLost(nullptr); }
+    ~Lifted() {
+      OnDisplayLost(nullptr);
+      KeepWorkWhenEnded(nullptr);
+    }
   } lifted;
   Recorder recorder;
   std::vector<FileHash> expected;
@@ -296,8 +300,6 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   int status;
   try {
     status = run();
-    // Ended from outside: the program has unwound, and what the user would lose is kept.
-    if (EndedFromOutside()) KeepUnsavedWorkOnce(info);
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
       std::string help = HelpfulLine(info, TextScreenLines(), files);
@@ -346,8 +348,6 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 #ifndef ZK_HAVE_WINDOW
 namespace host {
 void AllowInvisibleDisplay() {}
-void OnDisplayLost(std::function<void(const std::string&)>) {}
-void CatchLostDisplay() {}
 std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
   throw HostError{"this build has no window; run with --headless SCRIPT"};
 }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "host/host_error.h"
 #include "host/live_input.h"
@@ -25,6 +26,7 @@ volatile sig_atomic_t g_signal = 0;
 int g_pipe[2] = {-1, -1};
 bool g_kept = false, g_keptWork = false;  // the end recorded; the work kept
 Recorder* g_recorder = nullptr;
+std::function<void()> g_keep;  // what keeps the unsaved work (KeepWorkWhenEnded)
 
 // How long the unsaved work may take to be written once the program is ended from outside
 // before the process gives up on it (a disk that does not answer).
@@ -156,13 +158,13 @@ void CheckEndingSignal() {
   if (g_signal != 0) EndFromOutside();
 }
 
-bool EndedFromOutside() { return g_ending != 0; }
+void KeepWorkWhenEnded(std::function<void()> keep) { g_keep = std::move(keep); }
 
 void EndFromOutside() {
-  // The program unwinds through its exit procedures, then the host keeps its unsaved work
-  // (KeepUnsavedWorkOnce) before it writes the recording: a recording that cannot be written
-  // must not cost the level.
   g_ending = 1;
+  // The user's work first, while the program still holds it: a recording that cannot be
+  // written must not cost the level.
+  if (g_keep) g_keep();
   if (!g_kept) {
     g_kept = true;
     if (g_recorder) g_recorder->Close(pc::Now());

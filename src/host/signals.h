@@ -1,12 +1,13 @@
 // The signals that end a program from outside (SIGINT, SIGTERM, SIGHUP): noted when they
 // come, and acted on at the host's next wait, where the program is ended through the
-// runtime's halt path (its exit procedures run); the host then keeps its unsaved work. Ending
+// runtime's halt path (its exit procedures run) after it has kept unsaved work. Ending
 // signals that come while it ends are noted and do not cut it short. A second close request
 // while the first is still unanswered ends it the same way, and a display that went away ends
 // it as a hang-up would, at once. The program's description is passed in where it is needed;
 // nothing of it is kept here.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/host.h"
@@ -34,10 +35,11 @@ int EndingSignal();
 int EndingSignalFd();
 // At a host's wait: when an ending signal came, ends the program (see EndFromOutside).
 void CheckEndingSignal();
-// Records the end and throws pc::CloseRequested, which the runtime takes as a halt with code
-// 0; the host keeps the unsaved work once the program has ended (EndedFromOutside).
+// What keeps the program's unsaved work when it is ended from outside (the host's entry gives
+// it, with the program's description; empty: nothing).
+void KeepWorkWhenEnded(std::function<void()> keep);
+// Keeps the unsaved work (once), records the end and throws pc::CloseRequested, which the
+// runtime takes as a halt with code 0.
 [[noreturn]] void EndFromOutside();
-// Whether the run was ended from outside (a signal, or a second unanswered close).
-bool EndedFromOutside();
 
 }  // namespace host
