@@ -216,8 +216,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;
   }
-  // One level alone: its folder lasts as long as the run.
-  // What runs that were killed left of theirs goes first.
+  // One level alone: its folder lasts as long as the run; what killed runs left goes first.
   std::unique_ptr<LevelOverlay> overlay;
   if (info.LevelFile) TidyLevelOverlays(info.Name);
   if (args.Level) {
@@ -230,8 +229,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
-  // The program's own files: what no host output may be written over, and (with the
-  // screenshots the window names after the program) whose interrupted saves may be tidied.
+  // The program's own files: what no host output may be written over.
   SetProgramFiles(info.OwnFiles);
   // A recording that could not be written is said before the program starts.
   if (record) {
@@ -248,7 +246,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (const char* path = headless ? headless : replay)
     if (!(script = ScriptOf(path, info))) return 2;
 
-  // What interrupted saves left, before the program reads its files.
+  // What interrupted saves left (of the program's files and its screenshots), before the
+  // program reads its files.
   TidyAtStart(info, folders);
   CatchEndingSignals();
   // A display that goes away ends the run at once: the level played alone leaves nothing.
