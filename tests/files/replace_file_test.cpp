@@ -319,6 +319,22 @@ TEST_F(ReplaceFile, ScratchFilesBesideALinksTargetAreTidiedToo) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("shared"), {}), 1);
 }
 
+// The same in the installed folder: nothing there is tidied, whatever leads there.
+TEST_F(ReplaceFile, NoTidyingReachesTheProtectedFolder) {
+  std::filesystem::create_directory("installed");
+  MakeFile("installed/zklevel.3", "installed level");
+  std::filesystem::create_symlink("installed/zklevel.3", "zklevel.3");
+  const std::string scratch = "installed/" + files::ScratchFileName("zklevel.3", 1);
+  MakeFile(scratch, "half");
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, scratch.c_str(), past, 0);
+  files::SetWriteProtectedFolder("installed");
+  EXPECT_EQ(files::FoldersSavesReach(".", kOwn), std::vector<std::string>{"."});
+  EXPECT_EQ(files::RemoveStaleScratchFiles("installed", kOwn), 0);
+  files::SetWriteProtectedFolder("");
+  EXPECT_EQ(FileContent(scratch), "half");
+}
+
 TEST_F(ReplaceFile, ASetgidFolderKeepsTheFilesGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "needs a group other than the process's to give the folder";
   std::filesystem::create_directory("team");
