@@ -2,6 +2,7 @@
 // replay), attaches itself to the emulated PC and runs the game on it.
 #include "core/described.h"
 #include "core/level.h"
+#include "core/lists.h"
 #include "core/state.h"
 #include "game/game.h"
 #include "game/menu.h"
@@ -11,13 +12,20 @@
 namespace {
 
 // Why the level reader would end the game with a run-time error on a file of these bytes:
-// it reads the 14-byte header whole, then whole 12-byte enemy records to the end.
+// it reads the 14-byte header whole, then whole 12-byte enemy records to the end, each into a
+// node of the heap.
 std::string LevelProblem(const std::string& bytes) {
   const size_t size = bytes.size();
-  if (size >= LevelSettingsSize && (size - LevelSettingsSize) % EnemyRecordSize == 0) return "";
-  return "it has " + std::to_string(size) +
-         " bytes, and a level has 14 and 12 more for each enemy (it is not a level file, or "
-         "it is cut short)";
+  if (size < LevelSettingsSize || (size - LevelSettingsSize) % EnemyRecordSize != 0)
+    return "it has " + std::to_string(size) +
+           " bytes, and a level has 14 and 12 more for each enemy (it is not a level file, or "
+           "it is cut short)";
+  const size_t enemies = (size - LevelSettingsSize) / EnemyRecordSize;
+  const size_t room = kHeapBudget / sizeof(GameObject);
+  if (enemies > room)
+    return "it has " + std::to_string(enemies) + " enemies, more than the game's memory holds (" +
+           std::to_string(room) + ")";
+  return "";
 }
 
 const host::ProgramInfo info{

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/lists.h"
 #include "headless_run.h"
+#include "machine/runtime.h"
 
 namespace gametest {
 namespace {
@@ -99,6 +101,7 @@ TEST(LevelOption, AFileThatIsNoLevelIsSaidInOneLine) {
     ASSERT_EQ(ftruncate(fd, off_t(3) << 30), 0);
     close(fd);
   }
+  folder.WriteFile("crowd.lvl", LevelBytes({65535, 0, 0, std::vector<Enemy>(20000, Bystander)}));
   const std::string cut = "a level has 14 and 12 more for each enemy";
   struct Case {
     const char* file;
@@ -111,6 +114,8 @@ TEST(LevelOption, AFileThatIsNoLevelIsSaidInOneLine) {
       {"huge.lvl", "zkgame: level huge.lvl: it is larger than any level (a level has at most 1024 KB)\n"},
       {"notes.txt", "zkgame: level notes.txt: it has 6 bytes, and " + cut +
                         " (it is not a level file, or it is cut short)\n"},
+      {"crowd.lvl", "zkgame: level crowd.lvl: it has 20000 enemies, more than the game's memory "
+                    "holds (" + std::to_string(kHeapBudget / sizeof(GameObject)) + ")\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
