@@ -118,11 +118,16 @@ void EndWithoutDisplay(const ProgramInfo& info, const std::string& display) {
     at = end + 1;
   }
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (g_recorder && !g_kept) {
-    g_kept = true;
-    g_recorder->Close(pc::Now());
+  // The recording ends with the close, as a hang-up's does, and is written whole.
+  if (g_recorder) {
     std::string error;
-    if (!g_recorder->End(pc::Now(), error)) std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
+    try {
+      if (!g_kept) g_recorder->Close(pc::Now());
+      g_kept = true;
+      if (!g_recorder->End(pc::Now(), error)) throw HostError{error};
+    } catch (const HostError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    }
   }
   std::fflush(stdout);
   std::fflush(stderr);

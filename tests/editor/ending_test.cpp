@@ -291,7 +291,8 @@ TEST_P(DisplayLost, KeepsTheLevelAndTheSettingsAndEndsAsAHangup) {
     drive << "Xvfb " << display << " -screen 0 1024x768x24 -nolisten tcp > xvfb.txt 2>&1 &\nx=$!\n"
           << "for i in $(seq 50); do xdpyinfo -display " << display
           << " > /dev/null 2>&1 && break; sleep 0.1; done\n"
-          << "DISPLAY=" << display << " \"$1\" --replay replay.txt > out.txt 2> err.txt &\npid=$!\n"
+          << "DISPLAY=" << display
+          << " \"$1\" --replay replay.txt --record rec.txt > out.txt 2> err.txt &\npid=$!\n"
           << "sleep 4\n" << GetParam().Lose << "\nwait $pid\necho $? > status.txt\n"
           << "kill $x 2> /dev/null; wait $x; exit 0\n";
   }
@@ -307,6 +308,9 @@ TEST_P(DisplayLost, KeepsTheLevelAndTheSettingsAndEndsAsAHangup) {
                         "game settings were kept in zkrent.cfg.save\n");
   EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm());
   EXPECT_EQ(folder.ReadFile("zkrent.cfg.save"), SettingsSavedAtQuit());
+  // The recording written whole, ending with the close the hang-up is recorded as.
+  const std::string rec = Text(folder.ReadFile("rec.txt"));
+  EXPECT_NE(rec.find("\nclose\n"), std::string::npos) << rec;
 }
 
 INSTANTIATE_TEST_SUITE_P(
