@@ -62,6 +62,7 @@ web: configure
 	@command -v emcmake >/dev/null || { echo "make web: emscripten is missing (apt-get install emscripten)" >&2; exit 1; }
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target zk_web_site
+	@scripts/page-sizes.sh $(WEB_BUILD)/site README.md docs/web.md
 	@echo "The pages are in $(WEB_BUILD)/site: scripts/serve-web.py $(WEB_BUILD)/site, then open http://localhost:8000/"
 
 web-test: configure

@@ -11,14 +11,29 @@ set(ZK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${ZK_PACKAGE})
 set(zk_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${zk_out})
 
-install(TARGETS zkgame zkedit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zkgame zkedit zkthumb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The pictures and levels the build made (zk_assets), without the contact sheet.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${ZK_DATA_DIR}
         FILES_MATCHING PATTERN "*.pcx" PATTERN "zklevel.*")
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkgame.desktop
               ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkedit.desktop
+              ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkgame.level.desktop
+              ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkedit.level.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Level files on the desktop: their type (by name), the two hidden entries above that open
+# one (play it alone, or keep it and edit it), and the thumbnailer that draws each.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.level.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.level.thumbnailer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+# Installed straight into a prefix (not a staging root, as the package's), the desktop learns
+# of the type at once; a package's install has its triggers do the same.
+install(CODE "
+  find_program(zk_update_mime update-mime-database)
+  if(zk_update_mime AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    execute_process(COMMAND \${zk_update_mime} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
+  endif()")
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZK_APP_ID}.zkgame.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
@@ -32,14 +47,15 @@ if(TARGET zkart)
                      COMMENT "Drawing the desktop icons")
   add_custom_target(zk_icons ALL DEPENDS ${zk_out}/icons/.stamp)
   install(DIRECTORY ${zk_out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
-          FILES_MATCHING PATTERN "*.png")
+          FILES_MATCHING PATTERN "*.png" PATTERN "web" EXCLUDE)
 endif()
 
 # Manual pages and the Debian changelog go compressed, as Debian keeps them (gzip -n: the
 # same bytes on every build). The pages carry the project's version, filled in here.
 find_program(ZK_GZIP gzip REQUIRED)
 set(ZK_VERSION ${PROJECT_VERSION})
-set(zk_man_pages man/zkgame.6 man/zkedit.6 man/zkrent.cfg.5 man/zklevel.5 man/zk-host.cfg.5)
+set(zk_man_pages man/zkgame.6 man/zkedit.6 man/zkthumb.6 man/zkrent.cfg.5 man/zklevel.5
+                  man/zk-host.cfg.5)
 set(zk_compressed)
 foreach(source ${zk_man_pages} changelog)
   get_filename_component(name ${source} NAME)
@@ -55,7 +71,8 @@ foreach(source ${zk_man_pages} changelog)
   list(APPEND zk_compressed ${zk_out}/${name}.gz)
 endforeach()
 add_custom_target(zk_compressed_docs ALL DEPENDS ${zk_compressed})
-install(FILES ${zk_out}/zkgame.6.gz ${zk_out}/zkedit.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${zk_out}/zkgame.6.gz ${zk_out}/zkedit.6.gz ${zk_out}/zkthumb.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${zk_out}/zkrent.cfg.5.gz ${zk_out}/zklevel.5.gz ${zk_out}/zk-host.cfg.5.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 

@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base file
   x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
   openbox        # a window manager, for the window tests of where a window reopens
+  xfwm4 dbus-daemon wmctrl shared-mime-info xdg-utils libglib2.0-bin  # maximised windows, level files' type
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not

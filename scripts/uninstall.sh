@@ -14,6 +14,11 @@ while IFS= read -r file || [ -n "$file" ]; do
     echo "removed $path"
   fi
   folders+=("$(dirname -- "$path")")
+  # The desktop's type database forgets the level files' type with its file.
+  case "$path" in
+    */mime/packages/*.xml)
+      command -v update-mime-database >/dev/null && update-mime-database "${path%/packages/*}" || true ;;
+  esac
 done <"$manifest"
 # The folders the files were in, deepest first, while they are empty and belong to the game
 # (share/zarvo-krenith, share/doc/zarvo-krenith and theirs); shared ones such as share/icons

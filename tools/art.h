@@ -81,7 +81,6 @@ void PutMenuGreys(Palette& palette);
 
 // ---- writers (writers.cpp) ------------------------------------------------------------
 std::vector<uint8_t> EncodePcx(const Picture& picture, const Palette& palette);
-std::array<uint8_t, 6> EncodeReal48(double value);
 std::vector<uint8_t> EncodeLevel(const Level& level);
 std::string CreditsSource(const Picture& picture, const Palette& palette);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -101,10 +100,14 @@ struct ArtSet {
 void WriteContactSheet(const std::string& path, const ArtSet& set);
 
 // ---- icons (icons.cpp) ----------------------------------------------------------------
-// The hicolor icon sizes, and the icons of both programs as OUT/<n>x<n>/apps/<name>.png.
-extern const int IconSizes[8];
+// The hicolor icon sizes, and the icons of both programs as OUT/<n>x<n>/apps/<name>.png; the
+// web pages' maskable and home-screen icons of the game in OUT/web.
+extern const int IconSizes[10];
 constexpr const char* IconGameName = "org.zarvo_krenith.zkgame";
 constexpr const char* IconEditorName = "org.zarvo_krenith.zkedit";
 void WriteIcons(const std::string& out, const ArtSet& set);
+// The same 16 x 16 design of one program as C++ data for its window (0xAARRGGBB, rows from
+// the top), the table named `name`.
+std::string WindowIconSource(const ArtSet& set, bool editor, const std::string& name);
 
 }  // namespace art

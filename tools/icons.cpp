@@ -52,8 +52,22 @@ std::vector<Rgba> Design(const ArtSet& a, bool editor) {
 
 }  // namespace
 
-extern const int IconSizes[8];
-const int IconSizes[8] = {16, 22, 24, 32, 48, 64, 128, 256};
+const int IconSizes[10] = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+
+namespace {
+// The game's design at `k` times on a whole square of night sky of `side`, centred: for the
+// pages' icons that the system crops (a maskable icon keeps to the middle 80 % circle) or
+// shows without transparency (a phone's home screen).
+void WriteFilledIcon(const std::string& path, const std::vector<Rgba>& design, int side, int k) {
+  std::vector<Rgba> icon(static_cast<size_t>(side) * side, kSky);
+  int offset = (side - kDesign * k) / 2;
+  for (int y = 0; y < kDesign * k; ++y)
+    for (int x = 0; x < kDesign * k; ++x)
+      icon[static_cast<size_t>(offset + y) * side + offset + x] =
+          design[static_cast<size_t>(y / k) * kDesign + x / k];
+  WritePngRows(path, side, side, true, reinterpret_cast<const uint8_t*>(icon.data()));
+}
+}  // namespace
 
 void WriteIcons(const std::string& out, const ArtSet& a) {
   if (a.Enemy.Width > kDesign || a.Enemy.Height > kDesign - 4)
@@ -73,6 +87,29 @@ void WriteIcons(const std::string& out, const ArtSet& a) {
                    true, reinterpret_cast<const uint8_t*>(icon.data()));
     }
   }
+  // The web pages' own: a maskable 512 (the design within the safe circle) and the 180 a
+  // phone puts on its home screen, both opaque.
+  std::filesystem::create_directories(out + "/web");
+  std::vector<Rgba> game = Design(a, false);
+  WriteFilledIcon(out + "/web/zk-icon-maskable-512.png", game, 512, 18);
+  WriteFilledIcon(out + "/web/zk-icon-180.png", game, 180, 10);
+}
+
+std::string WindowIconSource(const ArtSet& a, bool editor, const std::string& name) {
+  std::vector<Rgba> design = Design(a, editor);
+  std::string s = std::string("// The ") + (editor ? "editor" : "game") +
+                  "'s window icon, the 16 x 16 design of its desktop icons. Made by zkart from\n"
+                  "// the art sources (zkart --window-icons); do not edit by hand.\n"
+                  "#include <cstdint>\n\n"
+                  "extern const uint32_t " + name + "[256];\n"
+                  "const uint32_t " + name + "[256] = {\n";
+  for (size_t i = 0; i < design.size(); ++i) {
+    const Rgba& p = design[i];
+    char word[16];
+    std::snprintf(word, sizeof word, " 0x%02X%02X%02X%02X,", p.A, p.R, p.G, p.B);
+    s += (i % kDesign == 0 ? "   " : "") + std::string(word) + (i % kDesign == kDesign - 1 ? "\n" : "");
+  }
+  return s + "};\n";
 }
 
 }  // namespace art

@@ -3,6 +3,7 @@
 //   zkart ASSETS OUT            pictures (*.pcx), zklevel.1.., contact.png into OUT
 //   zkart --credits ASSETS CPP  the credits picture and its palette as a C++ source
 //   zkart --icons ASSETS OUT    the programs' desktop icons, OUT/<n>x<n>/apps/*.png
+//   zkart --window-icons ASSETS GAME.cpp EDITOR.cpp   the same designs as the windows' icons
 #include <cstdio>
 #include <filesystem>
 
@@ -73,10 +74,18 @@ int Run(int argc, char** argv) {
     WriteIcons(argv[3], BuildArt(argv[2]));
     return 0;
   }
+  if (argc == 5 && std::string(argv[1]) == "--window-icons") {
+    ArtSet a = BuildArt(argv[2]);
+    for (bool editor : {false, true}) {
+      std::string text = WindowIconSource(a, editor, editor ? "EditorWindowIcon" : "GameWindowIcon");
+      WriteFile(argv[editor ? 4 : 3], std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    return 0;
+  }
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: zkart ASSETS OUT | zkart --credits ASSETS FILE.cpp | "
-                 "zkart --icons ASSETS OUT\n");
+                 "zkart --icons ASSETS OUT | zkart --window-icons ASSETS GAME.cpp EDITOR.cpp\n");
     return 2;
   }
   ArtSet a = BuildArt(argv[1]);

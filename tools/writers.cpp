@@ -1,103 +1,34 @@
-// Writers of what the programs read: 8-bit PCX pictures (run-length rows, the palette after
-// a 0Ch marker), level files (settings header and six-byte reals), the credits picture as
-// C++ data, and the PNG of the contact sheet.
+// Writers of what the programs read: 8-bit PCX pictures and level files through the formats'
+// own encoders, the credits picture as C++ data, and the PNG of the contact sheet.
 #include <png.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include "art.h"
+#include "formats/level_file.h"
+#include "formats/pcx_file.h"
 
 namespace art {
-namespace {
-
-void PutWord(std::vector<uint8_t>& out, size_t at, int value) {
-  out[at] = static_cast<uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-uint8_t To8Bit(uint8_t v6) { return static_cast<uint8_t>(v6 << 2 | v6 >> 4); }
-
-}  // namespace
-
 std::vector<uint8_t> EncodePcx(const Picture& picture, const Palette& palette) {
   // The programs take bytes per line to be the width; a standard file pads rows to an even
   // length, so only even widths are both standard and read right.
   if (picture.Width % 2 != 0 || picture.Width < 2 || picture.Height < 1 ||
       picture.Width * picture.Height > 64000)
     throw SourceError(picture.Name + ": width must be even and the picture at most 64000 pixels");
-  std::vector<uint8_t> out(128, 0);
-  out[0] = 0x0A;  // manufacturer
-  out[1] = 5;     // version with a 256-colour palette
-  out[2] = 1;     // run-length encoding
-  out[3] = 8;     // bits per pixel
-  PutWord(out, 8, picture.Width - 1);
-  PutWord(out, 10, picture.Height - 1);
-  PutWord(out, 12, 72);
-  PutWord(out, 14, 72);
-  out[65] = 1;  // one plane
-  PutWord(out, 66, picture.Width);
-  PutWord(out, 68, 1);  // colour palette
-  // Runs never cross a row end, so a reader that stops at width x height never meets a run
-  // that carries past the picture.
-  for (int y = 0; y < picture.Height; ++y) {
-    int x = 0;
-    while (x < picture.Width) {
-      uint8_t v = picture.At(x, y);
-      int n = 1;
-      while (x + n < picture.Width && n < 63 && picture.At(x + n, y) == v) ++n;
-      if (n > 1 || v >= 0xC0) {
-        out.push_back(static_cast<uint8_t>(0xC0 | n));
-        out.push_back(v);
-      } else {
-        out.push_back(v);
-      }
-      x += n;
-    }
-  }
-  out.push_back(0x0C);
-  for (const Rgb& c : palette) {
-    out.push_back(To8Bit(c.R));
-    out.push_back(To8Bit(c.G));
-    out.push_back(To8Bit(c.B));
-  }
-  return out;
-}
-
-std::array<uint8_t, 6> EncodeReal48(double value) {
-  std::array<uint8_t, 6> bytes{};
-  if (value == 0) return bytes;
-  int exponent = 0;
-  double mantissa = std::frexp(std::fabs(value), &exponent);  // 0.5 <= mantissa < 1
-  // value = (1 + f / 2^39) * 2^(e - 129) with 1 + f / 2^39 = 2 * mantissa.
-  auto fraction = static_cast<uint64_t>(std::llround((2 * mantissa - 1) * 549755813888.0));
-  int e = exponent + 128;
-  if (fraction >> 39) {  // rounded up to the next power of two
-    fraction = 0;
-    ++e;
-  }
-  if (e <= 0 || e > 255) throw SourceError("real out of the six-byte range");
-  bytes[0] = static_cast<uint8_t>(e);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
-  bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (value < 0 ? 0x80 : 0));
-  return bytes;
+  std::vector<uint8_t> colours;
+  for (const Rgb& c : palette) colours.insert(colours.end(), {c.R, c.G, c.B});
+  return ::EncodePcx(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height),
+                     picture.Pixels.data(), colours.data());
 }
 
 std::vector<uint8_t> EncodeLevel(const Level& level) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(level.RandomShoot & 0xFF),
-                           static_cast<uint8_t>(level.RandomShoot >> 8)};
-  auto put = [&out](double v) {
-    auto b = EncodeReal48(v);
-    out.insert(out.end(), b.begin(), b.end());
-  };
-  put(level.EnemyXOffset);
-  put(level.EnemyYOffset);
-  for (auto [x, y] : level.Enemies) {
-    put(x);
-    put(y);
-  }
+  LevelFile file;
+  file.Settings = {level.RandomShoot, level.EnemyXOffset, level.EnemyYOffset};
+  for (auto [x, y] : level.Enemies) file.Enemies.push_back({double(x), double(y)});
+  std::vector<uint8_t> out;
+  if (!::EncodeLevel(file, out)) throw SourceError("real out of the six-byte range");
   return out;
 }
 

@@ -7,30 +7,56 @@
 
   // ---- a new version, offered, never forced --------------------------------------------
   // The old page keeps running on the old version's files until the player says reload.
+  // When another tab let the new version take over, this page runs on the old one (its cache
+  // is kept while it is open) and its reload is a plain one.
   var asked = false;
-  function offer(worker) {
-    if (document.getElementById('update')) return;
-    var line = document.createElement('div');
-    line.id = 'update';
-    line.setAttribute('role', 'status');
-    line.appendChild(document.createTextNode('A new version is ready: '));
+  function offer(worker, text) {
+    var line = document.getElementById('update');
+    if (!line) {
+      line = document.createElement('div');
+      line.id = 'update';
+      line.setAttribute('role', 'status');
+      document.body.insertBefore(line, document.body.firstChild);
+    }
+    line.textContent = text || 'A new version is ready: ';
     var b = document.createElement('button');
     b.type = 'button';
     b.textContent = 'reload';
     b.addEventListener('click', function () {
       asked = true;
-      worker.postMessage('zk-take-over');
+      if (worker && worker.state === 'installed') worker.postMessage('zk-take-over');
+      else location.reload();
     });
     line.appendChild(b);
-    document.body.insertBefore(line, document.body.firstChild);
   }
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
     var sw = navigator.serviceWorker;
-    sw.addEventListener('controllerchange', function () {
-      if (asked) location.reload();  // only the page whose reload was pressed
+    // The version that served this page, as its worker tells it; the worker keeps that
+    // version's files while this page is open (and not on its way out).
+    var version = null, leaving = false;
+    if (sw.controller) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (e) { version = e.data; };
+      sw.controller.postMessage('zk-version', [channel.port2]);
+    }
+    window.addEventListener('pagehide', function () { leaving = true; });
+    window.addEventListener('pageshow', function () { leaving = false; });  // back from the history
+    // On its way out, unless the page asked to stay (the editor's unsaved level).
+    window.addEventListener('beforeunload', function (e) { if (!e.defaultPrevented) leaving = true; });
+    sw.addEventListener('message', function (e) {
+      if (e.data === 'zk-which-version' && e.ports[0]) e.ports[0].postMessage(asked || leaving ? '' : version);
     });
-    window.zkWorker = sw.register('sw.js').then(function (reg) {
+    sw.addEventListener('controllerchange', function () {
+      if (asked) location.reload();  // the page whose reload was pressed
+      else if (version) offer(null, 'A new version has taken over in another tab: ');
+    });
+    // The first visit's worker takes the files this page has just fetched, so it waits for
+    // them: one download, not two.
+    window.zkWorker = (window.zkFetched || Promise.resolve()).then(function () {
+      return sw.register('sw.js');
+    }).then(function (reg) {
+      if (!reg) return null;  // a browser that keeps no workers for this page
       function watch(worker) {
         if (!worker) return;
         var check = function () {

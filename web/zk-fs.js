@@ -159,11 +159,32 @@ function zkGameName(path) {
   return name && name.indexOf('/') < 0 ? name : null;
 }
 
-// The play-test's scratch level (and its scratch files) belongs to the tab that wrote it: it is
-// never stored, sent to other tabs or taken from them, so two tabs play-testing at once never
-// swap levels.
+// A text handed to the module as C's bytes: `use` gets their address, and its result is the
+// answer.
+Module['zkWithText'] = function (text, use) {
+  var bytes = new TextEncoder().encode(text);
+  var at = _malloc(bytes.length + 1);
+  HEAPU8.set(bytes, at);
+  HEAPU8[at + bytes.length] = 0;
+  try { return use(at); } finally { _free(at); }
+};
+// What a file of the game folder is to the programs, as the module says (web_upload.cpp):
+// {kind: 'level', number, enemies, players}, {kind: 'settings'} or {kind: 'other'}.
+Module['zkFileFacts'] = function (name, size) {
+  return JSON.parse(Module['zkWithText'](name, function (at) {
+    return UTF8ToString(_zk_web_file_facts(at, size || 0));
+  }));
+};
+
+// A program's scratch level (the play-test's, and its scratch files named after it) belongs to
+// the tab that wrote it: it is never stored, sent to other tabs or taken from them, so two tabs
+// play-testing at once never swap levels.
 function zkTabOnly(name) {
-  return name === 'zklevel.0' || name.indexOf('zklevel.0.') === 0;
+  for (var end = name.length; end > 0; end = name.lastIndexOf('.', end - 1)) {
+    var facts = Module['zkFileFacts'](name.slice(0, end), 0);
+    if (facts.kind === 'level') return !facts.players;
+  }
+  return false;
 }
 
 function zkTouched(path) {

@@ -19,6 +19,18 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) {
       runtimeKeepalivePush();
       function frame(t) {
+        // A page that has failed lets the machine sleep on: it stops where it stands.
+        if (Module['zkStopped']) return;
+        try {
+          step(t);
+        } catch (e) {
+          // Anything thrown here would stop the machine for good with the page none the wiser:
+          // the page stops the program and says so.
+          if (Module['zkFailed']) Module['zkFailed'](e);
+          else throw e;
+        }
+      }
+      function step(t) {
         // The pacing as the test reads it: a display frame after one that drew nothing new
         // shows a picture twice; a gap of more than one and a half frames skipped one.
         var p = Module['zkPacing'];

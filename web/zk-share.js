@@ -1,17 +1,17 @@
 // Levels in a link. The editor's page copies the chosen level as a link to itself:
 //   zkedit.html#level=<the file's bytes, base64url without padding>&n=<its number>
-// Opening such a link on the editor's page offers to keep the level under that number (or a
-// free one), checked by the program's own readers as an upload is; on the game's page it is
-// played at once, alone (zkgame --level), without changing any file of the player's. The
-// fragment stays in the browser: no server ever sees the level.
+// written and read by the module's own codec (formats/level_link.h). Opening such a link on
+// the editor's page offers to keep the level under that number (or a free one), checked by
+// the program's own readers as an upload is; on the game's page it is played at once, alone
+// (zkgame --level), without changing any file of the player's. The fragment stays in the
+// browser: no server ever sees the level.
 (function () {
   'use strict';
   var program = document.body.dataset.program;
   var editor = program === 'zkedit';
   var fileNote = document.getElementById('filenote');
-  var maxNumber = 65535;
 
-  // ---- base64url (RFC 4648, section 5), no padding ---------------------------------------
+  // ---- base64url (RFC 4648, section 5), no padding, for the plays in a link --------------
   function encode(bytes) {
     var s = '';
     for (var i = 0; i < bytes.length; i += 0x8000)
@@ -32,19 +32,29 @@
     // Bits past the last byte must be zero, so that one level has one link.
     return encode(bytes) === text ? bytes : null;
   }
-  window.zkBase64url = {encode: encode, decode: decode};
 
-  // The level a link carries: {bytes, n} or {problem}.
+  function withText(text, use) { return Module.zkWithText(text, use); }
+  // The level a link carries, read by the module: null for none, {problem}, or {bytes, n, name}.
   function sharedLevel(hash) {
-    var fields = new URLSearchParams(hash.replace(/^#/, ''));
-    if (!fields.has('level')) return null;
-    var n = fields.get('n');
-    if (!/^(0|[1-9][0-9]{0,4})$/.test(n || '') || +n > maxNumber)
-      return {problem: 'its level number (n=' + (n || '') + ') is not one from 0 to ' + maxNumber};
-    var bytes = decode(fields.get('level'));
-    if (!bytes) return {problem: 'its level is not written as a level link writes it (cut short?)'};
-    return {bytes: bytes, n: +n};
+    var read = JSON.parse(withText(hash, function (at) {
+      return Module.UTF8ToString(Module._zk_web_read_level_link(at));
+    }));
+    if (!read || read.problem) return read;
+    var at = Module._zk_web_link_bytes();
+    return {bytes: Module.HEAPU8.slice(at, at + read.size), n: read.number, name: read.name};
   }
+  // The fragment of the link to a level, written by the module.
+  function levelFragment(bytes, number) {
+    var data = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, data);
+    var text = Module.UTF8ToString(Module._zk_web_level_link(data, bytes.length, number));
+    Module._free(data);
+    return text;
+  }
+  // The program's level names and its settings file, from its description.
+  function names() { return window.zkProgram(); }
+  function levelName(k) { return names().levels.prefix + k; }
+  function facts(name, size) { return window.zkFileFacts(name, size); }
 
   function say(text, problem) {
     if (!fileNote) return;
@@ -54,9 +64,18 @@
   function check(name, bytes) {
     return window.zkCheckUpload ? window.zkCheckUpload(name, bytes) : '';
   }
+  // What a player would meet in the level, tried in a hidden run: {text, mark}; text "" when
+  // nothing is wrong.
+  function tried(name, bytes) {
+    if (!window.zkTryLevel) return Promise.resolve({text: '', mark: ''});
+    say('Trying the level as a player would\u2026');
+    return window.zkTryLevel(name, bytes);
+  }
   function exists(name) { return Module.FS.analyzePath('/game/' + name).exists; }
   function freeNumber() {
-    for (var k = 1; k <= maxNumber; k++) if (!exists('zklevel.' + k)) return k;
+    var levels = names().levels;
+    for (var k = 0; k <= levels.highest; k++)
+      if (k !== levels.scratch && !exists(levels.prefix + k)) return k;
     return -1;
   }
   // The address without the link's fragment, so a reload does not ask again.
@@ -64,7 +83,10 @@
     try { history.replaceState(null, '', location.pathname + location.search); } catch (e) {}
   }
 
-  var link = sharedLevel(location.hash);
+  // One start a page: a play in the link wins over a level in it, which is then left aside.
+  // The level is read by the module once it is there; here only whether the address carries one.
+  var replayFragment = /(?:^#|&)replay=([^&]*)/.exec(location.hash);
+  var link = !replayFragment && /(?:^#|&)level=/.test(location.hash);
   if (!window.Module) return;
   // A scripted run of the editor takes no links; the game's plays the linked level too, so
   // that a script can show what the link plays.
@@ -73,7 +95,7 @@
   // A link opened over this very page changes only the fragment: the page starts again to
   // take it.
   window.addEventListener('hashchange', function () {
-    if (/(^#|&)level=/.test(location.hash)) location.reload();
+    if (/(^#|&)(level|replay)=/.test(location.hash)) location.reload();
   });
 
   // ---- the editor: Copy link, and keeping a shared level ------------------------------
@@ -87,12 +109,13 @@
     if (download) download.parentNode.insertBefore(copy, download.nextSibling);
     copy.addEventListener('click', function () {
       var name = document.getElementById('files').value;
-      if (!/^zklevel\.\d+$/.test(name || '')) {
+      var chosen = name ? facts(name, 0) : {kind: 'other'};
+      if (chosen.kind !== 'level') {
         say('Choose a level in the list to copy as a link.', true);
         return;
       }
       var bytes = Module.FS.readFile('/game/' + name);
-      var url = location.origin + location.pathname + '#level=' + encode(bytes) + '&n=' + name.slice(8);
+      var url = location.origin + location.pathname + '#' + levelFragment(bytes, chosen.number);
       window.zkLastLink = url;
       var done = function () { say('A link to ' + name + ' is copied: whoever opens it can keep or play it.'); };
       var shown = function () {
@@ -111,7 +134,8 @@
     var started = Module.zkStarted;
     Module.zkStarted = function () {
       if (started) started.apply(this, arguments);
-      if (link) window.zkSharedDone = keepShared(link);
+      var shared = link && sharedLevel(location.hash);
+      if (shared) window.zkSharedDone = keepShared(shared);
     };
   }
 
@@ -122,25 +146,29 @@
       say('This link\'s level cannot be used: ' + shared.problem + '.', true);
       return Promise.resolve(null);
     }
-    var name = 'zklevel.' + shared.n;
+    var name = shared.name;
     var no = check(name, shared.bytes);
     if (no) {
       say('This link\'s level cannot be used: ' + no + '.', true);
       return Promise.resolve(null);
     }
-    if (exists(name)) {
-      if (!confirm(name + ' is already in this browser. Replace it with the shared level?')) {
-        var k = freeNumber();
-        name = k >= 0 && confirm('Keep the shared level as zklevel.' + k + '?') ? 'zklevel.' + k : null;
+    return tried(name, shared.bytes).then(function (trial) {
+      var warning = trial.text ? trial.text + '. ' : '';
+      if (exists(name)) {
+        if (!confirm(warning + name + ' is already in this browser. Replace it with the shared level?')) {
+          var k = freeNumber();
+          name = k >= 0 && confirm(warning + 'Keep the shared level as ' + levelName(k) + '?') ? levelName(k) : null;
+        }
+      } else if (!confirm(warning + 'Keep the shared level as ' + name + (warning ? ' anyway?' : '?'))) {
+        name = null;
       }
-    } else if (!confirm('Keep the shared level as ' + name + '?')) {
-      name = null;
-    }
-    if (!name) {
-      say('The shared level is not kept.');
-      return Promise.resolve(null);
-    }
-    return keepBytes(name, shared.bytes, 'The shared level is ' + name + ' now: open it with F5.');
+      if (!name) {
+        say('The shared level is not kept' + (warning ? ': ' + trial.text.charAt(0).toLowerCase() + trial.text.slice(1) : '') + '.');
+        return null;
+      }
+      return keepBytes(name, shared.bytes, 'The shared level is ' + name + ' now: open it with F5.' +
+                                           (warning ? ' ' + warning : ''), trial.mark);
+    });
   }
 
   // ---- Upload: a level's number chosen ------------------------------------------------
@@ -148,13 +176,15 @@
   // ZKLEVEL.1, and a friend may send "castle.lvl": any file the size of a level is offered
   // under a number the player chooses, a free one suggested. A level whose number is taken
   // may replace it or go under another number.
+  // The number of a level named with `text` as its number, -1 when no level is named so.
   function validNumber(text) {
-    return /^(0|[1-9][0-9]{0,4})$/.test(text) && +text <= maxNumber ? +text : -1;
+    var f = facts(levelName(text), 0);
+    return f.kind === 'level' ? f.number : -1;
   }
   function suggestion(name) {
     var m = /(\d+)\D*$/.exec(name);
     var k = m ? validNumber(m[1]) : -1;
-    return k >= 0 && !exists('zklevel.' + k) ? k : freeNumber();
+    return k >= 0 && !exists(levelName(k)) ? k : freeNumber();
   }
   function askNumber(what, name) {
     var k = suggestion(name);
@@ -164,15 +194,16 @@
       return -1;
     }
     var n = validNumber(answer.trim());
-    if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + maxNumber + ').', true);
+    if (n < 0) say('Not taken: ' + answer.trim() + ' is not a level number (0 to ' + names().levels.highest + ').', true);
     return n;
   }
-  function keepBytes(name, bytes, done) {
+  function keepBytes(name, bytes, done, mark) {
     Module.FS.writeFile('/game/' + name, bytes);
+    if (window.zkMarkLevel) window.zkMarkLevel(name, bytes, mark || '');
     return new Promise(function (resolve) {
       Module.zkKeepFiles(function (problem) {
         if (problem != null) say(name + ' is in this page only: the browser keeps no files here; use Download to keep it.', true);
-        else say(done);
+        else say(done, !!mark);
         var list = document.getElementById('files');
         if (list && list.querySelector('option[value="' + name + '"]')) list.value = name;
         resolve(name);
@@ -182,13 +213,17 @@
   var plainUpload = window.zkUpload;
   if (plainUpload && !scripted) {
     window.zkUpload = function (fileName, bytes) {
-      if (/^zkrent.*\.cfg$/i.test(fileName)) return plainUpload('zkrent.cfg', bytes);
-      if (bytes.length < 14 || (bytes.length - 14) % 12 !== 0) return plainUpload(fileName, bytes);
-      var exact = /^zklevel\.(\d+)$/.exec(fileName);
-      var n = exact ? validNumber(exact[1]) : -1;
+      // A second download of the settings may come as "zkrent (1).cfg".
+      var settings = names().settingsFile, dot = settings.lastIndexOf('.');
+      var named = fileName.toLowerCase();
+      if (named.indexOf(settings.slice(0, dot)) === 0 && named.slice(-(settings.length - dot)) === settings.slice(dot))
+        return plainUpload(settings, bytes);
+      if (Module._zk_web_level_enemies(bytes.length) < 0) return plainUpload(fileName, bytes);
+      var exact = facts(fileName, bytes.length);
+      var n = exact.kind === 'level' ? exact.number : -1;
       if (n < 0) n = askNumber(fileName, fileName);
       if (n < 0) return Promise.resolve(false);
-      var name = 'zklevel.' + n;
+      var name = levelName(n);
       var no = check(name, bytes);
       if (no) {
         say('Not taken: ' + (fileName === name ? no : fileName + ' as ' + no) + '.', true);
@@ -198,16 +233,23 @@
           !confirm(name + ' is already in this browser. Replace it with the file from your disk?')) {
         var other = askNumber(fileName + ' (not over ' + name + ')', '');
         if (other < 0) return Promise.resolve(false);
-        if (exists('zklevel.' + other)) {
-          say('Not taken: zklevel.' + other + ' is in this browser too.', true);
+        if (exists(levelName(other))) {
+          say('Not taken: ' + levelName(other) + ' is in this browser too.', true);
           return Promise.resolve(false);
         }
         n = other;
-        name = 'zklevel.' + n;
+        name = levelName(n);
       }
-      return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
-                                    ' is in the browser now' + (editor ? ': open it with F5.' : '.'))
-        .then(function () { return true; });
+      return tried(name, bytes).then(function (trial) {
+        if (trial.text && !confirm(trial.text + '. Keep ' + name + ' anyway?')) {
+          say(name + ' is not taken: ' + trial.text.charAt(0).toLowerCase() + trial.text.slice(1) + '.');
+          return false;
+        }
+        return keepBytes(name, bytes, (fileName === name ? name : fileName + ' is ' + name + ' and') +
+                                      ' is in the browser now' + (editor ? ': open it with F5.' : '.') +
+                                      (trial.text ? ' ' + trial.text + '.' : ''), trial.mark)
+          .then(function () { return true; });
+      });
     };
   }
 
@@ -253,7 +295,7 @@
       var bytes = Module.FS.readFile('/game/' + m[1]);
       if (!shipped.exists || !same(bytes, Module.FS.readFile('/assets/' + m[1]))) files[m[1]] = b64(bytes);
     });
-    var json = new TextEncoder().encode(JSON.stringify({recording: text, files: files}));
+    var json = new TextEncoder().encode(JSON.stringify({program: program, recording: text, files: files}));
     return gzip(json).then(function (packed) {
       return location.origin + location.pathname + '#replay=' + encode(packed);
     });
@@ -263,9 +305,16 @@
     if (!packed) return Promise.reject(new Error('it is not written as a play link writes it (cut short?)'));
     return gzip(packed, 'in').then(function (json) {
       var play = JSON.parse(new TextDecoder().decode(json));
-      if (typeof play.recording !== 'string' || typeof play.files !== 'object') throw new Error('it holds no recording');
+      if (!play || typeof play.recording !== 'string' || !/^\s*wait\s/m.test(play.recording))
+        throw new Error('it holds no recording');
+      if (!play.files || typeof play.files !== 'object') play.files = {};
+      // Links made before plays named their program are the game's.
+      var of = play.program || 'zkgame';
+      if (of !== program)
+        throw new Error(of === 'zkedit' ? 'it is a play of the level editor: open it on the editor\'s page (zkedit.html)'
+                        : of === 'zkgame' ? 'it is a play of the game: open it on the game\'s page (zkgame.html)'
+                        : 'it is a play of a program these pages do not have');
       Object.keys(play.files).forEach(function (name) {
-        if (!/^(zklevel\.\d+|zkrent\.cfg)$/.test(name)) throw new Error('it carries a file named ' + name);
         play.files[name] = unb64(play.files[name]);
       });
       return play;
@@ -285,10 +334,10 @@
     return line;
   }
 
-  var replayFragment = /(?:^#|&)replay=([^&]*)/.exec(location.hash);
+  var recordingNow = new URLSearchParams(location.search).has('record');
+  var rec = null;
   if (!editor && !scripted && !replayFragment) {
-    var recordingNow = new URLSearchParams(location.search).has('record');
-    var rec = document.createElement('button');
+    rec = document.createElement('button');
     rec.id = 'record';
     rec.type = 'button';
     rec.textContent = recordingNow ? 'Stop recording' : 'Record';
@@ -305,38 +354,39 @@
       window.zkStopped = true;
       Module._zk_web_close();
     });
-    if (recordingNow) {
-      var exited = Module.onExit;
-      Module.onExit = function (status) {
-        if (exited) exited.apply(this, arguments);
-        rec.disabled = true;
-        if (!window.zkRecording) return;
-        replayLink(window.zkRecording).then(function (url) {
-          window.zkReplayLink = url;
-          var line = linkLine();
-          line.textContent = 'The play is recorded (' + playLength(window.zkRecording) + ' s): ';
-          var box = document.createElement('input');
-          box.value = url;
-          box.readOnly = true;
-          box.size = 40;
-          var copyIt = document.createElement('button');
-          copyIt.type = 'button';
-          copyIt.textContent = 'Copy link';
-          copyIt.addEventListener('click', function () {
-            box.select();
-            if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function () {});
-          });
-          line.appendChild(box);
-          line.appendChild(copyIt);
-        }, function (e) {
-          linkLine().textContent = 'The play cannot be made into a link: ' + e.message + '.';
+  }
+  // A recorded session of either program becomes a link when it ends.
+  if (recordingNow && !scripted && !replayFragment) {
+    var exited = Module.onExit;
+    Module.onExit = function (status) {
+      if (exited) exited.apply(this, arguments);
+      if (rec) rec.disabled = true;
+      if (!window.zkRecording) return;
+      replayLink(window.zkRecording).then(function (url) {
+        window.zkReplayLink = url;
+        var line = linkLine();
+        line.textContent = 'The play is recorded (' + playLength(window.zkRecording) + ' s): ';
+        var box = document.createElement('input');
+        box.value = url;
+        box.readOnly = true;
+        box.size = 40;
+        var copyIt = document.createElement('button');
+        copyIt.type = 'button';
+        copyIt.textContent = 'Copy link';
+        copyIt.addEventListener('click', function () {
+          box.select();
+          if (navigator.clipboard) navigator.clipboard.writeText(url).catch(function () {});
         });
-      };
-    }
+        line.appendChild(box);
+        line.appendChild(copyIt);
+      }, function (e) {
+        linkLine().textContent = 'The play cannot be made into a link: ' + e.message + '.';
+      });
+    };
   }
 
   // Opening a play's link: the program starts once the link is read, in a folder of its own.
-  if (!editor && replayFragment) {
+  if (replayFragment && !scripted) {
     var shownLine = linkLine();
     shownLine.textContent = 'Reading the shared play\u2026';
     var play = readReplay(replayFragment[1]);
@@ -368,9 +418,14 @@
           var exited = Module.onExit;
           Module.onExit = function (status) {
             if (exited) exited.apply(this, arguments);
-            if (status === 124)
-              shownLine.textContent = 'The replay ends here, after ' + window.zkReplayLength +
+            // The recording ran out: the play ends there, which is no failure of the program's.
+            if (status === 124) {
+              shownLine.textContent = 'The replay has ended, after ' + window.zkReplayLength +
                                       ' s: this is the last moment of the play.';
+              document.getElementById('status').textContent = 'The replay has ended. Restart plays it again.';
+            } else {
+              shownLine.textContent = 'The replay has ended: the program ended itself during the play.';
+            }
           };
           Module.callMain(['--gamedir', '/replay', '--replay', '/zk-replay.txt']);
         }, function (e) {
@@ -397,19 +452,36 @@
     Module.onRuntimeInitialized = function () {
       if (initialized) initialized.apply(this, arguments);
       var args = (Module.arguments || []).slice();
-      var no = link.problem || check('zklevel.' + link.n, link.bytes);
+      var shared = sharedLevel(location.hash) || {problem: 'it carries no level'};
+      var no = shared.problem || check(shared.name, shared.bytes);
       if (no) {
         line.textContent = 'This link\'s level cannot be played: ' + no + '.';
         line.className = 'problem';
-      } else {
-        Module.FS.mkdir('/shared');
-        Module.FS.writeFile('/shared/zklevel.' + link.n, link.bytes);
-        args.push('--level', '/shared/zklevel.' + link.n);
-        line.textContent = 'Playing the shared level (zklevel.' + link.n + ') on its own: your levels are left as they are.';
-        line.className = '';
+        window.zkSharedPlayed = false;
+        Module.callMain(args);
+        return;
       }
-      window.zkSharedPlayed = !no;
-      Module.callMain(args);
+      // Tried first, as a player would meet it; the player may play it anyway.
+      line.textContent = 'Trying the shared level as a player would\u2026';
+      (scripted ? Promise.resolve({text: ''}) : tried(shared.name, shared.bytes)).then(function (trial) {
+        say('');
+        if (trial.text && !confirm(trial.text + '. Play it anyway?')) {
+          line.textContent = 'The shared level is not played: ' + trial.text.charAt(0).toLowerCase() +
+                             trial.text.slice(1) + '.';
+          line.className = 'problem';
+          window.zkSharedPlayed = false;
+        } else {
+          Module.FS.mkdir('/shared');
+          Module.FS.writeFile('/shared/' + shared.name, shared.bytes);
+          args.push('--level', '/shared/' + shared.name);
+          line.textContent = 'Playing the shared level (' + shared.name + ') on its own: your levels are left as they are.' +
+                             (trial.text ? ' ' + trial.text + '.' : '');
+          line.className = trial.text ? 'problem' : '';
+          window.zkSharedPlayed = true;
+        }
+        Module.callMain(args);
+      });
+      return;
     };
   }
 })();

@@ -44,22 +44,31 @@
     return a;
   }
 
-  // ---- keys, as the key table names them -------------------------------------------------
-  var U = {Return: 40, Escape: 41, Space: 44, F1: 58, Pause: 72, Insert: 73, Home: 74,
-           PageUp: 75, Delete: 76, End: 77, PageDown: 78, Right: 79, Left: 80, Down: 81,
-           Up: 82, KeypadMinus: 86, KeypadPlus: 87};
+  // ---- the program's description, read from the module ----------------------------------
+  // Its legend, buttons, touch controls, pads and file names are the program's own facts: the
+  // module hands them over as data (host/page_description.h), the page only lays them out.
   function running() { return window.zkState === 'running' && window.Module && Module._zk_web_key; }
-  function keyName(usage) {
-    return running() || (window.Module && Module._zk_web_key_name)
-      ? Module.UTF8ToString(Module._zk_web_key_name(usage)) : '';
+  var about = null;  // the last description read: it stays when the program has ended
+  function described() {
+    var text = running() && Module._zk_web_program ? Module.UTF8ToString(Module._zk_web_program()) : '';
+    if (text) about = JSON.parse(text);
+    return about;
   }
+  window.zkProgram = described;
   function press(usage, down) {
     if (running() && usage) Module._zk_web_key(usage, down ? 1 : 0);
   }
   function playKey(which) {  // the game's move left, move right and fire keys, from zkrent.cfg
-    var u = running() && Module._zk_web_play_key ? Module._zk_web_play_key(which) : 0;
-    return u || [U.Left, U.Right, 224][which];
+    return running() && Module._zk_web_play_key ? Module._zk_web_play_key(which) : 0;
   }
+  // What a file of the game folder is to the programs, from the module (zk-fs.js): {kind:
+  // 'level', number, enemies, players} (enemies null for a size no level has, players false for
+  // a program's scratch level), {kind: 'settings'} or {kind: 'other'}.
+  function fileFacts(name, size) {
+    if (!window.Module || !Module._zk_web_file_facts || !Module.zkFileFacts) return {kind: 'other'};
+    return Module.zkFileFacts(name, size);
+  }
+  window.zkFileFacts = fileFacts;
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
   // The program's side makes the picture, scaled as the window's screenshots are.
@@ -82,19 +91,10 @@
   }
   // In fullscreen the browser may let the page have every key (Ctrl+W, Ctrl+N, Ctrl+Tab) but
   // Escape, which stays the browser's: one Esc leaves fullscreen, the next reaches the program.
-  // The keys are those of the host's key table (KeyboardEvent.code).
+  // The keys are those of the host's key table (KeyboardEvent.code), from the module.
   function lockedCodes() {
-    var codes = [];
-    for (var c = 65; c <= 90; c++) codes.push('Key' + String.fromCharCode(c));
-    for (var d = 0; d <= 9; d++) codes.push('Digit' + d, 'Numpad' + d);
-    for (var f = 1; f <= 12; f++) codes.push('F' + f);
-    return codes.concat(['Enter', 'Backspace', 'Tab', 'Space', 'Minus', 'Equal', 'BracketLeft',
-      'BracketRight', 'Backslash', 'Semicolon', 'Quote', 'Backquote', 'Comma', 'Period', 'Slash',
-      'CapsLock', 'PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End',
-      'PageDown', 'ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'NumLock', 'NumpadDivide',
-      'NumpadMultiply', 'NumpadSubtract', 'NumpadAdd', 'NumpadEnter', 'NumpadDecimal', 'ContextMenu',
-      'ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft', 'ControlRight', 'ShiftRight', 'AltRight',
-      'MetaRight']);
+    var codes = window.Module && Module._zk_web_key_codes ? JSON.parse(Module.UTF8ToString(Module._zk_web_key_codes())) : [];
+    return codes.filter(function (code) { return code !== 'Escape'; });
   }
   document.addEventListener('fullscreenchange', function () {
     var kb = navigator.keyboard;
@@ -239,69 +239,42 @@
   }
   function fillLegend() {
     legend.textContent = '';
-    var n = keyName;
-    var rows = editor ? [
-      [n(U.Up) + ' ' + n(U.Down) + ' ' + n(U.Left) + ' ' + n(U.Right), 'move the enemy a pixel'],
-      [n(U.Home) + ' ' + n(U.End) + ' ' + n(U.PageUp) + ' ' + n(U.PageDown), 'to the left, right, top, bottom edge'],
-      [n(U.Insert), 'copy the enemy'], [n(U.Delete), 'erase the enemy'],
-      ['+  -', 'the next, the previous enemy (' + n(U.KeypadPlus) + ', ' + n(U.KeypadMinus) + ')'],
-      [n(U.Return), 'play the level'], ['F1', 'help'], ['F2', 'a new level'],
-      ['F3', 'game settings (keys, speeds)'], ['F4', 'level settings'],
-      ['F5', 'open a level'], ['F6', 'save the level'], [n(U.Escape), 'quit'],
-    ] : [
-      [n(U.Up) + ' ' + n(U.Down) + ', ' + n(U.Return), 'choose in the menu, start'],
-      [n(playKey(0)) + ' / ' + n(playKey(1)), 'move the ship'],
-      [n(playKey(2)), 'fire (held)'],
-      [n(U.Pause), 'pause (or the Pause button)'], [n(U.F1), 'help'],
-      [n(U.Escape), 'back to the menu; in the menu: quit'],
-    ];
+    var program = described();
+    if (!program) return;
     var table = el('table');
-    rows.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
+    program.legend.forEach(function (r) { table.appendChild(row(r[0], r[1])); });
     legend.appendChild(el('h2', {}, 'Keys'));
     legend.appendChild(table);
     if (padsWanted && !padsConnected) {
       legend.appendChild(el('p', {'class': 'hint', id: 'padwait'}, 'Press a button on the pad to start it.'));
     } else if (padsConnected) {
       var pad = el('table', {id: 'padlegend'});
-      (editor ? [['D-pad, stick', 'move the enemy (the arrows)'], ['LB / RB', 'the previous, the next enemy'],
-                 ['A', 'choose (' + n(U.Return) + ')'], ['B', 'back (' + n(U.Escape) + ')']]
-              : [['Start', 'choose in the menu, start (' + n(U.Return) + ')'], ['A, right trigger', 'fire'],
-                 ['D-pad, left stick', 'move the ship; up and down in the menu'],
-                 ['Back', 'back to the menu (' + n(U.Escape) + ')'], ['Y', 'help'], ['X', 'pause']])
-        .forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
+      program.padLegend.forEach(function (r) { pad.appendChild(row(r[0], r[1])); });
       legend.appendChild(el('h2', {}, 'Pad'));
       legend.appendChild(pad);
     }
-    legend.appendChild(el('p', {'class': 'hint'}, editor
-      ? 'The keys F3 sets are the game\'s. Keys held with Ctrl or Alt stay the browser\'s; Tab leaves the screen.'
-      : 'Keys are set in the editor (F3). Click the screen to give it the keys; Tab leaves it.'));
+    legend.appendChild(el('p', {'class': 'hint'}, program.hint));
+  }
+  // A button of the description presses a fixed key, or a play key as the program has it now.
+  function keyOf(button) {
+    return button.play >= 0 ? function () { return playKey(button.play); } : fixed(button.usage);
   }
   function fillKeys() {
     keyBar.textContent = '';
-    var names = editor
-      ? [['Ins', U.Insert], ['Del', U.Delete], ['Home', U.Home], ['End', U.End],
-         ['PgUp', U.PageUp], ['PgDn', U.PageDown], ['F1', 58], ['F2', 59], ['F3', 60],
-         ['F4', 61], ['F5', 62], ['F6', 63]]
-      : [['Pause', U.Pause], ['F1', 58]];
-    names.forEach(function (k) {
-      var b = keyButton(k[0], fixed(k[1]), 'presses ' + keyName(k[1]));
-      b.id = 'key-' + k[0];
+    if (!about) return;
+    about.buttons.forEach(function (k) {
+      var b = keyButton(k.label, keyOf(k), k.title);
+      b.id = 'key-' + k.id;
       keyBar.appendChild(b);
     });
   }
-  // Touch: left, right, fire, Enter and Esc under the screen (the editor: the four arrows).
+  // Touch: the program's controls under the screen (the game: left, right, fire, Enter, Esc).
   function fillTouch() {
     touchBar.textContent = '';
-    var controls = editor
-      ? [['\u25c0', fixed(U.Left), 'left'], ['\u25b2', fixed(U.Up), 'up'], ['\u25bc', fixed(U.Down), 'down'],
-         ['\u25b6', fixed(U.Right), 'right'], ['Enter', fixed(U.Return), 'enter'], ['Esc', fixed(U.Escape), 'esc']]
-      : [['\u25c0', function () { return playKey(0); }, 'left'],
-         ['\u25b6', function () { return playKey(1); }, 'right'],
-         ['Fire', function () { return playKey(2); }, 'fire'],
-         ['Enter', fixed(U.Return), 'enter'], ['Esc', fixed(U.Escape), 'esc']];
-    controls.forEach(function (c) {
-      var b = keyButton(c[0], c[1]);
-      b.id = 'touch-' + c[2];
+    if (!about) return;
+    about.touch.forEach(function (c) {
+      var b = keyButton(c.label, keyOf(c));
+      b.id = 'touch-' + c.id;
       b.classList.add('touch');
       touchBar.appendChild(b);
     });
@@ -342,32 +315,19 @@
   });
 
   // Typing without a keyboard (the editor's forms ask for numbers and values): a text box
-  // under the touch controls whose characters are pressed as the keys that type them.
-  var typeKeys = {' ': [44], '-': [45], '=': [46], '.': [55], ',': [54], '/': [56], ';': [51],
-                  '\'': [52], '+': [46, 1], '_': [45, 1], ':': [51, 1], '*': [37, 1]};
+  // under the touch controls whose characters the module presses as the keys that type them.
   function typeChar(c) {
-    var k = null;
-    if (c >= 'a' && c <= 'z') k = [4 + c.charCodeAt(0) - 97];
-    else if (c >= 'A' && c <= 'Z') k = [4 + c.charCodeAt(0) - 65, 1];
-    else if (c >= '1' && c <= '9') k = [30 + c.charCodeAt(0) - 49];
-    else if (c === '0') k = [39];
-    else k = typeKeys[c] || null;
-    if (!k) return;
-    if (k[1]) press(225, true);
-    press(k[0], true);
-    press(k[0], false);
-    if (k[1]) press(225, false);
+    if (running() && Module._zk_web_type) Module._zk_web_type(c.charCodeAt(0));
   }
   function fillTyping() {
-    if (!editor) return;
+    if (!about || !about.typing) return;
     var box = el('input', {id: 'typing', type: 'text', autocomplete: 'off', autocapitalize: 'off',
                            'aria-label': 'type into the program', placeholder: 'Type here'});
     box.value = ' ';  // a character to delete, so that Backspace is seen too
     box.addEventListener('input', function () {
       var v = box.value;
       if (v.length === 0) {
-        press(42, true);  // Backspace
-        press(42, false);
+        typeChar('\b');
       } else {
         for (var i = 1; i < v.length; i++) typeChar(v.charAt(i));
       }
@@ -376,8 +336,7 @@
     box.addEventListener('keydown', function (e) {
       if (e.key === 'Enter') {
         e.preventDefault();
-        press(40, true);
-        press(40, false);
+        typeChar('\r');
       }
     });
     var label = el('label', {'class': 'typing'}, 'Type ');
@@ -390,57 +349,35 @@
   if (touchScreen) document.body.classList.add('touchscreen');
 
   // ---- pads: the Gamepad API pressed as the window host presses a pad --------------------
-  // Game: D-pad left/right and the left stick (past a quarter of its range) the move keys,
-  // south button and right trigger the fire key, Start Enter, Back Esc, D-pad up/down
-  // Up/Down, north F1, west Pause. Editor: D-pad and stick the arrows, shoulders - and +,
-  // south Enter, east Esc. Two pads play as one.
-  var padSent = {};
-  function padWanted(pad, want) {
-    var b = function (i) { return pad.buttons[i] && (pad.buttons[i].pressed || pad.buttons[i].value > 0.5); };
-    var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
-    var left = b(14) || x < -0.25, right = b(15) || x > 0.25;
-    if (editor) {
-      var up = b(12) || y < -0.25, down = b(13) || y > 0.25;
-      if (left) want[U.Left] = 1;
-      if (right) want[U.Right] = 1;
-      if (up) want[U.Up] = 1;
-      if (down) want[U.Down] = 1;
-      if (b(4)) want[U.KeypadMinus] = 1;
-      if (b(5)) want[U.KeypadPlus] = 1;
-      if (b(0)) want[U.Return] = 1;
-      if (b(1)) want[U.Escape] = 1;
-      return;
-    }
-    if (left) want[playKey(0)] = 1;
-    if (right) want[playKey(1)] = 1;
-    if (b(0) || b(7)) want[playKey(2)] = 1;
-    if (b(9)) want[U.Return] = 1;
-    if (b(8)) want[U.Escape] = 1;
-    if (b(12)) want[U.Up] = 1;
-    if (b(13)) want[U.Down] = 1;
-    if (b(3)) want[U.F1] = 1;
-    if (b(2)) want[U.Pause] = 1;
+  // The page reads each pad's buttons (the browser's standard layout, one bit a button) and
+  // left stick at every display frame and hands them to the module, which presses keys by the
+  // program's own pad table, counting two pads and the D-pad and stick as one.
+  var padsSeen = {};
+  function padState(pad) {
+    var mask = 0;
+    for (var i = 0; i < pad.buttons.length && i < 31; i++)
+      if (pad.buttons[i] && (pad.buttons[i].pressed || pad.buttons[i].value > 0.5)) mask |= 1 << i;
+    Module._zk_web_pad(pad.index, mask, pad.axes[0] || 0, pad.axes[1] || 0);
+    padsSeen[pad.index] = true;
   }
   // Pads are looked at only while one is connected: asking the browser for them keeps a
   // polling thread of its own busy. (Chromium tells of a pad once a button is pressed.)
   var padsConnected = 0, polling = false;
   function releasePads() {
-    Object.keys(padSent).forEach(function (u) { press(+u, false); });
-    padSent = {};
+    if (window.Module && Module._zk_web_pad_gone)
+      Object.keys(padsSeen).forEach(function (i) { Module._zk_web_pad_gone(+i); });
+    padsSeen = {};
   }
   function pollPads() {
-    if (!padsConnected || window.zkState === 'ended') {
+    if (!padsConnected || window.zkState === 'ended' || window.zkState === 'failed') {
       polling = false;
       releasePads();
       return;
     }
-    if (running() && navigator.getGamepads) {
-      var want = {};
+    if (running() && navigator.getGamepads && Module._zk_web_pad) {
       var pads = [];
       try { pads = navigator.getGamepads() || []; } catch (e) {}
-      for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) padWanted(pads[i], want);
-      Object.keys(padSent).forEach(function (u) { if (!want[u]) { press(+u, false); delete padSent[u]; } });
-      Object.keys(want).forEach(function (u) { if (!padSent[u]) { press(+u, true); padSent[u] = 1; } });
+      for (var i = 0; i < pads.length; i++) if (pads[i] && pads[i].connected !== false) padState(pads[i]);
     }
     requestAnimationFrame(pollPads);
   }
@@ -472,8 +409,12 @@
     if (running()) fillLegend();
     startPolling();
   }
-  function padDisconnected() {
+  function padDisconnected(e) {
     padsConnected = Math.max(0, padsConnected - 1);
+    if (e && e.gamepad && padsSeen[e.gamepad.index] && running()) {
+      Module._zk_web_pad_gone(e.gamepad.index);
+      delete padsSeen[e.gamepad.index];
+    }
     if (running()) fillLegend();
   }
   var padChoice = el('input', {id: 'usepad', type: 'checkbox'});
@@ -488,17 +429,15 @@
   var padStored = null;
   try { padStored = localStorage.getItem('zk-pads'); } catch (e) {}
   if (padStored === '1') wantPads(true);
-  // The host lets every key go when the focus goes: the pad presses again what is held.
-  window.addEventListener('blur', function () { padSent = {}; });
-  canvas.addEventListener('blur', function () { padSent = {}; });
+  // The host lets every key go when the focus goes, and a pad held presses again.
 
   // ---- the files the browser keeps: download, upload -------------------------------------
   var fileList = document.getElementById('files');
   var fileNote = document.getElementById('filenote');
   function isKeptName(name) {
-    // zklevel.0 is the play-test's scratch level, the tab's own: not one of the player's files.
-    var m = /^zklevel\.([1-9][0-9]{0,4})$/.exec(name);
-    return name === 'zkrent.cfg' || (m && +m[1] <= 65535);
+    // A program's scratch level (the play-test's) is the tab's own: not one of the player's.
+    var facts = fileFacts(name, 0);
+    return facts.kind === 'settings' || (facts.kind === 'level' && facts.players);
   }
   function gameFolderFiles() {
     if (!window.Module || !Module.FS) return [];
@@ -508,18 +447,18 @@
         return isKeptName(n) && Module.FS.isFile(Module.FS.stat('/game/' + n).mode);
       });
     } catch (e) {}
-    return names.sort(function (a, b) {
-      var na = a === 'zkrent.cfg' ? -1 : +a.slice(8), nb = b === 'zkrent.cfg' ? -1 : +b.slice(8);
-      return na - nb;
-    });
+    var order = function (name) { var f = fileFacts(name, 0); return f.kind === 'level' ? f.number : -1; };
+    return names.sort(function (a, b) { return order(a) - order(b); });
   }
   function fillFiles() {
     var keep = fileList.value;
     fileList.textContent = '';
     gameFolderFiles().forEach(function (n) {
-      var size = Module.FS.stat('/game/' + n).size;
-      var what = n === 'zkrent.cfg' ? 'settings' : 'level ' + n.slice(8) + ', ' + (size - 14) / 12 + ' enemies';
-      fileList.appendChild(el('option', {value: n}, n + ' (' + what + ')'));
+      var facts = fileFacts(n, Module.FS.stat('/game/' + n).size);
+      var what = facts.kind === 'settings' ? 'settings' : 'level ' + facts.number + ', ' + facts.enemies + ' enemies';
+      var mark = facts.kind === 'settings' ? '' : markOf(n);
+      fileList.appendChild(el('option', mark ? {value: n, 'class': 'warned'} : {value: n},
+                              n + ' (' + what + ')' + (mark ? ' \u26a0 ' + mark : '')));
     });
     if (keep && fileList.querySelector('option[value="' + keep + '"]')) fileList.value = keep;
     showPictures();
@@ -528,63 +467,28 @@
   fileList.addEventListener('change', markChosen);
 
   // ---- the levels' small pictures ----------------------------------------------------------
-  // Each level in the list is shown as the editor draws it. A second copy of the module, in a
-  // hidden frame of its own, runs the editor headless (no sleeping, machine time jumps) in a
-  // folder holding the game's pictures and that one level, opens the level and takes a shot;
-  // the page only scales the shot down. The running program, its files and its recording
-  // never see any of it. One copy runs at a time, and a level is drawn again only when its
-  // bytes change.
+  // Each level in the list is shown as the editor draws it right after opening it: the
+  // module's editor draws its field for the level's bytes with the game's pictures and hands
+  // back the PNG, which the page only scales down. The running program, its files and its
+  // recording never see any of it. A level is drawn again only when its bytes change.
   var pictureBox = document.getElementById('pictures');
   var moduleParts = null;    // {glue, code (compiled), data} once the page has loaded them
   var pictures = {};         // name + ' ' + the level's bytes in base64 -> {png: Promise, figure}
   var pictureTurn = Promise.resolve();
   var kPictureWidth = 160, kPictureHeight = 100;
-  function pictureScript(number) {
-    return 'wait 300\ntap F5\nwait 100\ntype ' + number + '\ntap Return\nwait 300\nshot level.png\n' +
-           'tap Escape\nwait 200\n';
-  }
   function drawnByTheEditor(name, bytes) {
     return new Promise(function (resolve, reject) {
-      var frame = document.createElement('iframe');
-      frame.hidden = true;
-      frame.tabIndex = -1;
-      frame.setAttribute('aria-hidden', 'true');
-      document.body.appendChild(frame);
-      var w = frame.contentWindow, over = false, said = [];
-      // The frame's own arrays, so the module there sees nothing of this page's.
-      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
-      var finish = function (png, why) {
-        if (over) return;
-        over = true;
-        setTimeout(function () { frame.remove(); });
-        if (png) resolve(png);
-        else reject(new Error(name + ' could not be drawn: ' + (why || said.join(' '))));
-      };
-      var files = {};
-      files[name] = own(bytes);
-      w.Module = {
-        thisProgram: 'zkedit',
-        arguments: ['--headless', '/zk-script.txt'],
-        zkScript: pictureScript(name.slice(8)),
-        zkRunFiles: files,
-        print: function () {},
-        printErr: function (line) { said.push(line); },
-        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
-        instantiateWasm: function (imports, success) {
-          moduleParts.code.then(function (code) {
-            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
-          }).catch(function (e) { finish(null, e.message); });
-          return {};
-        },
-        onExit: function () {
-          var out = w.Module.zkOutputFiles ? w.Module.zkOutputFiles()['level.png'] : null;
-          finish(out && new Uint8Array(out));
-        },
-        onAbort: function (what) { finish(null, String(what)); },
-      };
-      var s = frame.contentDocument.createElement('script');
-      s.textContent = moduleParts.glue;
-      frame.contentDocument.body.appendChild(s);
+      var number = fileFacts(name, bytes.length).number;
+      var data = Module._malloc(Math.max(1, bytes.length)), sizeAt = Module._malloc(4);
+      Module.HEAPU8.set(bytes, data);
+      var at = Module._zk_web_level_picture(data, bytes.length, number, sizeAt);
+      var size = Module.HEAP32[sizeAt >> 2];
+      var png = size ? Module.HEAPU8.slice(at, at + size) : null;
+      Module._free(data);
+      Module._free(sizeAt);
+      if (png) resolve(png);
+      else reject(new Error(name + ' could not be drawn: ' +
+                            Module.UTF8ToString(Module._zk_web_level_picture_problem())));
     });
   }
   function markChosen() {
@@ -599,7 +503,8 @@
     var figure = el('figure', {'data-name': name, title: name});
     var picture = el('img', {width: kPictureWidth, height: kPictureHeight, alt: name});
     figure.appendChild(picture);
-    figure.appendChild(el('figcaption', null, name.slice(8) + ': ' + (size - 14) / 12 + (size === 26 ? ' enemy' : ' enemies')));
+    var facts = fileFacts(name, size);
+    figure.appendChild(el('figcaption', null, facts.number + ': ' + facts.enemies + (facts.enemies === 1 ? ' enemy' : ' enemies')));
     figure.addEventListener('click', function () {
       fileList.value = name;
       markChosen();
@@ -621,9 +526,10 @@
     return figure;
   }
   function showPictures() {
-    if (!pictureBox || !moduleParts || Module.zkScript != null) return;
+    if (!pictureBox || !window.Module || !Module._zk_web_level_picture || !Module.HEAPU8 ||
+        Module.zkScript != null) return;
     var now = {};
-    var figures = gameFolderFiles().filter(function (n) { return n !== 'zkrent.cfg'; }).map(function (n) {
+    var figures = gameFolderFiles().filter(function (n) { return fileFacts(n, 0).kind === 'level'; }).map(function (n) {
       var bytes = Module.FS.readFile('/game/' + n);
       var key = n + ' ' + base64(bytes);
       var known = now[key] = pictures[key];
@@ -643,6 +549,116 @@
     var key = Object.keys(pictures).filter(function (k) { return k.split(' ')[0] === name; })[0];
     return key ? pictures[key].png.then(base64) : Promise.resolve(null);
   };
+
+  // ---- a shared level tried before it is kept ------------------------------------------
+  // A program run headless in a hidden frame of its own, on a second copy of the module: the
+  // folder /run holds the game's pictures and levels and `files`; the running program, its
+  // files and the browser's storage never see it. Resolves to what the run left: {status,
+  // stdout, stderr, outputs (the files it wrote, by name), ms (the machine time it reached)};
+  // the frame goes once the run has ended, so nothing of it is left running.
+  function hiddenRun(name, args, script, files) {
+    return new Promise(function (resolve, reject) {
+      if (!moduleParts) return reject(new Error('the program has not loaded'));
+      var frame = document.createElement('iframe');
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute('aria-hidden', 'true');
+      document.body.appendChild(frame);
+      var w = frame.contentWindow, over = false, out = [], said = [];
+      // The frame's own arrays, so the module there sees nothing of this page's.
+      var own = function (from) { var to = new w.Uint8Array(from.length); to.set(from); return to; };
+      var finish = function (result, why) {
+        if (over) return;
+        over = true;
+        setTimeout(function () { frame.remove(); });
+        if (result) resolve(result);
+        else reject(new Error(why || said.join(' ')));
+      };
+      var given = {};
+      Object.keys(files).forEach(function (n) { given[n] = own(files[n]); });
+      w.Module = {
+        thisProgram: name,
+        arguments: ['--headless', '/zk-script.txt'].concat(args),
+        zkScript: script,
+        zkRunFiles: given,
+        print: function (line) { out.push(line); },
+        printErr: function (line) { said.push(line); },
+        getPreloadedPackage: function () { return own(new Uint8Array(moduleParts.data)).buffer; },
+        instantiateWasm: function (imports, success) {
+          moduleParts.code.then(function (code) {
+            return w.WebAssembly.instantiate(code, imports).then(function (instance) { success(instance, code); });
+          }).catch(function (e) { finish(null, e.message); });
+          return {};
+        },
+        onExit: function (status) {
+          var m = w.Module;
+          finish({status: status, stdout: out, stderr: said, outputs: m.zkOutputFiles ? m.zkOutputFiles() : {},
+                  ms: m._zk_web_machine_ms ? m._zk_web_machine_ms() : 0});
+        },
+        onAbort: function (what) { finish(null, String(what)); },
+      };
+      var s = frame.contentDocument.createElement('script');
+      s.textContent = moduleParts.glue;
+      frame.contentDocument.body.appendChild(s);
+    });
+  }
+  // An uploaded or linked level is played in a hidden run first, as a player would play it
+  // (Enter at the title menu, then a minute of the level, with the player's zkrent.cfg), and
+  // what a player would meet is said before it is kept: a run-time error and when, or a level
+  // that never ends. The answer is "" when the minute passed (or the game ended) as usual.
+  var kTrialStart = 1000, kTrialPlay = 60000;
+  var runTimeErrors = {200: 'a division by zero', 202: 'the stack is full', 203: 'too many shots for the memory',
+                       204: 'a pointer gone wrong', 205: 'a number too large', 207: 'a number out of range'};
+  function tryLevel(name, bytes) {
+    if (fileFacts(name, bytes.length).enemies === 0)
+      return Promise.resolve({text: 'This level has no enemies: it never ends by itself; Esc ends it',
+                              mark: 'never ends by itself'});
+    var files = {};
+    files[name] = bytes;
+    var settingsFile = (described() || {}).settingsFile, settings = '/game/' + settingsFile;
+    if (settingsFile && window.Module && Module.FS && Module.FS.analyzePath(settings).exists)
+      files[settingsFile] = Module.FS.readFile(settings);
+    var script = 'wait ' + kTrialStart + '\ntap Return\nwait ' + kTrialPlay + '\n';
+    // One hidden run at a time, the levels' pictures included.
+    var trial = pictureTurn = pictureTurn.catch(function () {}).then(function () {
+      return hiddenRun('zkgame', ['--level', '/run/' + name], script, files);
+    });
+    return trial.then(function (run) {
+      var m = null;
+      run.stdout.concat(run.stderr).forEach(function (line) { m = m || /Run-time error (\d+)/.exec(line); });
+      if (!m && (run.status === 0 || run.status === 124)) return {text: '', mark: ''};
+      var after = ' after ' + Math.max(0, (run.ms - kTrialStart) / 1000).toFixed(1) + ' s of play';
+      if (!m) return {text: 'This level ends the game with exit code ' + run.status + after, mark: 'ends with exit code ' + run.status};
+      var why = runTimeErrors[+m[1]];
+      return {text: 'This level ends the game with run-time error ' + m[1] + after + (why ? ' (' + why + ')' : ''),
+              mark: 'ends with run-time error ' + m[1]};
+    }, function (e) {
+      console.warn(name + ' could not be tried: ' + e.message);
+      return {text: '', mark: ''};
+    });
+  }
+  window.zkTryLevel = tryLevel;
+  // The levels kept after a warning, marked in the list as long as their bytes stay the same
+  // (remembered in the browser, beside the files).
+  function fnv(bytes) {
+    var h = 0x811c9dc5;
+    for (var i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
+    return h.toString(16) + ':' + bytes.length;
+  }
+  function trialMarks() {
+    try { return JSON.parse(localStorage.getItem('zk-trials') || '{}') || {}; } catch (e) { return {}; }
+  }
+  window.zkMarkLevel = function (name, bytes, mark) {
+    var marks = trialMarks();
+    if (mark) marks[name] = {hash: fnv(bytes), mark: mark};
+    else delete marks[name];
+    try { localStorage.setItem('zk-trials', JSON.stringify(marks)); } catch (e) {}
+    fillFiles();
+  };
+  function markOf(name) {
+    var m = trialMarks()[name];
+    return m && m.hash === fnv(Module.FS.readFile('/game/' + name)) ? m.mark : '';
+  }
   document.getElementById('download').addEventListener('click', function () {
     var name = fileList.value;
     if (!name) return;
@@ -656,16 +672,16 @@
   function CheckUpload(name, bytes) {
     if (!window.Module || !Module._zk_web_check_upload || !Module.HEAPU8)
       return name + ' cannot be checked before the program has loaded';
-    var nameBytes = new TextEncoder().encode(name);
-    var at = Module._malloc(nameBytes.length + 1), data = Module._malloc(Math.max(1, bytes.length));
-    if (!at || !data) return name + ' is too large for this page';
-    Module.HEAPU8.set(nameBytes, at);
-    Module.HEAPU8[at + nameBytes.length] = 0;
+    var data = Module._malloc(Math.max(1, bytes.length));
+    if (!data) return name + ' is too large for this page';
     Module.HEAPU8.set(bytes, data);
-    var answer = Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
-    Module._free(at);
-    Module._free(data);
-    return answer;
+    try {
+      return Module.zkWithText(name, function (at) {
+        return Module.UTF8ToString(Module._zk_web_check_upload(at, data, bytes.length));
+      });
+    } finally {
+      Module._free(data);
+    }
   }
   window.zkCheckUpload = CheckUpload;
   function note(text, problem) {  // each note is about the last thing done
@@ -694,7 +710,7 @@
         fileList.value = name;
         if (problem != null) note(notKeptNote(name), true);
         else note(name + ' is in the browser now' +
-                  (name === 'zkrent.cfg' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
+                  (fileFacts(name, 0).kind === 'settings' ? ' (read when a program starts).' : editor ? ': open it with F5.' : '.'));
         resolve(true);
       });
     });
@@ -769,7 +785,7 @@
 
   // ---- the end of a run ------------------------------------------------------------------
   function ended(status) {
-    if (window.zkState === 'ended') return;
+    if (window.zkState === 'ended' || window.zkState === 'failed') return;
     window.zkState = 'ended';
     window.zkExitStatus = status;
     document.body.classList.add('ended');
@@ -827,9 +843,20 @@
     say(total && got < total ? 'Loading\u2026 ' + kb(got) + ' of ' + kb(total) + ' KB'
                              : 'Starting\u2026');
   }
+  // A file of the site that could not be had, in a player's words: {file, why}.
+  function siteFileProblem(file, why, offline) {
+    var e = new Error(file + ' ' + why);
+    e.zkFile = file;
+    e.zkWhy = why;
+    e.zkOffline = offline || navigator.onLine === false;
+    return e;
+  }
   function fetchCounted(url, slot, size) {
-    return fetch(url).then(function (r) {
-      if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
+    return fetch(url).catch(function () {
+      throw siteFileProblem(url, 'could not be fetched');
+    }).then(function (r) {
+      if (r.headers.get('Zk-Offline')) throw siteFileProblem(url, 'is missing', true);
+      if (!r.ok) throw siteFileProblem(url, r.status === 404 ? 'is missing' : 'could not be fetched (' + r.status + ')');
       // The decoded size from the build, else an uncompressed transfer's length.
       var length = size || (r.headers.get('Content-Encoding') ? 0 : +r.headers.get('Content-Length') || 0);
       loaded[slot][1] = length;
@@ -838,6 +865,8 @@
       function pump() {
         return reader.read().then(function (step) {
           if (step.done) {
+            // The build wrote every file's size: a file of another size is cut short or not ours.
+            if (size && got !== size) throw siteFileProblem(url, 'is damaged (' + got + ' bytes, not ' + size + ')');
             var out = new Uint8Array(got), at = 0;
             parts.forEach(function (p) { out.set(p, at); at += p.length; });
             loaded[slot] = [got, got];
@@ -856,6 +885,37 @@
     });
   }
 
+  // The page cannot go on: one plain line and a Restart. A file of the site that is missing
+  // or damaged is named; offline, the worker's copy lacked it, which the next visit online
+  // mends.
+  function failed(text) {
+    if (window.zkState === 'failed') return;
+    var wasRunning = window.zkState === 'running';
+    window.zkState = 'failed';
+    // A running program sleeps on and is never woken again: it stops where it stands.
+    if (window.Module) Module.zkStopped = true;
+    document.body.classList.add('ended');
+    say(text + ' Restart starts it again.');
+    if (wasRunning) fillFiles();
+  }
+  function siteIncomplete(e) {
+    if (!e || !e.zkFile) return false;
+    failed(e.zkOffline
+      ? 'The offline copy of this site is incomplete (' + e.zkFile + ' ' + e.zkWhy +
+        '): it will be repaired at the next visit online.'
+      : e.zkWhy === 'could not be fetched' ? e.zkFile + ' could not be fetched: the connection to the site failed.'
+      : 'This site is incomplete: ' + e.zkFile + ' ' + e.zkWhy + ' on the server.');
+    return true;
+  }
+  window.zkFailed = function (e) {
+    console.error(e);
+    failed('The program has stopped: the page itself went wrong' +
+           (window.zkState === 'running' ? ' while it ran' : '') + '. Your saved levels are kept.');
+  };
+  // The pages' own files that do not load (zk.css, zk-share.js, zk-app.js) are said too: the
+  // page's first lines hear of them (zkMissing), even of zk.js.
+  window.zkSiteFileMissing = function (name) { siteIncomplete(siteFileProblem(name, 'is missing')); };
+
   function start(script) {
     var args = script != null ? ['--headless', '/zk-script.txt'] : [];
     if (recording) args.push('--record', '/zk-record.txt');
@@ -866,6 +926,8 @@
     };
     var wasm = file(kModule + '.wasm', 'wasm'), data = file(kModule + '.data', 'data');
     var glue = file(kModule + '.js', 'js');
+    // The service worker's first install waits for these (zk-app.js).
+    window.zkFetched = Promise.all([wasm, data, glue]).catch(function () {});
     var dataBytes = null;
     window.Module = {
       canvas: canvas,
@@ -879,12 +941,16 @@
       },
       getPreloadedPackage: function () { return dataBytes; },
       instantiateWasm: function (imports, success) {
-        wasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-            .then(function (r) { success(r.instance, r.module); },
-                  function (e) { say(kModule + '.wasm cannot be loaded: ' + e.message); });
+        wasm.then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports).catch(function () {
+            throw siteFileProblem(kModule + '.wasm', 'is damaged');
+          });
+        }).then(function (r) { success(r.instance, r.module); },
+                function (e) { if (!siteIncomplete(e)) window.zkFailed(e); });
         return {};
       },
       zkStarted: function () {
+        if (window.zkState === 'failed') return;
         window.zkState = 'running';
         say('');
         fillLegend();
@@ -895,12 +961,17 @@
         canvas.focus();
         startPolling();
       },
+      zkFailed: window.zkFailed,
       zkStorageProblem: storageProblem,
       zkStorageFull: storageFull,
       zkNotKept: notKept,
       zkFilesChanged: function () { fillFiles(); if (!editor) fillLegend(); },
       onExit: ended,
-      onAbort: function (what) { stderr.push(String(what)); ended(-1); },
+      // The module itself failed (a trap): not the program's own end.
+      onAbort: function (what) {
+        console.error(what);
+        failed('The program has stopped: something inside it went wrong in this browser.');
+      },
     };
     if (script != null) {
       window.zkState = 'running';
@@ -914,11 +985,18 @@
                      code: wasm.then(function (bytes) { return WebAssembly.compile(bytes); })};
       var s = document.createElement('script');
       s.textContent = moduleParts.glue + '\n//# sourceURL=' + kModule + '.js';
+      // The glue runs as it is added: an error meanwhile is a glue that is not ours.
+      var broken = false, spot = function (e) { broken = true; e.preventDefault(); };
+      window.addEventListener('error', spot);
       document.body.appendChild(s);
-    }, function (e) { say('The program cannot be loaded (' + e.message + '): build the pages with make web.'); });
+      window.removeEventListener('error', spot);
+      if (broken) siteIncomplete(siteFileProblem(kModule + '.js', 'is damaged'));
+    }, function (e) { if (!siteIncomplete(e)) window.zkFailed(e); });
   }
 
-  if (params.has('script')) {
+  if (window.zkMissing) {
+    window.zkSiteFileMissing(window.zkMissing);
+  } else if (params.has('script')) {
     start(params.get('script'));
   } else if (params.has('scripturl')) {
     fetch(params.get('scripturl'))

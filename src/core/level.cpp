@@ -2,22 +2,19 @@
 // level's nodes are freed, and the file's header and enemy records are read.
 #include "core/level.h"
 
-#include <algorithm>
-
 #include "core/lists.h"
 #include "core/state.h"
+#include "formats/real48.h"
 #include "machine/console.h"
 #include "machine/hardware.h"
 #include "machine/runtime.h"
 
-std::string LevelFileName(uint16_t number) { return "zklevel." + IntToStr(number); }
-
 namespace {
 
 Real ReadReal(File& levelFile) {
-  Real48 value;
-  BlockRead(levelFile, value.Bytes, 6);  // a partial record is run-time error 100
-  return DecodeReal48(value);
+  uint8_t bytes[6];
+  BlockRead(levelFile, bytes, 6);  // a partial record is run-time error 100
+  return Real48At(bytes);
 }
 
 }  // namespace
@@ -74,12 +71,10 @@ void LinkEnemyRecords(const std::vector<uint8_t>& file) {
   SetIntVec(0x1C, SavedTickVector);
   ClearEnemyLists();
   for (size_t at = LevelSettingsSize; at + EnemyRecordSize <= file.size(); at += EnemyRecordSize) {
-    Real48 x, y;
-    std::copy(file.begin() + long(at), file.begin() + long(at + 6), x.Bytes);
-    std::copy(file.begin() + long(at + 6), file.begin() + long(at + 12), y.Bytes);
+    const EnemyStart enemy = EnemyRecordAt(file.data() + at);
     AddObject(Enemies);
-    Enemies->X = DecodeReal48(x);
-    Enemies->Y = DecodeReal48(y);
+    Enemies->X = enemy.X;
+    Enemies->Y = enemy.Y;
   }
   SetIntVec(0x09, keptKeyboard);
   SetIntVec(0x1C, keptTick);

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-constexpr uint16_t EnemyRecordSize = 12;
+#include "formats/level_file.h"  // the format, LevelFileName
 
-// "zklevel." and the number in decimal, no padding.
-std::string LevelFileName(uint16_t number);
 // Reads zklevel.<number> into Enemies (the last record becomes the head) and, when
 // readSettings is true, its header into LevelSettings. Returns the open result: 0 read,
 // 2 not found, other DOS codes; on a non-zero result nothing has changed. A short header or

@@ -26,17 +26,6 @@ int8_t MenuChoice = 0;
 
 namespace {
 
-Real ReadReal(const uint8_t* bytes) {
-  Real48 value;
-  std::memcpy(value.Bytes, bytes, 6);
-  return DecodeReal48(value);
-}
-
-void WriteReal(Real value, uint8_t* bytes) {
-  Real48 encoded = EncodeReal48(value);
-  std::memcpy(bytes, encoded.Bytes, 6);
-}
-
 Real RealOf(std::initializer_list<uint8_t> bytes) {
   Real48 value;
   std::memcpy(value.Bytes, bytes.begin(), 6);
@@ -46,38 +35,19 @@ Real RealOf(std::initializer_list<uint8_t> bytes) {
 }  // namespace
 
 void EncodeGameSettings(const GameSettingsRecord& settings, uint8_t bytes[GameSettingsSize]) {
-  bytes[0] = settings.MoveLeftKey;
-  bytes[1] = settings.MoveRightKey;
-  bytes[2] = settings.FireKey;
-  WriteReal(settings.PlayerOffset, bytes + 3);
-  WriteReal(settings.BulletOffset, bytes + 9);
-  WriteReal(settings.FrameDelay, bytes + 15);
+  if (!PutGameSettings(settings, bytes)) RunError(205);
 }
 
 GameSettingsRecord DecodeGameSettings(const uint8_t bytes[GameSettingsSize]) {
-  GameSettingsRecord settings;
-  settings.MoveLeftKey = bytes[0];
-  settings.MoveRightKey = bytes[1];
-  settings.FireKey = bytes[2];
-  settings.PlayerOffset = ReadReal(bytes + 3);
-  settings.BulletOffset = ReadReal(bytes + 9);
-  settings.FrameDelay = ReadReal(bytes + 15);
-  return settings;
+  return GameSettingsAt(bytes);
 }
 
 void EncodeLevelSettings(const LevelSettingsRecord& settings, uint8_t bytes[LevelSettingsSize]) {
-  bytes[0] = uint8_t(settings.RandomShoot & 0xFF);
-  bytes[1] = uint8_t(settings.RandomShoot >> 8);
-  WriteReal(settings.EnemyXOffset, bytes + 2);
-  WriteReal(settings.EnemyYOffset, bytes + 8);
+  if (!PutLevelSettings(settings, bytes)) RunError(205);
 }
 
 LevelSettingsRecord DecodeLevelSettings(const uint8_t bytes[LevelSettingsSize]) {
-  LevelSettingsRecord settings;
-  settings.RandomShoot = uint16_t(bytes[0] | (bytes[1] << 8));
-  settings.EnemyXOffset = ReadReal(bytes + 2);
-  settings.EnemyYOffset = ReadReal(bytes + 8);
-  return settings;
+  return LevelSettingsAt(bytes);
 }
 
 GameSettingsRecord DefaultGameSettings() {

@@ -7,31 +7,18 @@
 #include <cstdint>
 
 #include "core/lists.h"
+#include "formats/level_file.h"
+#include "formats/settings_file.h"
 #include "machine/exit.h"
 #include "machine/runtime.h"
 #include "pc/pc.h"
 
 // ---- settings records -----------------------------------------------------------------
-constexpr uint16_t GameSettingsSize = 21;   // bytes of zkrent.cfg
-constexpr uint16_t LevelSettingsSize = 14;  // bytes of a level file's header
+// GameSettingsRecord (zkrent.cfg, GameSettingsSize bytes) and LevelSettingsRecord (a level
+// file's header, LevelSettingsSize bytes) are the file formats' own records.
 
-struct GameSettingsRecord {
-  uint8_t MoveLeftKey = 0;   // scan codes (make codes); any byte is accepted
-  uint8_t MoveRightKey = 0;
-  uint8_t FireKey = 0;
-  Real PlayerOffset = 0;  // ship movement per tick
-  Real BulletOffset = 0;  // movement of every shot per tick
-  Real FrameDelay = 0;    // advance of an explosion's frame counter per tick
-};
-
-struct LevelSettingsRecord {
-  uint16_t RandomShoot = 0;  // an enemy fires when Random(RandomShoot) is 0
-  Real EnemyXOffset = 0;     // formation step per tick, times EnemyDirX
-  Real EnemyYOffset = 0;     // formation step per tick, times EnemyDirY
-};
-
-// The file forms, byte for byte (keys, then three six-byte reals; a little-endian word, then
-// two six-byte reals). Decoding and encoding again gives the same bytes.
+// The file forms, byte for byte, through the formats' codecs; a value beyond the six-byte
+// form ends the program with run-time error 205 as it is encoded.
 void EncodeGameSettings(const GameSettingsRecord& settings, uint8_t bytes[GameSettingsSize]);
 GameSettingsRecord DecodeGameSettings(const uint8_t bytes[GameSettingsSize]);
 void EncodeLevelSettings(const LevelSettingsRecord& settings, uint8_t bytes[LevelSettingsSize]);

@@ -1,17 +1,16 @@
-// The check of a level or settings file brought in from outside. A level is its 14-byte
-// header and whole 12-byte enemy records; zkrent.cfg is exactly its 21-byte record. Every
-// number is decoded as the readers decode it and must lie where the game can play it: a
-// position or step beyond what a screen coordinate holds ends the game with run-time error
-// 207, shots that never leave the screen fill the heap (203), and explosions that never
-// finish keep a level from ending.
+// The check of a level or settings file brought in from outside is the programs' own reading
+// of it: a level's size must be its header and whole records (or the reader ends with
+// run-time error 100) and its nodes must fit the heap (203); zkrent.cfg must hold the 21 bytes
+// the programs read (100). Values are taken as the readers take them, unchecked, with one
+// exception for the settings: a negative shot step or frame advance, which the editor's form
+// lets through but which leaves the shots or the explosions running backwards for ever.
 #include "core/upload_check.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
-#include "core/level.h"
-#include "core/state.h"
+#include "core/lists.h"
+#include "formats/level_file.h"
+#include "formats/settings_file.h"
 #include "machine/runtime.h"
 
 namespace {
@@ -22,93 +21,42 @@ std::string Number(double value) {
   return text;
 }
 
-// "" when low <= value <= high, else the reason.
-std::string Outside(const std::string& what, double value, double low, double high,
-                    const char* why) {
-  if (value >= low && value <= high) return "";
-  return ": " + what + " is " + Number(value) + "; the game takes " + Number(low) + " to " +
-         Number(high) + " (" + why + ")";
-}
-
-// "zklevel." and a number 0 to 65535 written without leading zeros.
-bool IsLevelName(std::string_view name) {
-  constexpr std::string_view prefix = "zklevel.";
-  if (name.substr(0, prefix.size()) != prefix) return false;
-  std::string_view digits = name.substr(prefix.size());
-  if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return false;
-  uint32_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + uint32_t(c - '0');
-  }
-  return n <= 65535;
-}
-
-Real RealAt(const uint8_t* bytes) {
-  Real48 value;
-  std::memcpy(value.Bytes, bytes, 6);
-  return DecodeReal48(value);
-}
-
-std::string CheckLevel(const uint8_t* bytes, size_t size) {
-  if (size < LevelSettingsSize || (size - LevelSettingsSize) % EnemyRecordSize != 0)
+std::string CheckLevel(size_t size) {
+  const LevelShape shape = ShapeOfLevel(size);
+  if (!shape.Readable())
     return " has " + std::to_string(size) + " bytes: a level has 14 and 12 more for each enemy";
-  size_t enemies = (size - LevelSettingsSize) / EnemyRecordSize;
-  if (enemies > MaxCheckedEnemies)
-    return " has " + std::to_string(enemies) + " enemies: a level takes at most " +
-           std::to_string(MaxCheckedEnemies);
-  LevelSettingsRecord settings = DecodeLevelSettings(bytes);
-  std::string no = Outside("Enemy X offset", settings.EnemyXOffset, -320, 320,
-                           "a step of at most a screen's width a tick");
-  if (no.empty())
-    no = Outside("Enemy Y offset", settings.EnemyYOffset, -200, 200,
-                 "a step of at most a screen's height a tick");
-  for (size_t k = 0; no.empty() && k < enemies; k++) {
-    const uint8_t* record = bytes + LevelSettingsSize + k * EnemyRecordSize;
-    std::string which = "enemy " + std::to_string(k + 1) + "'s ";
-    const char* why = "a position the screen's coordinates hold";
-    no = Outside(which + "X", RealAt(record), -32768, 32767, why);
-    if (no.empty()) no = Outside(which + "Y", RealAt(record + 6), -32768, 32767, why);
-  }
-  return no;
-}
-
-std::string CheckKey(const char* what, uint8_t scan) {
-  if (scan >= 0x01 && scan <= 0x7F) return "";
-  return ": " + std::string(what) + " is " + std::to_string(scan) +
-         ", which no key sends (the keys are 1 to 127)";
+  if (shape.Enemies > MostReadableEnemies())
+    return " has " + std::to_string(shape.Enemies) + " enemies: the game's memory holds at most " +
+           std::to_string(MostReadableEnemies());
+  return "";
 }
 
 std::string CheckSettings(const uint8_t* bytes, size_t size) {
-  if (size != GameSettingsSize)
-    return " has " + std::to_string(size) + " bytes: a settings file has 21";
-  GameSettingsRecord s = DecodeGameSettings(bytes);
-  std::string no = CheckKey("Move left key", s.MoveLeftKey);
-  if (no.empty()) no = CheckKey("Move right key", s.MoveRightKey);
-  if (no.empty()) no = CheckKey("Fire key", s.FireKey);
-  if (no.empty())
-    no = Outside("Player offset", s.PlayerOffset, 0, 320,
-                 "a ship's step of at most a screen's width");
-  if (no.empty())
-    no = Outside("Bullet offset", s.BulletOffset, 0.01, 200,
-                 "shots that never leave the screen fill the memory");
-  if (no.empty())
-    no = Outside("Frame delay", s.FrameDelay, 0.001, 1000,
-                 "explosions that never finish keep a level from ending");
-  return no;
+  if (size < GameSettingsSize)
+    return " has " + std::to_string(size) + " bytes: the programs read 21 from it";
+  const GameSettingsRecord s = GameSettingsAt(bytes);
+  if (s.BulletOffset < 0)
+    return ": Bullet offset is " + Number(s.BulletOffset) +
+           ", below 0: shots that move backwards never leave the screen and fill the memory";
+  if (s.FrameDelay < 0)
+    return ": Frame delay is " + Number(s.FrameDelay) +
+           ", below 0: explosions that run backwards never finish, and no level ends";
+  return "";
 }
 
 }  // namespace
 
+uint64_t MostReadableEnemies() { return kHeapBudget / sizeof(GameObject); }
+
 std::string CheckUpload(std::string_view name, const uint8_t* bytes, size_t size) {
-  std::string no;
-  if (name == "zkrent.cfg")
-    no = CheckSettings(bytes, size);
-  else if (IsLevelName(name))
-    no = CheckLevel(bytes, size);
-  else
+  const bool settings = name == SettingsFileName;
+  if (!settings && !LevelNumberOfName(name))
     return std::string(name) +
            " is not a level or settings file: they are named zklevel.<number> (zklevel.1 ... "
            "zklevel.65535) or zkrent.cfg";
+  if (size > LargestFileTaken)
+    return std::string(name) + " has " + std::to_string(size) +
+           " bytes: no file of the game is larger than 1 MiB";
+  const std::string no = settings ? CheckSettings(bytes, size) : CheckLevel(size);
   return no.empty() ? no : std::string(name) + no;
 }

@@ -3,6 +3,7 @@
 // arrow key are all applied before the next picture.
 #include "editor/editor.h"
 
+#include "core/described.h"
 #include "core/gameloop.h"
 #include "core/level.h"
 #include "core/state.h"
@@ -176,12 +177,12 @@ void PlayTest() {
   // own file read back gives, so the level never becomes another editor's.
   std::vector<uint8_t> written;
   auto write = [&written] {
-    if (WriteLevel(0) != 0) return false;
+    if (WriteLevel(ScratchLevelNumber) != 0) return false;
     written = LastSafeWrite();
     return true;
   };
   auto readBack = [&written] {
-    if (LoadLevel(0, false) != 0) return false;
+    if (LoadLevel(ScratchLevelNumber, false) != 0) return false;
     LinkEnemyRecords(written);
     return true;
   };

@@ -9,6 +9,7 @@
 #include "editor/edit_state.h"
 #include "editor/forms.h"
 #include "editor/safe_file.h"
+#include "formats/level_file.h"
 #include "machine/console.h"
 #include "machine/frames.h"
 #include "machine/hardware.h"
@@ -44,10 +45,9 @@ uint16_t WriteLevel(uint16_t n) {
   EncodeLevelSettings(LevelSettings, header);
   SafeWrite(header, LevelSettingsSize);
   for (GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) {
-    const Real48 x = EncodeReal48(enemy->X);
-    const Real48 y = EncodeReal48(enemy->Y);
-    SafeWrite(x.Bytes, sizeof x.Bytes);
-    SafeWrite(y.Bytes, sizeof y.Bytes);
+    uint8_t record[EnemyRecordSize];
+    if (!PutEnemyRecord({enemy->X, enemy->Y}, record)) RunError(205);  // beyond a six-byte real
+    SafeWrite(record, EnemyRecordSize);
   }
   return FinishSafeWrite() == 0 ? 0 : 3;
 }
@@ -57,8 +57,7 @@ namespace {
 // The level as the save form leaves it in its file: the header, then the enemies from the
 // tail to the head (the form's second write is of the list read back once, reversed).
 std::vector<uint8_t> SavedLevelBytes() {
-  std::vector<uint8_t> bytes(LevelSettingsSize);
-  EncodeLevelSettings(LevelSettings, bytes.data());
+  LevelFile level{LevelSettings, {}};
   // During a play-test the list is the game's, shot at: the level is the copy kept before.
   std::vector<const GameObject*> list;
   if (!KeptEnemies.empty()) {
@@ -66,12 +65,10 @@ std::vector<uint8_t> SavedLevelBytes() {
   } else {
     for (const GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) list.push_back(enemy);
   }
-  for (auto enemy = list.rbegin(); enemy != list.rend(); ++enemy) {
-    for (Real value : {(*enemy)->X, (*enemy)->Y}) {
-      const Real48 packed = EncodeReal48(value);
-      bytes.insert(bytes.end(), packed.Bytes, packed.Bytes + sizeof packed.Bytes);
-    }
-  }
+  for (auto enemy = list.rbegin(); enemy != list.rend(); ++enemy)
+    level.Enemies.push_back({(*enemy)->X, (*enemy)->Y});
+  std::vector<uint8_t> bytes;
+  if (!EncodeLevel(level, bytes)) RunError(205);  // a value beyond a six-byte real
   return bytes;
 }
 

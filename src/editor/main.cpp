@@ -12,7 +12,9 @@
 
 #include "core/described.h"
 #include "core/level.h"
+#include "core/upload_check.h"
 #include "core/state.h"
+#include "editor/description.h"
 #include "editor/editor.h"
 #include "editor/forms.h"
 #include "editor/levelfile.h"
@@ -21,6 +23,8 @@
 #include "machine/runtime.h"
 #include "pc/dos.h"
 #include "files/replace_file.h"
+
+extern const uint32_t EditorWindowIcon[256];  // window_icon.cpp, made by zkart
 
 namespace {
 
@@ -78,6 +82,7 @@ const host::ProgramInfo info{
     .Version = ZK_VERSION,
     .Close = host::CloseAction::Escape,
     .Title = "Zarvo Krenith level editor",
+    .Icon = EditorWindowIcon,
     .Keys = "Keys of the editor:\n"
             "  + and -            select the next or the previous enemy\n"
             "  cursor keys        move the selected enemy one pixel\n"
@@ -88,7 +93,10 @@ const host::ProgramInfo info{
             "  F1 help, F2 new level, F3 game settings, F4 level settings, F5 open, F6 save\n"
             "  Esc                quit (offering to save first)\n",
     .KeepUnsavedWork = KeepUnsavedWork,
-    .Pads = host::PadLayout::Editor,
+    .Pads = EditorPads,
+    .PadHelp = EditorPadHelp,
+    .PageKeys = EditorPageKeys,
+    .Page = EditorPage,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
@@ -97,6 +105,13 @@ const host::ProgramInfo info{
     .CantLoad = CantLoadWords,
     .SettingsFile = GameSettingsFile,
     .TitleLine = TitleLine,
+    .LevelNames = LevelNamePrefix.data(),
+    .HighestLevel = HighestLevelNumber,
+    .ScratchLevel = ScratchLevelNumber,
+    // F5's form, as the player opens a level; its number field takes two digits.
+    .OpenLevelKeys = "wait 300\ntap F5\nwait 100\ntype %d\ntap Return\n",
+    .LevelMost = 99,
+    .CheckFile = CheckUpload,
 };
 
 }  // namespace

@@ -86,7 +86,10 @@ std::string LevelText() {
 
 void DrawEditorScreen() {
   // One colour per picture for the whole marker, so it flickers from frame to frame.
-  const uint8_t colour = uint8_t(Random(256));
+  DrawEditorField(uint8_t(Random(256)));
+}
+
+void DrawEditorField(uint8_t colour) {
   const std::string level = LevelText();
   const uint16_t bottom = uint16_t(FrameHeight - FontSize);
   DrawText(0, bottom, PositionText(), ScreenBuffer);

@@ -1,30 +1,29 @@
 // The entry of zkgame: the host reads its own options (window or headless run, recording,
 // replay), attaches itself to the emulated PC and runs the game on it.
 #include "core/described.h"
-#include "core/level.h"
 #include "core/lists.h"
 #include "core/state.h"
+#include "formats/level_file.h"
+#include "game/description.h"
 #include "game/game.h"
 #include "game/menu.h"
 #include "host/host.h"
 #include "machine/runtime.h"
 
+extern const uint32_t GameWindowIcon[256];  // window_icon.cpp, made by zkart
+
 namespace {
 
-// Why the level reader would end the game with a run-time error on a file of these bytes:
-// it reads the 14-byte header whole, then whole 12-byte enemy records to the end, each into a
-// node of the heap.
+// Why the game's level reader would end it with a run-time error on a file of these bytes:
+// what the format's own decoding says of it, and each enemy becomes a node of the heap.
 std::string LevelProblem(const std::string& bytes) {
-  const size_t size = bytes.size();
-  if (size < LevelSettingsSize || (size - LevelSettingsSize) % EnemyRecordSize != 0)
-    return "it has " + std::to_string(size) +
-           " bytes, and a level has 14 and 12 more for each enemy (it is not a level file, or "
-           "it is cut short)";
-  const size_t enemies = (size - LevelSettingsSize) / EnemyRecordSize;
+  std::string why;
+  const auto level = DecodeLevel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why);
+  if (!level) return why + " (it is not a level file, or it is cut short)";
   const size_t room = kHeapBudget / sizeof(GameObject);
-  if (enemies > room)
-    return "it has " + std::to_string(enemies) + " enemies, more than the game's memory holds (" +
-           std::to_string(room) + ")";
+  if (level->Enemies.size() > room)
+    return "it has " + std::to_string(level->Enemies.size()) +
+           " enemies, more than the game's memory holds (" + std::to_string(room) + ")";
   return "";
 }
 
@@ -33,6 +32,7 @@ const host::ProgramInfo info{
     .Version = ZK_VERSION,
     .Close = host::CloseAction::Quit,
     .Title = "Zarvo Krenith",
+    .Icon = GameWindowIcon,
     .Keys = "Keys of the game (the three of play can be changed in the editor, F3):\n"
             "  Up, Down, Enter    choose in the title menu; Esc there ends the game\n"
             "  Left, Right        move the ship\n"
@@ -40,7 +40,10 @@ const host::ProgramInfo info{
             "  Pause              pause and go on\n"
             "  F1                 the help page\n"
             "  Esc                end the game and go back to the title menu\n",
-    .Pads = host::PadLayout::Game,
+    .Pads = GamePads,
+    .PadHelp = GamePadHelp,
+    .PageKeys = GamePageKeys,
+    .Page = GamePage,
     .PlayKeys = PlayKeysNow,
     .OwnFiles = GameOwnFiles,
     .FolderMarks = GameFolderPictures,
@@ -51,6 +54,8 @@ const host::ProgramInfo info{
     .TitleLine = QuitMessage,
     .LevelFile = "zklevel.1",
     .LevelPrefix = "zklevel.",
+    .LevelNames = LevelNamePrefix.data(),
+    .HighestLevel = HighestLevelNumber,
     .LevelProblem = LevelProblem,
 };
 }

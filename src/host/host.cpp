@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
 #include "host/layouts.h"
+#include "host/level_import.h"
 #include "host/level_overlay.h"
 #include "host/messages.h"
 #include "host/own_files.h"
@@ -46,7 +48,7 @@ static std::string UsageText(const ProgramInfo& info) {
          "[--scale nearest|sharp|integer] [--aspect 4:3|square]\n" + indent +
          "[--no-focus-pause | --focus-pause] [--keyboard LAYOUT]\n" + indent +
          "[--gamedir DIR] [--no-pad]" + (info.LevelFile ? " [--level FILE]" : "") +
-         " [--help] [--version]\n";
+         (info.OpenLevelKeys ? " [--import FILE]" : "") + " [--help] [--version]\n";
 }
 
 // Every line within 80 columns as written here; WrapText breaks them for a narrower terminal.
@@ -79,13 +81,17 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
     text +=
         "  --level FILE       play FILE (any name) alone as level 1, in a folder of its\n"
         "                     own: the game's own levels and the player's are left alone\n";
+  if (info.OpenLevelKeys)
+    text +=
+        "  --import FILE      keep a copy of the level FILE (any name) in the player's\n"
+        "                     folder under the lowest free number, and open it\n";
   text +=
       "  -h, --help         show this text\n"
       "  --version          show the version\n"
       "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
-  text += std::string(PadHelp(info.Pads)) + "\n";
+  if (info.PadHelp) text += std::string(info.PadHelp) + "\n";
   text +=
       "Keys act by their position; the characters they type (the answers Y and N,\n"
       "+ and -, the forms) follow the desktop's keyboard layout, or the one --keyboard\n"
@@ -96,8 +102,8 @@ static void Help(const ProgramInfo& info, const char* gamedir) {
       "Print Screen and F12 write numbered PNG screenshots there (into the player's\n"
       "folder when there are two).\n"
       "What is changed in the window is remembered for the next run: its size, position\n"
-      "and display, and fullscreen (Alt+Enter); scaling, aspect and focus pause are\n"
-      "read from there too. The options above are for this run only. The file is\n";
+      "and display, maximised, fullscreen (Alt+Enter); scaling, aspect and focus pause\n"
+      "are read from there too. The options above are for this run only. The file is\n";
   // The file a window run writes: where no home folder is known, none.
   text += (HostSettingsPath().empty() ? "no file (no home folder is known)" : HostSettingsPath()) +
           " (see zk-host.cfg(5)).\n";
@@ -198,6 +204,10 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     std::fprintf(stderr, "%s: unknown option \"--level\"; try --help\n", info.Name);
     return 2;
   }
+  if (args.Import && (!info.OpenLevelKeys || !info.LevelNames)) {
+    std::fprintf(stderr, "%s: unknown option \"--import\"; try --help\n", info.Name);
+    return 2;
+  }
   const char* headless = args.Headless ? args.Headless->c_str() : nullptr;
   const char* replay = args.Replay ? args.Replay->c_str() : nullptr;
   const char* record = args.Record ? args.Record->c_str() : nullptr;
@@ -223,6 +233,20 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     try {
       overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix,
                                                info.Name, info.LevelProblem);
+    } catch (const HostError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+      return 1;
+    }
+  }
+
+  // A level from outside, kept among the player's and opened by the keys that open a level.
+  std::deque<pc::KeyEvent> typed;
+  if (args.Import) {
+    try {
+      KeptLevel kept = KeepLevel(*args.Import, info);
+      std::fprintf(stderr, "%s: %s is kept as %s, level %d\n", info.Name, args.Import->c_str(),
+                   kept.Path.c_str(), kept.Number);
+      typed = OpenLevelKeys(info, kept.Number);
     } catch (const HostError& e) {
       std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
       return 1;
@@ -284,6 +308,11 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   } catch (const HostError& e) {
     std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
     return 1;
+  }
+  std::unique_ptr<TypeAhead> typeAhead;
+  if (!typed.empty()) {
+    typeAhead = std::make_unique<TypeAhead>(pc::AttachedHost(), std::move(typed));
+    pc::AttachHost(typeAhead.get());
   }
   if (record) {
     RecordEndingIn(&recorder);

@@ -53,6 +53,10 @@ const Option kOptions[] = {
      [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
        Once(a.Level, o, *v, p);
      }},
+    {"--import", "a file name",
+     [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
+       Once(a.Import, o, *v, p);
+     }},
     {"--keyboard", "a layout name",
      [](HostArgs& a, const std::string& o, const std::string* v, Problem& p) {
        if (a.Keyboard) {

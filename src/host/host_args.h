@@ -25,6 +25,7 @@ struct HostArgs {
 
   std::optional<std::string> Headless, Replay, Record, GameDir;
   std::optional<std::string> Level;  // --level: one file played alone (the game only)
+  std::optional<std::string> Import;  // --import: a level kept and opened (the editor only)
   bool NoPad = false;
   const Layout* Keyboard = nullptr;  // --keyboard: characters from this layout
   // Window options the line gives, laid over the remembered ones once they are read; they

@@ -102,10 +102,12 @@ bool ParseHostSettings(std::string_view text, HostSettings& into, std::string& p
           Number(value, name == "width" ? kMinWindowWidth : kMinWindowHeight, kFar);
       ok = v.has_value();
       (name == "width" ? s.Width : s.Height) = v;
-    } else if (name == "fullscreen" || name == "focus_pause") {
+    } else if (name == "fullscreen" || name == "focus_pause" || name == "maximised") {
       std::optional<bool> v = Flag(value);
       ok = v.has_value();
-      if (v) (name == "fullscreen" ? s.Fullscreen : s.FocusPause) = *v;
+      if (v)
+        (name == "fullscreen" ? s.Fullscreen : name == "maximised" ? s.Maximised : s.FocusPause) =
+            *v;
     } else if (name == "display") {
       s.Display = ParseDisplayNumber(value);
       ok = s.Display.has_value();
@@ -143,6 +145,7 @@ std::string FormatHostSettings(const HostSettings& s) {
   if (s.X && s.Y) out += line("x", std::to_string(*s.X)) + line("y", std::to_string(*s.Y));
   if (s.Display) out += line("display", std::to_string(*s.Display));
   out += line("fullscreen", yesNo(s.Fullscreen));
+  out += line("maximised", yesNo(s.Maximised));
   out += line("scale", ScaleModeName(s.Scale));
   out += line("aspect", AspectName(s.Shape));
   out += line("focus_pause", yesNo(s.FocusPause));

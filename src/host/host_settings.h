@@ -1,6 +1,7 @@
-// The window's remembered settings (host.cfg): window size, position and display, fullscreen,
-// scaling, aspect and focus pause, as `name = value` lines in the player's configuration folder. Read at the
-// start of a window run, written whole at its end; a broken file is reported and replaced.
+// The window's remembered settings (host.cfg): window size, position and display, maximised,
+// fullscreen, scaling, aspect and focus pause, as `name = value` lines in the player's
+// configuration folder. Read at the start of a window run, written whole at its end; a broken
+// file is reported and replaced.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,8 @@ struct HostSettings {
   std::optional<int> Width, Height;        // the window's inner size when not fullscreen
   std::optional<int> Display;              // the display, from 1; none: the first
   bool Fullscreen = false;
+  // Maximised by the window manager; size and place above are the normal window's beneath it.
+  bool Maximised = false;
   ScaleMode Scale = ScaleMode::Sharp;
   Aspect Shape = Aspect::FourThree;
   bool FocusPause = true;

@@ -1,7 +1,6 @@
-// What a pad's buttons and sticks press: the table from a pad control to the physical key it
-// holds down, one for the game and one for the editor, and the bookkeeping that turns many
-// controls on many pads into one press and one release per key. No SDL here, so any host
-// with pads (the window, a web page) can follow the same table.
+// What a pad's buttons and sticks press: the program's table (ProgramInfo::Pads) looked up,
+// and the bookkeeping that turns many controls on many pads into one press and one release
+// per key. No SDL here, so any host with pads (the window, a web page) follows the same table.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +11,6 @@
 #include "host/host.h"
 
 namespace host {
-
-// The controls of a pad, named by position as SDL names a game controller's: South is A on
-// one maker's pads and Cross on another's.
-enum class PadControl {
-  South, East, West, North,
-  Back, Start,
-  LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight,
-  LeftStickX, LeftStickY,  // axes: a direction of -1, 0 or +1
-  RightTrigger,            // an axis that only presses: 0 or +1
-};
 
 // Past a quarter of its range from rest an axis holds its key; back inside, it lets go.
 constexpr int kPadDeadZone = 32768 / 4;
@@ -36,11 +24,10 @@ struct GameKeys {
   uint16_t Fire = 224;      // Left Ctrl
 };
 
-// The table in a few lines for --help.
-const char* PadHelp(PadLayout layout);
-
-// The key a control held in `direction` presses (a button: +1 while down), or 0 for none.
-uint16_t PadUsage(PadLayout layout, const GameKeys& keys, PadControl control, int direction);
+// The key a control held in `direction` presses by the program's table (a button: +1 while
+// down), or 0 for none; `keys` are the play keys now.
+uint16_t PadUsage(std::span<const PadBinding> table, const GameKeys& keys, PadControl control,
+                  int direction);
 
 struct PadKey {
   uint16_t Usage;

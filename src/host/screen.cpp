@@ -33,10 +33,7 @@ void XrgbPalette(uint32_t palette[256]) {
   const uint8_t* dac = pc::DacTable();
   for (int i = 0; i < 256; i++) {
     uint32_t rgb = 0;
-    for (int c = 0; c < 3; c++) {
-      uint32_t v = dac[i * 3 + c] & 63;
-      rgb = rgb << 8 | (v << 2 | v >> 4);
-    }
+    for (int c = 0; c < 3; c++) rgb = rgb << 8 | pc::DacTo8Bit(dac[i * 3 + c]);
     palette[i] = rgb;
   }
 }

@@ -3,6 +3,7 @@
 // length by image editors lose their padding, and a size it cannot hold is refused.
 #include "machine/pcx.h"
 
+#include "formats/pcx_file.h"
 #include "machine/exit.h"
 #include "machine/hardware.h"
 
@@ -18,8 +19,6 @@ Sprite FontSprite, EnemySprite, EnemyBulletSprite, PlayerSprite, PlayerBulletSpr
     ExplosionSprite;
 
 namespace {
-constexpr uint16_t kReadBlock = 512;
-constexpr int32_t kPixelDataStart = 128;
 
 uint16_t ReadWordAt(File& f, int32_t position) {
   uint8_t bytes[2];
@@ -53,41 +52,23 @@ void ReadPcxPalette(File& f, uint8_t* palette) {
   // more seeks where DOS would, and one shorter than a palette seeks past its end.
   Seek(f, int32_t(uint32_t(FileSize(f)) - PaletteSize));
   BlockRead(f, palette, PaletteSize);
-  for (uint16_t i = 0; i < PaletteSize; ++i) palette[i] >>= 2;  // 8-bit to 6-bit, truncated
+  PcxPaletteToDac(palette);
 }
 
 void DecodePcxPixels(File& f, uint16_t width, uint16_t height, uint8_t* pixels,
                      uint16_t bytesPerLine) {
-  const uint32_t total = uint32_t(width) * height;
-  // Encoded rows may be longer than the picture (padding); the extra bytes are dropped.
-  const uint32_t lineLength = bytesPerLine > width ? bytesPerLine : width;
-  uint8_t* buffer = static_cast<uint8_t*>(GetMem(kReadBlock));
-  uint32_t count = 0, column = 0;
-  auto store = [&](uint8_t value) {
-    if (column < width) pixels[count++] = value;
-    if (++column == lineLength) column = 0;
-  };
-  Seek(f, kPixelDataStart);
-  while (count < total) {
-    BlockRead(f, buffer, kReadBlock);
-    for (uint16_t j = 0; j < kReadBlock && count < total; ++j) {
-      uint8_t b = buffer[j];
-      if (b >= 0xC0) {
-        uint8_t n = b & 0x3F, value;
-        if (j == kReadBlock - 1) {  // the value is the first byte after this block
-          BlockRead(f, buffer, 1);
-          value = buffer[0];
-        } else {
-          value = buffer[++j];
-        }
-        // A run may not carry the output past the pixel block: the rest of it is dropped.
-        for (uint8_t k = 0; k < n && count < total; ++k) store(value);
-      } else {
-        store(b);
-      }
+  PcxPixelDecoder decoder(width, height, bytesPerLine, pixels);
+  uint8_t* buffer = static_cast<uint8_t*>(GetMem(PcxReadBlock));
+  Seek(f, PcxDataStart);
+  while (!decoder.Done()) {
+    BlockRead(f, buffer, PcxReadBlock);
+    int run = decoder.Block(buffer);
+    if (run >= 0) {  // its value is read on its own; the next block starts after it
+      BlockRead(f, buffer, 1);
+      decoder.Run(uint8_t(run), buffer[0]);
     }
   }
-  FreeMem(buffer, kReadBlock);
+  FreeMem(buffer, PcxReadBlock);
 }
 
 void LoadPcxImage(const std::string& name, uint16_t& width, uint16_t& height, uint8_t* palette,

@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "formats/real48.h"
+
 // ---- reals ----------------------------------------------------------------------------
 // In memory a real is a double; it becomes the six-byte form only in files.
 using Real = double;
-struct Real48 {
-  uint8_t Bytes[6];
-};
 Real DecodeReal48(const Real48& value);  // exponent byte 0 means 0
 Real48 EncodeReal48(Real value);         // fraction rounded to nearest; too large: error 205
 int32_t Trunc(Real value);               // toward zero; out of 32-bit range: error 207

@@ -74,5 +74,6 @@ void FramePoint() {
 }
 
 void AttachHost(HostLink* host) { g_clock.Host = host; }
+HostLink* AttachedHost() { return g_clock.Host; }
 
 }  // namespace pc

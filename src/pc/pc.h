@@ -95,6 +95,7 @@ class HostLink {
 };
 
 void AttachHost(HostLink* host);  // nullptr: no input ever arrives, waits return at once
+HostLink* AttachedHost();
 // Time of day at machine time 0, in hundredths since midnight (set by the host, e.g. `clock`).
 void SetStartTimeOfDay(uint32_t hundredths);
 // Puts every device back to its power-on state (tests run many machines in one process).

@@ -10,6 +10,9 @@ namespace pc {
 
 uint8_t VideoMode();        // 0x13 or 0x03
 const uint8_t* DacTable();  // 256 entries of red, green, blue, 6 bits each (768 bytes)
+// A six-bit DAC component widened to 8 bits so that 63 becomes 255: every picture of mode
+// 13h made outside the machine (screenshots, the window, level pictures) goes through it.
+inline uint8_t DacTo8Bit(uint8_t v) { return uint8_t((v & 63) << 2 | (v & 63) >> 4); }
 
 struct TextCursor {
   int Row, Col;

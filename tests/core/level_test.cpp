@@ -2,6 +2,7 @@
 // missing file that changes nothing, and the vectors put back around the disk access.
 #include "core/level.h"
 #include "core_fixture.h"
+#include "pc/dos.h"
 
 using namespace core_test;
 
@@ -98,6 +99,25 @@ TEST_F(LevelTest, ShortOrPartialFilesAreRunTimeError100) {
     static bool readSettings;
     readSettings = c.readSettings;
     EXPECT_EQ(Run([] { LoadLevel(5, readSettings); }), 100) << c.name;
+  }
+}
+
+// The level codec's view of a size (what the upload check and the pages go by) is the
+// reader's: it reads a file of that size without a run-time error exactly when the codec says
+// the size is readable, and links as many enemies as the codec counts.
+TEST_F(LevelTest, TheCodecsShapeOfASizeIsTheReaders) {
+  for (size_t size = 0; size <= 14 + 12 * 3 + 1; ++size) {
+    // Each run a program of its own: what an ended one left open or allocated goes with it.
+    pc::ResetDosFiles();
+    ResetHeap();
+    ForgetGameState();
+    WriteFile("zklevel.6", std::vector<uint8_t>(size, 0));
+    const LevelShape shape = ShapeOfLevel(size);
+    EXPECT_EQ(Run([] { LoadLevel(6, true); }), shape.Readable() ? 0 : 100) << size;
+    if (!shape.Readable()) continue;
+    uint64_t linked = 0;
+    for (GameObject* e = Enemies; e != nullptr; e = e->Next) ++linked;
+    EXPECT_EQ(linked, shape.Enemies) << size;
   }
 }
 

@@ -1,34 +1,28 @@
-// Files brought in from outside: the levels and settings the game can play are taken, and
-// each one it cannot (a wrong name or size, too many enemies, a value that ends the game
-// with a run-time error or keeps a level from ending) is refused with its reason.
+// Files brought in from outside: whatever the programs' readers read without a run-time error
+// is taken, values and all, and a file they end on (a wrong name, a size that is no level's,
+// more enemies than the heap holds, settings short of their 21 bytes) is refused with its
+// reason, as are settings whose shots or explosions run backwards.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "core/upload_check.h"
-#include "machine/runtime.h"
+#include "formats/level_file.h"
+#include "formats/real48.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void PutReal(Bytes& bytes, size_t at, Real value) {
-  Real48 r = EncodeReal48(value);
-  std::memcpy(bytes.data() + at, r.Bytes, 6);
-}
-
 // The default level header and `enemies` enemies on the screen.
 Bytes Level(size_t enemies) {
-  Bytes bytes(LevelSettingsSize);
-  EncodeLevelSettings(DefaultLevelSettings(), bytes.data());
-  for (size_t k = 0; k < enemies; k++) {
-    bytes.resize(bytes.size() + 12);
-    PutReal(bytes, bytes.size() - 12, Real(10 + k % 30 * 10));
-    PutReal(bytes, bytes.size() - 6, Real(5 + k / 30 * 10));
-  }
+  LevelFile level{DefaultLevelSettings(), {}};
+  for (size_t k = 0; k < enemies; k++)
+    level.Enemies.push_back({double(10 + k % 30 * 10), double(5 + k / 30 * 10)});
+  Bytes bytes;
+  EXPECT_TRUE(EncodeLevel(level, bytes));
   return bytes;
 }
 
@@ -38,19 +32,34 @@ Bytes Settings() {
   return bytes;
 }
 
+Bytes With(Bytes bytes, size_t at, double value) {
+  EXPECT_TRUE(PutReal48(value, bytes.data() + at));
+  return bytes;
+}
+Bytes Resized(Bytes bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
 std::string Check(const std::string& name, const Bytes& bytes) {
   return CheckUpload(name, bytes.data(), bytes.size());
 }
 
-TEST(UploadCheck, FilesTheGamePlaysAreTaken) {
-  EXPECT_EQ(Check("zklevel.1", Level(0)), "");
-  EXPECT_EQ(Check("zklevel.65535", Level(MaxCheckedEnemies)), "");
-  EXPECT_EQ(Check("zklevel.0", Level(3)), "");
-  Bytes far = Level(1);  // off the screen, but inside what a coordinate holds
-  PutReal(far, 14, -32768);
-  PutReal(far, 20, 32767);
-  EXPECT_EQ(Check("zklevel.7", far), "");
-  EXPECT_EQ(Check("zkrent.cfg", Settings()), "");
+TEST(UploadCheck, WhatTheReadersReadIsTaken) {
+  const std::vector<std::pair<std::string, Bytes>> taken = {
+      {"zklevel.1", Level(0)},
+      {"zklevel.0", Level(3)},
+      {"zklevel.65535", Level(MostReadableEnemies())},
+      {"zklevel.2", Bytes(26, 0xFF)},                        // every value as large as it goes
+      {"zklevel.4", With(Level(40), 14 + 12 * 39 + 6, 1e10)},  // far off any screen
+      {"zklevel.5", With(Level(1), 2, -1e6)},
+      {"zkrent.cfg", Settings()},
+      {"zkrent.cfg", Bytes(21)},                  // no keys at all, nothing moves
+      {"zkrent.cfg", Resized(Settings(), 4096)},  // read for its first 21 bytes
+      {"zkrent.cfg", With(Settings(), 3, 1e9)},
+      {"zkrent.cfg", With(Settings(), 3, -2)},
+  };
+  for (const auto& [name, bytes] : taken) EXPECT_EQ(Check(name, bytes), "") << name << " " << bytes.size();
 }
 
 struct Refused {
@@ -60,20 +69,7 @@ struct Refused {
   const char* reason;  // the whole line
 };
 
-Bytes With(Bytes bytes, size_t at, Real value) {
-  PutReal(bytes, at, value);
-  return bytes;
-}
-Bytes Shorter(Bytes bytes) {
-  bytes.pop_back();
-  return bytes;
-}
-Bytes WithByte(Bytes bytes, size_t at, uint8_t value) {
-  bytes[at] = value;
-  return bytes;
-}
-
-TEST(UploadCheck, FilesTheGameCannotUseAreRefusedWithTheirReason) {
+TEST(UploadCheck, WhatTheReadersEndOnIsRefusedWithItsReason) {
   const std::vector<Refused> cases = {
       {"another name", "level1.dat", Level(1),
        "level1.dat is not a level or settings file: they are named zklevel.<number> "
@@ -83,28 +79,18 @@ TEST(UploadCheck, FilesTheGameCannotUseAreRefusedWithTheirReason) {
       {"a partial enemy", "zklevel.2", Bytes(14 + 12 + 5),
        "zklevel.2 has 31 bytes: a level has 14 and 12 more for each enemy"},
       {"a short header", "zklevel.2", Bytes(13), nullptr},
-      {"too many enemies", "zklevel.2", Level(MaxCheckedEnemies + 1),
-       "zklevel.2 has 1001 enemies: a level takes at most 1000"},
-      {"a formation step wider than the screen", "zklevel.3", With(Level(1), 2, 320.5),
-       "zklevel.3: Enemy X offset is 320.5; the game takes -320 to 320 (a step of at most a "
-       "screen's width a tick)"},
-      {"bytes of FFh", "zklevel.3", Bytes(26, 0xFF), nullptr},
-      {"an enemy beyond what a coordinate holds", "zklevel.4",
-       With(Level(40), 14 + 12 * 39 + 6, 1e10),
-       "zklevel.4: enemy 40's Y is 1e+10; the game takes -32768 to 32767 (a position the "
-       "screen's coordinates hold)"},
-      {"settings of zeros", "zkrent.cfg", Bytes(21),
-       "zkrent.cfg: Move left key is 0, which no key sends (the keys are 1 to 127)"},
-      {"a break code as a key", "zkrent.cfg", WithByte(Settings(), 2, 0x9D), nullptr},
-      {"settings a byte short", "zkrent.cfg", Shorter(Settings()),
-       "zkrent.cfg has 20 bytes: a settings file has 21"},
-      {"settings a byte long", "zkrent.cfg", WithByte(Bytes(22), 0, 0x4B), nullptr},
-      {"a ship's step beyond the screen", "zkrent.cfg", With(Settings(), 3, 1e9), nullptr},
-      {"shots that stand still", "zkrent.cfg", With(Settings(), 9, 0),
-       "zkrent.cfg: Bullet offset is 0; the game takes 0.01 to 200 (shots that never leave the "
-       "screen fill the memory)"},
-      {"shots that fly backwards", "zkrent.cfg", With(Settings(), 9, -1), nullptr},
-      {"explosions that never finish", "zkrent.cfg", With(Settings(), 15, 0), nullptr},
+      {"more enemies than the heap holds", "zklevel.2", Level(MostReadableEnemies() + 1),
+       nullptr},
+      {"larger than any file of the game", "zklevel.3", Bytes(LevelFileSize(87381)),
+       "zklevel.3 has 1048586 bytes: no file of the game is larger than 1 MiB"},
+      {"settings a byte short", "zkrent.cfg", Resized(Settings(), 20),
+       "zkrent.cfg has 20 bytes: the programs read 21 from it"},
+      {"shots that fly backwards", "zkrent.cfg", With(Settings(), 9, -1),
+       "zkrent.cfg: Bullet offset is -1, below 0: shots that move backwards never leave the "
+       "screen and fill the memory"},
+      {"explosions that run backwards", "zkrent.cfg", With(Settings(), 15, -0.1),
+       "zkrent.cfg: Frame delay is -0.1, below 0: explosions that run backwards never finish, "
+       "and no level ends"},
   };
   for (const Refused& c : cases) {
     std::string got = Check(c.name, c.bytes);
@@ -114,6 +100,9 @@ TEST(UploadCheck, FilesTheGameCannotUseAreRefusedWithTheirReason) {
       EXPECT_EQ(got.rfind(c.name, 0), 0u) << c.what << ": " << got;
     EXPECT_EQ(got.find('\n'), std::string::npos) << c.what;
   }
+  EXPECT_EQ(Check("zklevel.2", Level(MostReadableEnemies() + 1)),
+            "zklevel.2 has " + std::to_string(MostReadableEnemies() + 1) +
+                " enemies: the game's memory holds at most " + std::to_string(MostReadableEnemies()));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(LevelOption, AFileThatIsNoLevelIsSaidInOneLine) {
       {"pipe", "zkgame: level pipe: it is a pipe, not a level file\n"},
       {"/dev/zero", "zkgame: level /dev/zero: it is a device, not a level file\n"},
       {"huge.lvl", "zkgame: level huge.lvl: it is larger than any level (a level has at most 1024 KB)\n"},
-      {"notes.txt", "zkgame: level notes.txt: it has 6 bytes, and " + cut +
+      {"notes.txt", "zkgame: level notes.txt: it has 6 bytes: " + cut +
                         " (it is not a level file, or it is cut short)\n"},
       {"crowd.lvl", "zkgame: level crowd.lvl: it has 20000 enemies, more than the game's memory "
                     "holds (" + std::to_string(kHeapBudget / sizeof(GameObject)) + ")\n"},

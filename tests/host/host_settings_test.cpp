@@ -19,7 +19,7 @@ TEST(HostSettings, WrittenSettingsReadBackTheSame) {
   HostSettings s;
   s.X = -40, s.Y = 25, s.Width = 1280, s.Height = 1024;
   s.Fullscreen = true, s.Scale = ScaleMode::Integer, s.FocusPause = false;
-  s.Display = 2, s.Shape = Aspect::Square;
+  s.Display = 2, s.Shape = Aspect::Square, s.Maximised = true;
   HostSettings back;
   std::string problem;
   ASSERT_TRUE(ParseHostSettings(FormatHostSettings(s), back, problem)) << problem;
@@ -28,6 +28,7 @@ TEST(HostSettings, WrittenSettingsReadBackTheSame) {
   EXPECT_EQ(back.Width, s.Width);
   EXPECT_EQ(back.Height, s.Height);
   EXPECT_TRUE(back.Fullscreen);
+  EXPECT_TRUE(back.Maximised);
   EXPECT_EQ(back.Scale, ScaleMode::Integer);
   EXPECT_FALSE(back.FocusPause);
   EXPECT_EQ(back.Display, 2);

@@ -379,14 +379,15 @@ TEST_F(WindowTools, HotkeysPressPauseAndTakeScreenshots) {
 }
 
 // Without a window manager, Alt+Enter covers the screen with the window and the whole picture,
-// and a second one puts the window back as it was.
+// a second one puts the window back as it was, and a run ended on the full screen keeps the
+// window beneath it.
 TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
   TempDir dir;
   UnderXvfb(dir, StartDemo("") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.2\n" +
                      "xdotool key alt+Return\nsleep 0.6\nxwininfo -id \"$wid\" > full.txt\n" +
                      "import -window root full.png\nxdotool key alt+Return\nsleep 0.6\n" +
                      "xwininfo -id \"$wid\" > back.txt\nimport -window \"$wid\" back.png\n" +
-                     kEndDemo);
+                     "xdotool key alt+Return\nsleep 0.6\n" + kEndDemo);
   EXPECT_EQ(Status(dir), 143) << ReadText(dir / "err.txt");
   std::string full = ReadText(dir / "full.txt"), back = ReadText(dir / "back.txt");
   EXPECT_NE(full.find("Width: 1024\n"), std::string::npos) << full;
@@ -403,6 +404,12 @@ TEST_F(WindowTools, FullscreenWithoutAWindowManager) {
   ASSERT_EQ(b.Width, 640);
   EXPECT_EQ(b.At(639, 0), 0xFF0000u);
   EXPECT_EQ(b.At(0, 470), 0x0000AAu);
+  // Closed on the full screen: remembered as fullscreen over the window as it was, not as a
+  // window the screen's size.
+  std::string cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+  EXPECT_NE(cfg.find("fullscreen = yes\n"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("width"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("x = "), std::string::npos) << cfg;
 }
 
 // The window moved once opens there again on each of the next three starts, its frame
@@ -439,6 +446,49 @@ TEST_F(WindowTools, ReopensWhereItWasLeft) {
         << ReadText(dir / "first.cfg");
     EXPECT_EQ(lines[1].find(" 200"), manager ? std::string::npos : lines[1].size() - 4)
         << lines[1];
+  }
+}
+
+// Maximised and fullscreen are states over the normal window, under openbox and xfwm4: a
+// window sized and moved, then maximised, remembers its normal size and place with the state;
+// the next start opens maximised and un-maximising gives the normal window back. The window
+// manager's own fullscreen is remembered as fullscreen over the same normal window.
+TEST_F(WindowTools, MaximisedAndFullscreenAreStatesOverTheNormalWindow) {
+  if (!hosttest::Installed("wmctrl")) GTEST_SKIP() << "wmctrl is not installed";
+  for (std::string manager : {"openbox", "xfwm4"}) {
+    SCOPED_TRACE(manager);
+    if (!hosttest::Installed(manager) ||
+        (manager == "xfwm4" && !hosttest::Installed("dbus-run-session"))) {
+      std::printf("[  SKIPPED ] %s is not installed\n", manager.c_str());
+      continue;
+    }
+    TempDir dir;
+    const std::string look = "xwininfo -id \"$wid\" | grep -E 'Absolute|Width|Height' > ";
+    const std::string state = "wmctrl -i -r \"$wid\" -b ";
+    std::string drive = manager == "openbox" ? "openbox --sm-disable >/dev/null 2>&1 &\n"
+                                             : "dbus-run-session xfwm4 --compositor=off "
+                                               ">/dev/null 2>&1 &\n";
+    drive += "sleep 1.5\n" + StartDemo("") + "xdotool windowsize \"$wid\" 700 500\nsleep 0.3\n" +
+             "xdotool windowmove \"$wid\" 150 100\nsleep 0.5\n" + look + "normal.txt\n" + state +
+             "add,maximized_vert,maximized_horz\nsleep 0.7\n" + kEndDemo +
+             "cp config/zarvo-krenith/host.cfg maximised.cfg\n" + StartDemo("") + "sleep 0.3\n" +
+             look + "reopened.txt\n" + state + "remove,maximized_vert,maximized_horz\nsleep 0.7\n" +
+             look + "back.txt\n" + state + "add,fullscreen\nsleep 0.7\n" + look + "full.txt\n" +
+             kEndDemo;
+    UnderXvfb(dir, drive, "1280x1024x24");
+    const std::string normal = ReadText(dir / "normal.txt");
+    ASSERT_NE(normal.find("Width: 700\n"), std::string::npos) << normal << ReadText(dir / "err.txt");
+    std::string cfg = ReadText(dir / "maximised.cfg");
+    EXPECT_NE(cfg.find("width = 700\nheight = 500\nx = 150\ny = 100\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("maximised = yes\n"), std::string::npos) << cfg;
+    EXPECT_NE(ReadText(dir / "reopened.txt").find("Width: 1280\n"), std::string::npos)
+        << ReadText(dir / "reopened.txt");
+    EXPECT_EQ(ReadText(dir / "back.txt"), normal);
+    EXPECT_NE(ReadText(dir / "full.txt").find("Height: 1024\n"), std::string::npos)
+        << ReadText(dir / "full.txt");
+    cfg = ReadText(dir / "config/zarvo-krenith/host.cfg");
+    EXPECT_NE(cfg.find("width = 700\nheight = 500\nx = 150\ny = 100\n"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("fullscreen = yes\nmaximised = no\n"), std::string::npos) << cfg;
   }
 }
 

@@ -1,7 +1,7 @@
 # The installed programs, their desktop files and the Debian package, each as one test run by
 # run.sh; a missing tool is reported as a skip. They install or package the whole build, so
 # they come after the programs and the art are built.
-foreach(mode tree metadata package readonly-mount desktop)
+foreach(mode tree metadata package readonly-mount desktop levels)
   add_test(NAME Install.${mode} COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${mode})
   set_tests_properties(Install.${mode} PROPERTIES TIMEOUT 600
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"

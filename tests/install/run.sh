@@ -4,7 +4,7 @@
 # installed programs headless from an empty folder, with HOME and XDG_DATA_HOME in a temporary
 # folder: the same first menu frame as the build tree, the editor's saves in the player's
 # folder over the shipped levels, and the game playing them.
-#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount|desktop
+#   tests/install/run.sh BUILD tree|metadata|package|readonly-mount|desktop|levels
 # A missing tool is a skip with the reason ("[  SKIPPED ]"), not a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -220,11 +220,12 @@ metadata)
   install_tree "$root"
   share="$root/usr/share"
   desktop-file-validate "$share"/applications/*.desktop || fail "desktop-file-validate"
-  [ "$(ls "$share"/applications/*.desktop | wc -l)" = 2 ] || fail "not two desktop entries"
+  [ "$(ls "$share"/applications/*.desktop | wc -l)" = 4 ] ||
+    fail "not four desktop entries (two in the menu, two that open a level file)"
   appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "appstreamcli validate"
   # The installed tree as a whole: the metainfo's launchables are the installed desktop entries.
   appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
-  for page in man6/zkgame.6 man6/zkedit.6 man5/zkrent.cfg.5 man5/zklevel.5 man5/zk-host.cfg.5; do
+  for page in man6/zkgame.6 man6/zkedit.6 man6/zkthumb.6 man5/zkrent.cfg.5 man5/zklevel.5 man5/zk-host.cfg.5; do
     gz="$share/man/$page.gz"
     [ -f "$gz" ] || fail "no manual page $page.gz"
     warnings="$(gzip -dc "$gz" | groff -t -man -ww -z 2>&1)"
@@ -276,10 +277,15 @@ package)
     { cat "$work/cpack.log"; fail "cpack"; }
   deb="$(ls "$work"/deb/*.deb)"
   contents="$(dpkg-deb --contents "$deb")"
-  for path in ./usr/games/zkgame ./usr/games/zkedit ./usr/share/zarvo-krenith/font.pcx \
+  for path in ./usr/games/zkgame ./usr/games/zkedit ./usr/games/zkthumb \
+    ./usr/share/zarvo-krenith/font.pcx \
     ./usr/share/zarvo-krenith/menu.pcx ./usr/share/zarvo-krenith/zklevel.1 \
     ./usr/share/applications/org.zarvo_krenith.zkgame.desktop \
     ./usr/share/applications/org.zarvo_krenith.zkedit.desktop \
+    ./usr/share/applications/org.zarvo_krenith.zkedit.level.desktop \
+    ./usr/share/mime/packages/org.zarvo_krenith.level.xml \
+    ./usr/share/thumbnailers/org.zarvo_krenith.level.thumbnailer \
+    ./usr/share/man/man6/zkthumb.6.gz \
     ./usr/share/metainfo/org.zarvo_krenith.zkgame.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.zarvo_krenith.zkgame.png \
     ./usr/share/man/man6/zkgame.6.gz ./usr/share/man/man6/zkedit.6.gz \
@@ -350,6 +356,70 @@ wait 300' || fail "the editor on a read-only folder: $(cat "$work/run/edit/stder
     fail "the editor's save on a read-only folder: $(cat "$work/run/edit/save.txt")"
   same "$work/folder/zklevel.3" "$build/assets/zklevel.3" "level 3 on the read-only folder"
   echo "read-only game folder: the game plays, the editor's save fails: ok"
+  ;;
+
+levels)
+  # Level files on the desktop, as the installed tree gives them: the type by name, the
+  # thumbnailer's Exec line run as a file manager runs it (from a folder of its own, the
+  # program found on PATH), and the editor's entry keeping a level as the next free number.
+  need update-mime-database xdg-mime gio  # xdg-mime asks gio on a known desktop
+  root="$work/root"
+  install_tree "$root"
+  chmod -R a-w "$root"
+  share="$root/usr/share"
+  mkdir -p "$work/data/mime/packages" "$work/files" "$work/home" "$work/fm"
+  cp "$share"/mime/packages/*.xml "$work/data/mime/packages/"
+  update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database"
+  level='\377\377\0\0\0\0\0\0\0\0\0\0\0\0\210\0\0\0\0\026\207\0\0\0\0\110'
+  printf "$level" >"$work/files/zklevel.3"
+  printf "$level" >"$work/files/friend.zklevel"
+  printf "$level" >"$work/files/notes.txt"
+  for file in zklevel.3 friend.zklevel; do
+    type="$(cd "$work/files" && XDG_CURRENT_DESKTOP=XFCE XDG_DATA_HOME="$work/data" \
+      xdg-mime query filetype "$file")"
+    [ "$type" = application/x-zarvo-krenith-level ] || fail "xdg-mime names $file $type"
+  done
+  type="$(cd "$work/files" && XDG_CURRENT_DESKTOP=XFCE XDG_DATA_HOME="$work/data" \
+    xdg-mime query filetype notes.txt)"
+  [ "$type" != application/x-zarvo-krenith-level ] || fail "xdg-mime names notes.txt a level"
+
+  entry="$share/thumbnailers/org.zarvo_krenith.level.thumbnailer"
+  grep -qx 'MimeType=application/x-zarvo-krenith-level;' "$entry" || fail "$entry: no level type"
+  exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+  for size in 128 256; do
+    cmd="${exec_line//%s/$size}"
+    cmd="${cmd//%i/$work/files/friend.zklevel}"
+    cmd="${cmd//%o/$work/fm/friend-$size.png}"
+    (cd "$work/fm" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" PATH="$root/usr/bin:$PATH" \
+      sh -c "$cmd" 2>"$work/fm/err.txt") || fail "the thumbnailer: $(cat "$work/fm/err.txt")"
+    # The same picture as the build's thumbnailer draws with the build's pictures.
+    (cd "$build/assets" && "$build/src/thumb/zkthumb" -s "$size" "$work/files/friend.zklevel" \
+      "$work/fm/build-$size.png") || fail "the build's zkthumb"
+    same "$work/fm/friend-$size.png" "$work/fm/build-$size.png" "the installed thumbnail at $size"
+  done
+  [ -z "$(ls "$work/xdg" 2>/dev/null)" ] || fail "the thumbnailer made the player's folder"
+
+  # The editor's entry: a level kept as the lowest number neither the shipped levels (1 to 8)
+  # nor the player's (9) hold, the source left as it was, and the copy open (saved as 11).
+  mkdir -p "$work/xdg/zarvo-krenith"
+  printf "$level" >"$work/xdg/zarvo-krenith/zklevel.9"
+  printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\210\0\0\0\0\110\207\0\0\0\0\110' >"$work/files/friend.zklevel"
+  cp "$work/files/friend.zklevel" "$work/friend.before"
+  exec_line="$(sed -n 's/^Exec=//p' "$share/applications/org.zarvo_krenith.zkedit.level.desktop")"
+  [ "$exec_line" = "zkedit --import %f" ] || fail "the editor's level entry runs $exec_line"
+  dir="$work/run/import"
+  mkdir -p "$dir"
+  printf 'wait 1000\ntap F6\nwait 100\ntype 11\ntap Return\nwait 300\ntap Escape\nwait 300\n' \
+    >"$dir/script.txt"
+  (cd "$dir" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+    "$root/usr/bin/zkedit" --import "$work/files/friend.zklevel" --headless script.txt \
+    >stdout.txt 2>stderr.txt) || fail "zkedit --import: $(cat "$dir/stderr.txt")"
+  grep -qxF "zkedit: $work/files/friend.zklevel is kept as $work/xdg/zarvo-krenith/zklevel.10, level 10" \
+    "$dir/stderr.txt" || fail "zkedit --import said: $(cat "$dir/stderr.txt")"
+  same "$work/xdg/zarvo-krenith/zklevel.10" "$work/friend.before" "the kept copy"
+  same "$work/xdg/zarvo-krenith/zklevel.11" "$work/friend.before" "the copy as the editor saved it"
+  same "$work/files/friend.zklevel" "$work/friend.before" "the source"
+  echo "level files: type, thumbnails as the build draws them, the editor keeping one: ok"
   ;;
 
 desktop)

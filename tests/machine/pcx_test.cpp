@@ -1,6 +1,6 @@
 // PCX pictures: run decoding across the 512-byte read blocks, stopping at the pixel count,
 // padded rows, the palette, the size header, the loaders with their failures, and the
-// release of every picture.
+// release of every picture; the formats' reading of a file's bytes agrees with the loader.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "../support/pcx_writer.h"
 #include "fixture.h"
+#include "formats/pcx_file.h"
 #include "machine/exit.h"
 #include "machine/hardware.h"
 #include "machine/pcx.h"
@@ -51,6 +52,11 @@ TEST_P(PcxDecode, DecodesExactlyThePicture) {
   EXPECT_EQ(Bytes(block.begin(), block.begin() + size), c.expected);
   EXPECT_EQ(Bytes(block.begin() + size, block.end()), Repeat(16, 0xAA));
   EXPECT_EQ(MemAvail(), kHeapBudget) << "the read buffer is released";
+  // The formats' reading of the file's bytes (the level pictures') gives the same picture.
+  const Bytes file = fixture::PcxFile(c.width, c.height, c.data, {}, c.bytesPerLine);
+  std::optional<PcxPicture> read = DecodePcx(file.data(), file.size());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->Pixels, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,6 +246,10 @@ TEST_P(PcxFailure, EndsTheProgramWithItsMessage) {
   EXPECT_EQ(TextLine(1), "");
   if (c.allFreed) {
     EXPECT_EQ(MemAvail(), kHeapBudget) << "the exit handler releases every picture";
+  }
+  // The formats' reading of the same bytes refuses exactly what the loader ends on.
+  if (!c.file.empty()) {
+    EXPECT_EQ(DecodePcx(c.file.data(), c.file.size()).has_value(), c.exitCode == 0);
   }
 }
 

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "core/state.h"
+#include "editor/description.h"
 #include "editor/editor.h"
+#include "game/description.h"
 #include "game/game.h"
 #include "host/host.h"
 #include "host/live_host.h"
@@ -195,6 +197,7 @@ uint32_t ProbePlayKeys() {
 
 int main(int argc, char** argv) {
   host::ProgramInfo info{"zkgame", "probe", host::CloseAction::Quit};
+  info.Pads = GamePads;
   info.PlayKeys = ProbePlayKeys;
   bool plugged = false;
   std::vector<char*> rest{argv[0]};
@@ -203,14 +206,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
       info.Name = argv[++i];
       // Standing in for the editor, the probe's pads follow the editor's table.
-      if (std::strcmp(info.Name, "zkedit") == 0) info.Pads = host::PadLayout::Editor;
+      if (std::strcmp(info.Name, "zkedit") == 0) info.Pads = EditorPads;
     } else if (std::strcmp(argv[i], "--game") == 0) {
       g_program = ZkGameMain;
       info.PlayKeys = PlayKeysNow;
     } else if (std::strcmp(argv[i], "--editor") == 0) {
       g_program = RunEditor;
       info = {"zkedit", "probe", host::CloseAction::Escape};
-      info.Pads = host::PadLayout::Editor;
+      info.Pads = EditorPads;
       info.PlayKeys = PlayKeysNow;
     } else if (std::strcmp(argv[i], "--plugged") == 0) {
       plugged = true;

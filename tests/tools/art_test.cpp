@@ -252,6 +252,23 @@ std::vector<int> NumbersOf(const std::string& source, const std::string& table) 
   return numbers;
 }
 
+// Each program's window shows its own icon, the design of its desktop icons: the committed
+// data is what the tool makes, and the two differ.
+TEST_F(ArtTest, CommittedWindowIconsAreWhatTheToolMakes) {
+  const ScratchFolder folder("zk_window_icons");
+  const fs::path game = folder.Path() / "game.cpp", editor = folder.Path() / "editor.cpp";
+  ASSERT_EQ(RunTool("--window-icons " + Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " +
+                    Quoted(game) + " " + Quoted(editor)),
+            0);
+  for (auto [made, committed] : {std::pair{game, "src/game/window_icon.cpp"},
+                                 std::pair{editor, "src/editor/window_icon.cpp"}})
+    EXPECT_EQ(ReadText(made), ReadText(fs::path(ZK_SOURCE_DIR) / committed))
+        << "run make zk_window_icon_sources after changing the art";
+  const std::string g = ReadText(game), e = ReadText(editor);
+  EXPECT_EQ(std::count(g.begin() + long(g.find('{')), g.end(), ','), 256);
+  EXPECT_NE(g.substr(g.find('{')), e.substr(e.find('{')));
+}
+
 TEST_F(ArtTest, CommittedCreditsPictureIsWhatTheToolMakes) {
   const ScratchFolder folder("zk_credits");
   const fs::path made = folder.Path() / "credits_picture.cpp";

@@ -53,7 +53,7 @@ TEST(Icons, EverySizeIsTheDesignEnlargedByAWholeMultiple) {
     Icon design = ReadIcon(file(16));
     ASSERT_EQ(design.Side, 16);
     designs[name++] = design.Pixels;
-    for (int side : {22, 24, 32, 48, 64, 128, 256}) {
+    for (int side : {22, 24, 32, 48, 64, 128, 192, 256, 512}) {
       SCOPED_TRACE(side);
       Icon icon = ReadIcon(file(side));
       ASSERT_EQ(icon.Side, side);
@@ -70,6 +70,36 @@ TEST(Icons, EverySizeIsTheDesignEnlargedByAWholeMultiple) {
     }
   }
   EXPECT_NE(designs[0], designs[1]) << "the game's and the editor's icons look alike";
+}
+
+// The pages' maskable and home-screen icons: opaque squares (a system crops the one and shows
+// the other on black), the game's design inside the maskable one's safe circle.
+TEST(Icons, WebIconsAreOpaqueWithTheDesignInTheSafeCircle) {
+  const ScratchFolder folder("zk_web_icons");
+  const fs::path out = folder.Path();
+  ASSERT_EQ(RunTool("--icons " + Quoted(fs::path(ZK_SOURCE_DIR) / "assets") + " " + Quoted(out)), 0);
+  const Icon design = ReadIcon(out / "16x16" / "apps" / "org.zarvo_krenith.zkgame.png");
+  struct WebIcon {
+    const char* Name;
+    int Side;
+    bool Masked;
+  };
+  for (auto [name, side, masked] : {WebIcon{"zk-icon-maskable-512.png", 512, true},
+                                    WebIcon{"zk-icon-180.png", 180, false}}) {
+    SCOPED_TRACE(name);
+    Icon icon = ReadIcon(out / "web" / name);
+    ASSERT_EQ(icon.Side, side);
+    int clear = 0, lit = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        clear += (icon.At(x, y) >> 24) != 0xFF;  // alpha, the last byte in memory
+        double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
+        if (masked && icon.At(x, y) != icon.At(0, 0) && dx * dx + dy * dy > 0.16 * side * side) ++lit;
+      }
+    EXPECT_EQ(clear, 0) << "pixels not opaque";
+    EXPECT_EQ(lit, 0) << "the design reaches past the middle 80 % circle";
+    EXPECT_EQ(icon.At(side / 2, side / 2), design.At(8, 8)) << "not the game's design at the centre";
+  }
 }
 
 }  // namespace

@@ -13,30 +13,13 @@ const zlib = require('zlib');
 const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
-const { browserOrSkip, check, test, finish, until } = require('./page_support');
+const { browserOrSkip, check, test, finish, until, copySite, newBuild } = require('./page_support');
 
 const { chromium, chromiumPath } = browserOrSkip('app pages', site, 'sw.js', outDir);
 
 async function started(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
-}
-
-// A copy of the site in a folder of its own, so that a test can put a new build in its place.
-function copySite() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-app-site-'));
-  for (const f of fs.readdirSync(site))
-    if (!/\.(gz|br)$/.test(f) && fs.statSync(path.join(site, f)).isFile())
-      fs.copyFileSync(path.join(site, f), path.join(folder, f));
-  return folder;
-}
-// A new build of the copy: a page file changed, and the worker written again as the build does.
-const sourceDir = path.resolve(__dirname, '..', '..');
-function newBuild(folder, mark) {
-  fs.appendFileSync(path.join(folder, 'zk.css'), `\n/* ${mark} */\n`);
-  const r = spawnSync(path.join(sourceDir, 'scripts', 'site-worker.sh'),
-                      [folder, path.join(sourceDir, 'web', 'sw.js')], { encoding: 'utf8' });
-  if (r.status !== 0) throw new Error(`site-worker.sh: ${r.stderr}`);
 }
 
 // A static server for one folder under a sub-path, as a site is often put up.
@@ -151,7 +134,7 @@ async function workerReady(page) {
   });
 
   await test('App.NewBuildOfferedOldPageRuns', async () => {
-    const folder = copySite();
+    const folder = copySite(site);
     const server = await serve(folder);
     const base = `http://127.0.0.1:${server.address().port}${kBase}`;
     const context = await launch(freshProfile());
@@ -297,6 +280,15 @@ async function workerReady(page) {
     await context.close();
   });
 
+  await test('Links.TheHighestLevelNumberIsKept', async () => {
+    const { context, page } = await linkPage([true]);
+    await started(page, `${base}zkedit.html#level=${b64url(oneEnemy)}&n=65535`);
+    check(await sharedDone(page) === 'zklevel.65535', 'the level is kept as zklevel.65535');
+    check((await keptRecords(page))['/saved/zklevel.65535'] === Array.from(oneEnemy).join(','),
+          'zklevel.65535 is in the storage byte for byte');
+    await context.close();
+  });
+
   await test('Links.ReplaceDeclinedOffersAFreeNumber', async () => {
     const { context, page } = await linkPage([false, true]);
     await started(page, `${base}zkedit.html#level=${b64url(oneEnemy)}&n=1`);
@@ -312,13 +304,20 @@ async function workerReady(page) {
   });
 
   await test('Links.BadLinksKeepNothing', async () => {
+    // The level is a valid 26-byte one, so only the link's writing can be at fault: its 35
+    // characters end in one that carries two spare bits.
+    const text = b64url(oneEnemy);
+    const spare = text.slice(0, -1) + 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'[
+      'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_'.indexOf(text.slice(-1)) + 1];
     const cases = [
-      ['not base64url', `level=${b64url(oneEnemy)}*&n=3`],
-      ['padded', `level=${b64url(oneEnemy.subarray(0, 25))}=&n=3`],
-      ['no number', `level=${b64url(oneEnemy)}`],
-      ['a leading zero', `level=${b64url(oneEnemy)}&n=03`],
-      ['cut short', `level=${b64url(oneEnemy.subarray(0, 20))}&n=3`],
-      ['a level the game cannot play', `level=${b64url(Buffer.concat([oneEnemy.subarray(0, 14), Buffer.alloc(12, 0xFF)]))}&n=3`],
+      ['not base64url', `level=${text}*&n=3`],
+      ['padded', `level=${text}=&n=3`],
+      ['bits past the last byte', `level=${spare}&n=3`],
+      ['no number', `level=${text}`],
+      ['a leading zero', `level=${text}&n=03`],
+      ['beyond 16 bits', `level=${text}&n=65536`],
+      ['cut short', `level=${text.slice(0, 33)}&n=3`],
+      ['a size no level has', `level=${b64url(oneEnemy.subarray(0, 20))}&n=3`],
     ];
     const { context, page } = await linkPage([true, true, true]);
     for (const [what, fragment] of cases) {
@@ -470,7 +469,9 @@ async function workerReady(page) {
     await b.page.waitForFunction(() => window.zkExitStatus !== undefined, null, { timeout: 60000 });
     check(await b.page.evaluate(() => window.zkExitStatus) === 124, 'the replay runs to its end');
     const said = await b.page.locator('#shared').textContent();
-    check(/^The replay ends here, after [0-9.]+ s/.test(said), `the page says where the replay ends (${said})`);
+    check(/^The replay has ended, after [0-9.]+ s/.test(said), `the page says where the replay ends (${said})`);
+    const status = await b.page.locator('#status').textContent();
+    check(status === 'The replay has ended. Restart plays it again.', `the line under the screen (${status})`);
     await b.page.screenshot({ path: path.join(outDir, 'replay-ended.png') });
     const replayed = await b.page.evaluate(() => document.getElementById('canvas').toDataURL('image/png').split(',')[1]);
     check(JSON.stringify(await gameFolder(b.page)) === JSON.stringify(await b.page.evaluate(() => {

@@ -2,6 +2,11 @@
 // position, with the grey and keypad keys kept apart, and nothing for keys outside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <optional>
 
 #include "host/keys.h"
@@ -40,6 +45,19 @@ TEST(WebKeys, KeysOutsideTheTableAreNothing) {
   for (const char* code : {"", "Unidentified", "IntlRo", "Key", "KeyAA", "Keya", "Digit",
                            "Digit10", "AudioVolumeUp", "Fn", "F13", "enter"})
     EXPECT_FALSE(host::UsageOfCode(code).has_value()) << code;
+}
+
+TEST(WebKeys, TheKeyboardLockNamesEveryKeyOnce) {
+  const std::vector<std::string> codes = host::KeyTableCodes();
+  std::set<uint16_t> usages;
+  for (const std::string& code : codes) {
+    std::optional<uint16_t> usage = host::UsageOfCode(code);
+    ASSERT_TRUE(usage.has_value()) << code;
+    EXPECT_TRUE(usages.insert(*usage).second) << code << " names a key named before";
+  }
+  for (const char* code : {"KeyA", "Digit0", "ArrowLeft", "F12", "ControlRight", "MetaLeft", "Escape"})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+  EXPECT_EQ(std::find(codes.begin(), codes.end(), "OSLeft"), codes.end());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The page takes the keys a program reads and leaves the browser its shortcuts; the game's
-// move and fire keys follow its settings file.
+// The page takes the keys a program reads, by each program's own policy, and leaves the
+// browser its shortcuts; the game's move and fire keys follow its settings file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,18 +8,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "editor/description.h"
+#include "game/description.h"
 #include "host/keys.h"
 #include "host/web/page_keys.h"
 
 namespace {
 
 using host::PageKey;
-using host::PageProgram;
+using PageProgram = const host::PageKeyPolicy*;
 
 uint16_t U(const char* name) { return *host::KeyUsage(name); }
 
 TEST(WebPageKeys, EachProgramTakesItsKeysAndLeavesTheBrowserItsShortcuts) {
-  const PageProgram G = PageProgram::Game, E = PageProgram::Editor;
+  const PageProgram G = &GamePageKeys, E = &EditorPageKeys;
   const struct {
     PageProgram Program;
     const char* Key;
@@ -54,7 +56,7 @@ TEST(WebPageKeys, EachProgramTakesItsKeysAndLeavesTheBrowserItsShortcuts) {
     SCOPED_TRACE(std::string(c.Program == G ? "game " : "editor ") + (c.Ctrl ? "Ctrl+" : "") +
                  (c.Alt ? "Alt+" : "") + (c.Meta ? "Meta+" : "") + c.Key);
     PageKey key{U(c.Key), c.Ctrl, c.Alt, c.Meta};
-    EXPECT_EQ(host::PageTakesKey(c.Program, key, host::kDefaultPlayScans), c.Taken);
+    EXPECT_EQ(host::PageTakesKey(*c.Program, key, host::kDefaultPlayScans), c.Taken);
   }
 }
 
@@ -63,9 +65,9 @@ TEST(WebPageKeys, RedefinedPlayKeysAreTakenAndPressed) {
   // pad presses those keys.
   const host::PlayScans play = {0x1E, 0x20, 0x39};
   for (const char* name : {"A", "D", "Space"})
-    EXPECT_TRUE(host::PageTakesKey(PageProgram::Game, PageKey{U(name), true, false, false}, play))
+    EXPECT_TRUE(host::PageTakesKey(GamePageKeys, PageKey{U(name), true, false, false}, play))
         << name;
-  EXPECT_FALSE(host::PageTakesKey(PageProgram::Game, PageKey{U("S"), false, false, false}, play));
+  EXPECT_FALSE(host::PageTakesKey(GamePageKeys, PageKey{U("S"), false, false, false}, play));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // What the browser tests and the page's benchmark share: finding a program on PATH and the
 // browser (or a skip), a small static server for the built site (sending the .gz beside a file
-// to a browser that takes gzip, as a compressing server does), the CPU time of the Chromium
-// processes started here, and the tests' runner (check, test, until, finish).
+// to a browser that takes gzip, as a compressing server does), copies and new builds of the
+// site, the CPU time of the Chromium processes started here, and the tests' runner (check,
+// test, until, finish).
 'use strict';
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 
 function which(name) {
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -21,15 +24,17 @@ function which(name) {
 // ---- a tiny static server for the site ------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.svg': 'image/svg+xml', '.json': 'application/json' };
+                '.svg': 'image/svg+xml', '.json': 'application/json', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 // The site is served as a compressing server serves it: the .gz make web writes beside a
-// file, to a browser that takes gzip.
+// file, to a browser that takes gzip. `server.bytes` counts the bytes of the bodies sent,
+// `server.hidden` holds names answered 404, as a site missing them would.
 function serve(root) {
   const server = http.createServer((req, res) => {
     const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
     const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
+    if (!file.startsWith(root + path.sep) || server.hidden.has(path.basename(file))) {
+      res.writeHead(file.startsWith(root + path.sep) ? 404 : 403).end();
       return;
     }
     const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
@@ -49,9 +54,12 @@ function serve(root) {
                         'Last-Modified': stamp, 'Cache-Control': 'no-cache' };
       if (gzip) headers['Content-Encoding'] = 'gzip';
       res.writeHead(200, headers);
+      server.bytes += data.length;
       res.end(data);
     });
   });
+  server.bytes = 0;
+  server.hidden = new Set();
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -132,7 +140,7 @@ function browserOrSkip(what, site, builtFile, outDir) {
   return { chromium, chromiumPath };
 }
 
-// ---- the test runner both page tests use --------------------------------------------------
+// ---- the test runner the page tests use --------------------------------------------------
 // A check that fails is counted and said; `test` runs one named case (ZK_WEB_ONLY=<regular
 // expression> runs only the cases whose names match it; some build on the ones before them);
 // `finish` says how many checks failed and ends the process with that outcome.
@@ -173,6 +181,24 @@ async function showPicture1280(page) {
   });
 }
 
+// A copy of the built site (without its compressed copies) in a folder of its own, so that a
+// test can change it or put a new build in its place; and a new build of such a copy: a page
+// file changed, and the worker written again as the build does.
+function copySite(site) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-site-copy-'));
+  for (const f of fs.readdirSync(site))
+    if (!/\.(gz|br)$/.test(f) && fs.statSync(path.join(site, f)).isFile())
+      fs.copyFileSync(path.join(site, f), path.join(folder, f));
+  return folder;
+}
+function newBuild(folder, mark) {
+  const sourceDir = path.resolve(__dirname, '..', '..');
+  fs.appendFileSync(path.join(folder, 'zk.css'), `\n/* ${mark} */\n`);
+  const r = spawnSync(path.join(sourceDir, 'scripts', 'site-worker.sh'),
+                      [folder, path.join(sourceDir, 'web', 'sw.js')], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`site-worker.sh: ${r.stderr}`);
+}
+
 // Polls `probe` until it returns something true, for at most `ms`; returns its last value.
 async function until(probe, ms = 10000) {
   const end = Date.now() + ms;
@@ -182,4 +208,4 @@ async function until(probe, ms = 10000) {
 }
 
 module.exports = { which, browserOrSkip, serve, chromiumTimes, chromiumThreads, showPicture1280, check, test, finish,
-                   until, only };
+                   until, only, copySite, newBuild };

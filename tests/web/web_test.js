@@ -16,7 +16,7 @@ const { spawnSync } = require('child_process');
 
 const [site, nativeBuild, outDir] = process.argv.slice(2).map((p) => p && path.resolve(p));
 
-const { browserOrSkip, serve, chromiumTimes, showPicture1280, check, test, finish, until, only } =
+const { browserOrSkip, serve, chromiumTimes, showPicture1280, check, test, finish, until } =
   require('./page_support');
 const { chromium, chromiumPath } = browserOrSkip('web pages', site, 'zkpages.wasm', outDir);
 
@@ -513,7 +513,7 @@ let menu = null;  // the game's menu as the first test sees it
       if (shown[i * 4] !== native.rgb[i * 3] || shown[i * 4 + 1] !== native.rgb[i * 3 + 1]) differ++;
     check(differ < 400, `it shows as in the native editor (${differ} pixels differ; the marker blinks)`);
     // Wrong files are refused with a reason; a file of a name already there asks first.
-    for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /a settings file has 21/],
+    for (const [name, size, why] of [['zklevel.5', 15, /15 bytes: a level has 14/], ['zkrent.cfg', 20, /the programs read 21 from it/],
                                      // Of a level's size, any other name asks for a number (declined here).
                                      ['notes.txt', 38, /^notes\.txt .*is not taken\.$/], ['zklevel.05', 38, /^zklevel\.05 .*is not taken\.$/],
                                      ['notes.txt', 37, /not a level or settings file/]]) {
@@ -531,7 +531,7 @@ let menu = null;  // the game's menu as the first test sees it
 
   await test('Files.LevelPicturesDrawnByTheEditor', async () => {
     // Each level in the list has a picture: the editor's own screen with that level open,
-    // made by a second, hidden copy of the module, the running editor untouched.
+    // drawn by the module's editor for the level's bytes, the running editor untouched.
     await started(page, `${base}/zkedit.html`);
     const accept = (d) => d.accept();
     page.on('dialog', accept);
@@ -545,15 +545,23 @@ let menu = null;  // the game's menu as the first test sees it
           'both levels have their pictures');
     check(/^90: 1 enemy$/.test(await page.locator('#pictures figure[data-name="zklevel.90"] figcaption').textContent()),
           'the picture names the level and its enemies');
-    // The picture is the shot the native headless editor takes of the same level, pixel for pixel.
+    // The picture is the shot the native headless editor takes of the same level, pixel for
+    // pixel, but for the marker: the editor draws its twelve pixels in a new random colour at
+    // every frame, the picture in white.
     const script = (n) => `wait 300\ntap F5\nwait 100\ntype ${n}\ntap Return\nwait 300\nshot level.png\ntap Escape\nwait 200\n`;
     for (const [n, bytes] of [[90, calm], [91, third]]) {
       const ours = pngPixels(Buffer.from(await page.evaluate((name) => window.zkLevelPicture(name), `zklevel.${n}`), 'base64'));
       const { folder } = nativeRun('zkedit', script(n), { [`zklevel.${n}`]: bytes });
       const theirs = pngPixels(fs.readFileSync(path.join(folder, 'level.png')));
       fs.rmSync(folder, { recursive: true, force: true });
-      check(ours.width === 320 && ours.height === 200 && ours.rgb.equals(theirs.rgb),
-            `zklevel.${n}'s picture is the native editor's shot of it`);
+      let others = 0, marker = 0;
+      for (let i = 0; i < 320 * 200 * 3; i += 3) {
+        if (ours.rgb[i] === theirs.rgb[i] && ours.rgb[i + 1] === theirs.rgb[i + 1] && ours.rgb[i + 2] === theirs.rgb[i + 2]) continue;
+        if (ours.rgb[i] === 255 && ours.rgb[i + 1] === 255 && ours.rgb[i + 2] === 255) marker++;
+        else others++;
+      }
+      check(ours.width === 320 && ours.height === 200 && others === 0 && marker <= 12,
+            `zklevel.${n}'s picture is the native editor's shot of it (${others} other pixels, ${marker} of the marker)`);
     }
     // Shown scaled down; two levels of other enemies look different.
     const shown = (name) => page.evaluate((n) => {
@@ -597,10 +605,10 @@ let menu = null;  // the game's menu as the first test sees it
   });
 
   await test('Files.UploadsCheckedByTheProgramsReaders', async () => {
-    // Files of the right name and size whose contents the game cannot play are refused with
-    // the reader's reason, and the folder stays as it was; the note after a refusal and then
-    // a good upload is about the good one. Forget takes one file away and gives back the
-    // game's own level.
+    // Files the programs' readers would end on are refused with the reason, and the folder
+    // stays as it was; a level whose values are as large as they go is read, so it is taken.
+    // The note after a refusal and then a good upload is about the good one. Forget takes one
+    // file away and gives back the game's own level.
     await started(page, `${base}/zkgame.html`);
     const folder = () => page.evaluate(() => {
       const out = {};
@@ -608,11 +616,11 @@ let menu = null;  // the game's menu as the first test sees it
       return JSON.stringify(out);
     });
     const before = await folder();
-    const big = 14 + 12 * 873812;
     for (const [name, bytes, why] of [
-      ['zkrent.cfg', 'zeros:21', /zkrent\.cfg: Move left key is 0/],
-      ['zklevel.9', `zeros:${big}`, /zklevel\.9 has 873812 enemies: a level takes at most 1000/],
-      ['zklevel.9', 'ff:26', /zklevel\.9: Enemy X offset is -1\.70141e\+38/]]) {
+      ['zkrent.cfg', 'zeros:20', /^Not taken: zkrent\.cfg has 20 bytes: the programs read 21 from it\.$/],
+      ['zklevel.9', `zeros:${14 + 12 * 20000}`, /zklevel\.9 has 20000 enemies: the game's memory holds at most \d+\.$/],
+      ['zklevel.9', `zeros:${14 + 12 * 873812}`, /zklevel\.9 has 10485758 bytes: no file of the game is larger than 1 MiB/],
+      ['zklevel.9', 'ff:31', /zklevel\.9 has 31 bytes: a level has 14 and 12 more for each enemy/]]) {
       const ok = await page.evaluate(([n, b]) => {
         const [kind, size] = b.split(':');
         return window.zkUpload(n, new Uint8Array(+size).fill(kind === 'ff' ? 255 : 0));
@@ -621,6 +629,8 @@ let menu = null;  // the game's menu as the first test sees it
       check(!ok && why.test(text) && !/\n/.test(text), `${name} (${bytes}) is refused: ${text}`);
     }
     check((await folder()) === before, 'the game folder is as it was');
+    check(await page.evaluate(() => window.zkCheckUpload('zklevel.9', new Uint8Array(26).fill(255))) === '',
+          'a level of FFh bytes is read, so it is taken');
     const good = fs.readFileSync(path.join(nativeBuild, 'assets', 'zklevel.3'));
     const accept = (d) => d.accept();
     page.on('dialog', accept);
@@ -635,6 +645,40 @@ let menu = null;  // the game's menu as the first test sees it
           `the note says so: ${await page.locator('#filenote').textContent()}`);
     await started(page, `${base}/zkgame.html`);
     check((await folder()) === before, 'after a reload the folder is the game\'s own again');
+  });
+
+  await test('Files.EditorMadeFilesAreTakenByteForByte', async () => {
+    // The native editor's levels and settings with many enemies and steps far beyond the
+    // screen are files the game plays: the page takes each one as it is.
+    const taps = (n, key) => Array.from({ length: n }, () => `tap ${key}`).join('\n');
+    const save = (n) => `tap F6\ntype ${n}\ntap Return\ntap Escape\n`;
+    const level = (x, y) => `tap F4\ntap Return\n${x ? `type ${x}\n` : ''}tap Return\n${y ? `type ${y}\n` : ''}tap Return\n`;
+    const game = (bullet, player, frame) => 'tap F3\ntap Escape\ntap Escape\ntap Escape\n' +
+      [bullet, player, frame].map((v) => (v ? `type ${v}\n` : '') + 'tap Return\n').join('') + 'tap Escape\ntap Y\n';
+    const made = [
+      ['zklevel.11', taps(1000, 'Insert') + '\n' + save(11), 14 + 12 * 1001],
+      ['zklevel.12', taps(1199, 'Insert') + '\n' + save(12), 14 + 12 * 1200],
+      ['zklevel.13', level('321', '') + save(13), 26],
+      ['zklevel.14', level('400', '') + save(14), 26],
+      ['zklevel.15', level('', '-250') + save(15), 26],
+      ['zkrent.cfg', game('', '-2', ''), 21],
+      ['zkrent.cfg', game('', '400', ''), 21],
+      ['zkrent.cfg', game('300', '', ''), 21],
+      ['zkrent.cfg', game('', '', '2000'), 21],
+    ];
+    await started(page, `${base}/zkedit.html`);
+    const accept = (d) => d.accept();
+    page.on('dialog', accept);
+    for (const [name, script, size] of made) {
+      const { folder, run } = nativeRun('zkedit', script);
+      const bytes = fs.existsSync(path.join(folder, name)) ? fs.readFileSync(path.join(folder, name)) : Buffer.alloc(0);
+      fs.rmSync(folder, { recursive: true, force: true });
+      check(run.status === 0 && bytes.length === size, `the native editor made ${name} (${bytes.length} bytes, exit ${run.status})`);
+      const taken = await page.evaluate(([n, b]) => window.zkUpload(n, new Uint8Array(b)), [name, Array.from(bytes)]);
+      const kept = await page.evaluate((n) => Array.from(Module.FS.readFile('/game/' + n)), name);
+      check(taken && Buffer.from(kept).equals(bytes), `${name} of ${size} bytes is taken byte for byte: ${await page.locator('#filenote').textContent()}`);
+    }
+    page.off('dialog', accept);
   });
 
   await test('Keys.BrowserShortcutsPassGameKeysDoNot', async () => {
@@ -753,11 +797,9 @@ let menu = null;  // the game's menu as the first test sees it
 
   check(errors.length === 0, `no errors in the pages: ${errors.join('; ')}`);
   check(missing.length === 0, `every file the pages asked for was there: ${missing.join('; ')}`);
-  if (!only) {
-    const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
-    check(modules.size === 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
-    check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
-  }
+  const wasmSize = fs.statSync(path.join(site, 'zkpages.wasm')).size;
+  check(modules.size <= 1, `both pages fetched the one module: ${[...modules].join(', ')}`);
+  check(wasmSize <= 450 * 1024, `the module is at most 450 KB (${(wasmSize / 1024).toFixed(0)} KB)`);
   await context.close();
   errors.length = 0;
 

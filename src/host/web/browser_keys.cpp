@@ -3,6 +3,8 @@
 // the window host cannot reach it from the page either.
 #include "host/web/browser_keys.h"
 
+#include <algorithm>
+
 #include "host/keys.h"
 
 namespace host {
@@ -44,6 +46,39 @@ std::optional<uint16_t> UsageOfCode(std::string_view code) {
   }
   if (usage && !KeyNameOf(*usage)) return std::nullopt;
   return usage;
+}
+
+std::vector<std::string> KeyTableCodes() {
+  std::vector<std::string> codes;
+  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
+  for (char d = '0'; d <= '9'; ++d) codes.push_back(std::string("Digit") + d);
+  std::vector<uint16_t> seen;
+  for (const CodeUsage& c : kCodes) {
+    // One code a key: the older names of the system keys (OSLeft) are left out.
+    if (!KeyNameOf(c.Usage) || std::find(seen.begin(), seen.end(), c.Usage) != seen.end()) continue;
+    seen.push_back(c.Usage);
+    codes.push_back(c.Code);
+  }
+  return codes;
+}
+
+bool StandardPadButton(int index, PadControl& control) {
+  static const struct {
+    int Index;
+    PadControl Control;
+  } kButtons[] = {
+      {0, PadControl::South},         {1, PadControl::East},          {2, PadControl::West},
+      {3, PadControl::North},         {4, PadControl::LeftShoulder},  {5, PadControl::RightShoulder},
+      {7, PadControl::RightTrigger},  {8, PadControl::Back},          {9, PadControl::Start},
+      {12, PadControl::DpadUp},       {13, PadControl::DpadDown},     {14, PadControl::DpadLeft},
+      {15, PadControl::DpadRight},
+  };
+  for (const auto& b : kButtons)
+    if (b.Index == index) {
+      control = b.Control;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace host

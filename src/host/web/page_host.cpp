@@ -27,6 +27,8 @@
 #include "host/web/browser_keys.h"
 #include "host/web/page_keys.h"
 #include "host/live_host.h"
+#include "host/page_description.h"
+#include "host/pad_map.h"
 #include "host/script/script_player.h"
 #include "pc/pc.h"
 #include "pc/video.h"
@@ -85,6 +87,12 @@ class WebHost : public pc::HostLink, public LiveSession {
   void RequestClose() { Queue(Input::Close, 0, false); }
   // The key the program moves left (0), right (1) or fires (2) with now.
   uint16_t PlayKey(int which) const { return UsageForScanCode(PlayScansOf(info_)[size_t(which)]); }
+  // A pad of the page as the browser reads it (its standard layout): the buttons held, one
+  // bit each, and the left stick; pressed by the program's pad table as the window presses it.
+  void PadFromPage(int pad, uint32_t buttons, double x, double y);
+  void PadGone(int pad);
+  // The program's description for the page's legend, buttons and files.
+  std::string Description() const { return PageDescription(info_, PlayKeysOf(PlayScansOf(info_))); }
 
  private:
   int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
@@ -99,7 +107,6 @@ class WebHost : public pc::HostLink, public LiveSession {
   void Draw();
 
   ProgramInfo info_;
-  PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
   LiveClock clock_;
   // The machine time up to which the last sleep let the machine fall behind the wall clock.
@@ -107,6 +114,7 @@ class WebHost : public pc::HostLink, public LiveSession {
   LiveInput input_;
   LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
   KeyHolds holds_;
+  PadPresses pads_;
   std::set<uint16_t> swallowed_;
   ScreenWatch screen_;
   // The mode 13h picture last put on the canvas, to find the rectangle that changed.
@@ -143,7 +151,6 @@ constexpr const char* kCanvas = "#canvas";
 
 WebHost::WebHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
     : info_(info),
-      program_(info.Pads == PadLayout::Editor ? PageProgram::Editor : PageProgram::Game),
       input_(info.Close, recorder) {
   startTimeOfDay_ = LocalTimeOfDay();
   if (options.Replay) {
@@ -192,7 +199,29 @@ void WebHost::Hold(KeySource by, uint16_t usage, bool down, const DesktopModifie
   }
 }
 
+void WebHost::PadFromPage(int pad, uint32_t buttons, double x, double y) {
+  std::vector<PadKey> out;
+  const GameKeys keys = PlayKeysOf(PlayScansOf(info_));
+  auto set = [&](PadControl control, int direction) {
+    pads_.Set(pad, control, PadUsage(info_.Pads, keys, control, direction), out);
+  };
+  for (int i = 0; i < kStandardPadButtons; ++i) {
+    PadControl control;
+    if (StandardPadButton(i, control)) set(control, int(buttons >> i & 1));
+  }
+  set(PadControl::LeftStickX, AxisDirection(int(x * 32767)));
+  set(PadControl::LeftStickY, AxisDirection(int(y * 32767)));
+  for (const PadKey& key : out) Hold(KeySource::Pad, key.Usage, key.Down);
+}
+
+void WebHost::PadGone(int pad) {
+  std::vector<PadKey> out;
+  pads_.Unplug(pad, out);
+  for (const PadKey& key : out) Hold(KeySource::Pad, key.Usage, key.Down);
+}
+
 void WebHost::ReleaseHeld() {
+  pads_.Forget();  // a pad held still presses its keys again at its next reading
   for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
   swallowed_.clear();
   zk_web_input();
@@ -209,7 +238,7 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   if (!down && swallowed_.erase(usage)) return;
   if (down) {
     PageKey key{usage, bool(e.ctrlKey), bool(e.altKey), bool(e.metaKey)};
-    if (!PageTakesKey(program_, key, PlayScansOf(info_))) {
+    if (!PageTakesKey(info_.PageKeys, key, PlayScansOf(info_))) {
       swallowed_.insert(usage);  // the browser's: its release is the browser's too
       return;
     }
@@ -373,8 +402,48 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {
   *size = int(dump.size());
   return dump.data();
 }
+// The page's typing box (a touch screen's keyboard): the character typed, pressed as the keys
+// that type it on the usual layout; 8 is Backspace and 13 Return.
+extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_type(int c) {
+  if (!host::g_host) return;
+  std::optional<host::TypedKey> key;
+  if (c == 8) key = host::TypedKey{*host::KeyUsage("Backspace"), false};
+  else if (c == 13) key = host::TypedKey{host::kUsageReturn, false};
+  else if (c > 0 && c < 0x80) key = host::KeyForChar(char(c));
+  if (!key) return;
+  if (key->Shift) host::g_host->PressFromPage(host::kUsageLeftShift, true);
+  host::g_host->PressFromPage(key->Usage, true);
+  host::g_host->PressFromPage(key->Usage, false);
+  if (key->Shift) host::g_host->PressFromPage(host::kUsageLeftShift, false);
+}
+// The page's pads, read at each display frame while one is connected.
+extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_pad(int pad, int buttons, double x, double y) {
+  if (host::g_host) host::g_host->PadFromPage(pad, uint32_t(buttons), x, y);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_pad_gone(int pad) {
+  if (host::g_host) host::g_host->PadGone(pad);
+}
+// The browser's codes of every key of the key table as a JSON array, for the keyboard lock of
+// fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_key_codes() {
+  static std::string answer;
+  answer = "[";
+  for (const std::string& code : host::KeyTableCodes())
+    answer += (answer.size() > 1 ? ",\"" : "\"") + code + "\"";
+  answer += "]";
+  return answer.c_str();
+}
+// The running program's description as JSON (host/page_description.h), "" before it runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_program() {
+  static std::string answer;
+  answer = host::g_host ? host::g_host->Description() : std::string();
+  return answer.c_str();
+}
 // The key table's name of a usage, for the page's key legend: the names scripts use.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zk_web_key_name(int usage) {
   const char* name = usage > 0 && usage < 0x10000 ? host::KeyNameOf(uint16_t(usage)) : nullptr;
   return name ? name : "";
 }
+// The machine time the run has reached, in milliseconds: a level tried in a hidden page
+// tells after how much play it ended.
+extern "C" EMSCRIPTEN_KEEPALIVE double zk_web_machine_ms() { return double(pc::Now()) / 1e6; }

@@ -1,7 +1,6 @@
-// The keys the page takes from the browser, per program. The game reads few keys: its menu's
-// Esc, Enter, Up and Down, F1 and Pause in play, any key on its closing screens, and the move
-// and fire keys of its settings file. The editor reads nearly every key (its forms type text
-// and take any key as a setting), but never one held with Ctrl, Alt or the system key.
+// The keys the page takes from the browser, by the program's policy: a list of the keys it
+// reads besides its move and fire keys, or nearly every key, never one held with Ctrl, Alt or
+// the system key.
 #include "host/web/page_keys.h"
 
 #include <vector>
@@ -13,8 +12,8 @@ namespace host {
 
 namespace {
 
-constexpr uint16_t kTab = 43, kSpace = 44, kF1 = 58, kF11 = 68, kF12 = 69, kPause = 72;
-constexpr uint16_t kRight = 79, kLeft = 80, kDown = 81, kUp = 82, kKeypadEnter = 88;
+constexpr uint16_t kTab = 43, kF11 = 68, kF12 = 69;
+constexpr uint16_t kRight = 79, kLeft = 80;
 constexpr uint16_t kLeftCtrl = 224, kLeftGui = 227, kRightGui = 231;
 
 bool IsModifier(uint16_t usage) { return usage >= kLeftCtrl && usage <= kRightGui; }
@@ -33,22 +32,18 @@ bool IsPlayKey(uint16_t usage, const PlayScans& play) {
 
 }  // namespace
 
-bool PageTakesKey(PageProgram program, const PageKey& key, const PlayScans& play) {
+bool PageTakesKey(const PageKeyPolicy& policy, const PageKey& key, const PlayScans& play) {
   uint16_t usage = key.Usage;
   if (!KeyNameOf(usage)) return false;
   // The system key is the desktop's and the browser's, alone or held.
   if (key.Meta || usage == kLeftGui || usage == kRightGui) return false;
   // Alt+Left and Alt+Right are the browser's Back and Forward, whatever the program reads.
   if (key.Alt && (usage == kLeft || usage == kRight)) return false;
-  if (program == PageProgram::Game) {
+  if (!policy.EveryKey) {
     if (IsModifier(usage) || IsPlayKey(usage, play)) return true;
-    switch (usage) {
-      case 41: case 40: case kKeypadEnter: case kUp: case kDown: case kF1: case kPause:
-      case kSpace:
-        return true;
-      default:
-        return false;
-    }
+    for (uint16_t read : policy.Keys)
+      if (read == usage) return true;
+    return false;
   }
   if (IsModifier(usage)) return true;
   if (key.Ctrl || key.Alt) return false;  // the editor reads no combination

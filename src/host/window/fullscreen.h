@@ -8,11 +8,21 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace host {
 
 // Whether a window manager runs on the window's X display (true elsewhere: Wayland, other
 // systems, where one always does).
 bool HasWindowManager(SDL_Window* window);
+
+// The states the window manager holds the window in (_NET_WM_STATE on X11), whoever set them:
+// the player may maximise the window or make it fullscreen with the window manager's own
+// buttons and keys. Nothing where they cannot be read (no X11, no window manager).
+struct ManagerState {
+  bool Maximised = false, Fullscreen = false;
+};
+std::optional<ManagerState> ReadManagerState(SDL_Window* window);
 
 class FullscreenSwitch {
  public:

@@ -1,11 +1,14 @@
-// The window's icon: the player's ship under a falling shot, drawn here as a small pixel
-// picture of our own, so the window needs no file to show it.
+// The window's icon: the program's own small picture (the design of its desktop icons, which
+// the program carries as data), so the window needs no file to show it.
 #pragma once
+
+#include <cstdint>
 
 struct SDL_Window;
 
 namespace host {
 
-void SetWindowIcon(SDL_Window* window);
+// `design`: 16 x 16 pixels 0xAARRGGBB; null leaves the window as the desktop shows it.
+void SetWindowIcon(SDL_Window* window, const uint32_t* design);
 
 }  // namespace host

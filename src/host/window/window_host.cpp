@@ -144,6 +144,8 @@ class WindowHost : public pc::HostLink, public LiveSession {
   void OpenTheWindow();
   Geometry Now() const;
   void SettleFrame(std::optional<SDL_Point> at);
+  ManagerState States() const;
+  void NoteNormal();
 
   ProgramInfo info_;
   LiveOptions options_;
@@ -156,8 +158,12 @@ class WindowHost : public pc::HostLink, public LiveSession {
   std::vector<uint32_t> frame_;      // the screen as 0x00RRGGBB, 320x200 or 640x400
   int frameWidth_ = 0, frameHeight_ = 0;
   int display_ = 0;                  // the display the window opens on, from 0
-  Geometry opened_;                  // the window as it opened
-  Geometry windowed_;                // the window when it last went to the full screen
+  Geometry opened_;                  // the window as it opened, before any maximising
+  // The normal window beneath a maximised or fullscreen one: as it was last seen in neither
+  // state, and as it was before that (see NoteNormal).
+  Geometry normal_, normalBefore_;
+  bool hasManager_ = false;          // a window manager frames, maximises and fullscreens it
+  bool moved_ = false;               // the window moved or changed size or state since last seen
   bool toggledFullscreen_ = false;   // Alt+Enter was pressed
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
@@ -290,9 +296,13 @@ void WindowHost::OpenTheWindow() {
   }
   if (replay_) SDL_SetWindowTitle(window_, (std::string(title) + " (replay)").c_str());
   SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
-  SetWindowIcon(window_);
+  SetWindowIcon(window_, info_.Icon);
+  hasManager_ = HasWindowManager(window_);
   SettleFrame(placed ? std::optional<SDL_Point>({*settings.X, *settings.Y}) : std::nullopt);
-  opened_ = windowed_ = Now();
+  opened_ = normal_ = normalBefore_ = Now();
+  // Maximised over the normal window, which the window manager gives back when the player
+  // un-maximises it.
+  if (settings.Maximised && hasManager_) SDL_MaximizeWindow(window_);
   focus_.Enabled = settings.FocusPause;
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
   // Keys go by position; the desktop's text for them gives their characters, unless a
@@ -330,7 +340,7 @@ Geometry WindowHost::Now() const {
 // some the inside's. A window asked to be `at` whose frame is not there is moved to where it
 // should be, so it opens where the last run's was left and never creeps by its title bar.
 void WindowHost::SettleFrame(std::optional<SDL_Point> at) {
-  if (!HasWindowManager(window_)) return;
+  if (!hasManager_) return;
   int top = 0, left = 0;
   for (int waited = 0; waited < 500; waited += 10) {
     SDL_PumpEvents();
@@ -343,18 +353,49 @@ void WindowHost::SettleFrame(std::optional<SDL_Point> at) {
     SDL_SetWindowPosition(window_, at->x + left, at->y + top);
 }
 
+// Maximised and fullscreen as the player sees them: the window manager's states, whoever
+// set them (its own buttons and keys too); without one on X11 only Alt+Enter's fullscreen;
+// elsewhere what SDL was told.
+ManagerState WindowHost::States() const {
+  if (std::optional<ManagerState> held = ReadManagerState(window_)) return *held;
+  ManagerState s;
+  s.Maximised = hasManager_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+  s.Fullscreen = fullscreen_.On();
+  return s;
+}
+
+// Keeps the window's geometry while it is neither maximised nor fullscreen: the normal window
+// to remember beneath those states. A window manager may report a maximised window's new
+// size a moment before its state, so that size may be taken as normal once: Settings then
+// finds the maximised window as large as the "normal" one, and takes the one before it.
+void WindowHost::NoteNormal() {
+  moved_ = false;
+  ManagerState state = States();
+  Geometry g = Now();
+  if (state.Maximised || state.Fullscreen) return;
+  if (g.X != normal_.X || g.Y != normal_.Y || g.W != normal_.W || g.H != normal_.H)
+    normalBefore_ = normal_, normal_ = g;
+}
+
 std::optional<HostSettings> WindowHost::Settings() const {
   HostSettings s = options_.Remembered;
-  Geometry now = fullscreen_.On() ? windowed_ : Now();
+  ManagerState state = States();
+  Geometry now = Now();
+  if (state.Maximised || state.Fullscreen)
+    now = now.W == normal_.W && now.H == normal_.H ? normalBefore_ : normal_;
   if (now.W != opened_.W || now.H != opened_.H) s.Width = now.W, s.Height = now.H;
   if (now.X != opened_.X || now.Y != opened_.Y || now.Display != opened_.Display)
     s.X = now.X, s.Y = now.Y, s.Display = now.Display + 1;
-  if (toggledFullscreen_) s.Fullscreen = fullscreen_.On();
+  // Fullscreen is remembered when the player changed it, by Alt+Enter or the window
+  // manager's own key; --fullscreen and --windowed alone leave the remembered one.
+  if (toggledFullscreen_ || state.Fullscreen != options_.Settings.Fullscreen)
+    s.Fullscreen = state.Fullscreen;
+  s.Maximised = state.Maximised;
   return s;
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (!fullscreen_.On()) windowed_ = Now();
+  if (moved_) NoteNormal();
   fullscreen_.Set(window_, !fullscreen_.On());
   toggledFullscreen_ = true;
   forceDraw_ = true;
@@ -435,6 +476,11 @@ void WindowHost::PumpEvents() {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           forceDraw_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          moved_ = true;
         focus_.OnWindowEvent(e.window.event, WallNow());
         break;
       default:
@@ -444,6 +490,7 @@ void WindowHost::PumpEvents() {
     }
   }
   typing_.Flush();
+  if (moved_) NoteNormal();  // once for all the window's events of this look
 }
 
 std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {

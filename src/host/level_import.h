@@ -1,0 +1,45 @@
+// --import FILE: a level brought from outside (a friend's, a download) kept in the player's
+// folder under the lowest free number and opened as the program starts, by typing the keys
+// the program's description names for it, as a player would. The program never knows.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+#include "pc/pc.h"
+
+namespace host {
+
+// Where the level went: its number and its path on the host.
+struct KeptLevel {
+  int Number = 0;
+  std::string Path;
+};
+
+// Copies `file` to the lowest LevelNames<n> (n from 1 to LevelMost) that no game folder
+// holds, creating it so that no file is ever written over; the source is only read. Throws a
+// HostError with one line when the file cannot be read, is no file the program can use, or
+// no number is free. The game folders must be set (pc::SetDosFolders).
+KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info);
+
+// Keys typed ahead of the attached host's own input: handed on at their machine times, the
+// attached host's input between them, then the attached host alone.
+class TypeAhead : public pc::HostLink {
+ public:
+  TypeAhead(pc::HostLink* host, std::deque<pc::KeyEvent> keys)
+      : host_(host), keys_(std::move(keys)) {}
+  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  void Present() override { host_->Present(); }
+
+ private:
+  pc::HostLink* host_;
+  std::deque<pc::KeyEvent> keys_;
+};
+
+// The keys that open level `number` (the description's OpenLevelKeys with %d for it), from
+// machine time 0; throws a HostError when the description's lines are not a script's.
+std::deque<pc::KeyEvent> OpenLevelKeys(const ProgramInfo& info, int number);
+
+}  // namespace host
