@@ -16,7 +16,7 @@
 #include "machine/pcx.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // or a script, and runs the editor's main block on it. Closing the window is the Esc key, so
 // a modified level is offered for saving first; ended from outside, the editor keeps a
 // modified level in zklevel.<n>.save and changed settings in zkrent.cfg.save. Before it
-// starts, what interrupted saves left is tidied or put back, and every rescue file is named.
+// starts, every rescue file is named.
 #include <dirent.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@
 #include "host/host.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 extern const uint32_t EditorWindowIcon[256];  // window_icon.cpp, made by zkart
 
@@ -63,12 +63,8 @@ void TellOfRescues(const std::string& folder) {
 }
 
 int RunZkedit() {
-  const std::string folder = pc::FolderOf(pc::DosWritePath(LevelFileName(1)));
-  for (const std::string& reached : pc::FoldersSavesReach(folder)) {
-    for (const std::string& line : pc::RecoverInterruptedRewrites(reached))
-      std::fprintf(stderr, "zkedit: %s\n", line.c_str());
-    pc::RemoveStaleScratchFiles(reached);
-  }
+  // What interrupted saves left was put back or tidied by the host's start.
+  const std::string folder = files::FolderOf(pc::DosWritePath(LevelFileName(1)));
   TellOfRescues(folder);
   return RunProgram(RunEditor);
 }

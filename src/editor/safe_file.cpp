@@ -10,7 +10,7 @@
 #include "machine/hardware.h"
 #include "machine/runtime.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void SafeWrite(const void* bytes, uint16_t count) {
 }
 
 uint16_t FinishSafeWrite() {
-  const int error = pc::ReplaceFileWhole(pc::DosWritePath(Target), Contents.data(), Contents.size());
+  const int error = files::ReplaceFileWhole(pc::DosWritePath(Target), Contents.data(), Contents.size());
   Written.clear();
   Written.swap(Contents);
   if (error == 0) return 0;
@@ -63,7 +63,7 @@ std::string KeepInRescueFile(const std::string& name, const std::vector<uint8_t>
   int error = EEXIST;
   for (int k = 1; k <= 999 && error == EEXIST; ++k) {
     path = pc::DosWritePath(name + (k == 1 ? "" : "." + std::to_string(k)) + ".save");
-    error = pc::CreateFileWhole(path, bytes.data(), bytes.size());
+    error = files::CreateFileWhole(path, bytes.data(), bytes.size());
   }
   if (error != 0) return what + " could not be kept in " + path + ": " + std::strerror(error);
   return what + (what.back() == 's' ? " were" : " was") + " kept in " + path;

@@ -1,6 +1,7 @@
 // The entry of zkgame: the host reads its own options (window or headless run, recording,
 // replay), attaches itself to the emulated PC and runs the game on it.
 #include "core/described.h"
+#include "core/lists.h"
 #include "core/state.h"
 #include "formats/level_file.h"
 #include "game/description.h"
@@ -12,6 +13,20 @@
 extern const uint32_t GameWindowIcon[256];  // window_icon.cpp, made by zkart
 
 namespace {
+
+// Why the game's level reader would end it with a run-time error on a file of these bytes:
+// what the format's own decoding says of it, and each enemy becomes a node of the heap.
+std::string LevelProblem(const std::string& bytes) {
+  std::string why;
+  const auto level = DecodeLevel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why);
+  if (!level) return why + " (it is not a level file, or it is cut short)";
+  const size_t room = kHeapBudget / sizeof(GameObject);
+  if (level->Enemies.size() > room)
+    return "it has " + std::to_string(level->Enemies.size()) +
+           " enemies, more than the game's memory holds (" + std::to_string(room) + ")";
+  return "";
+}
+
 const host::ProgramInfo info{
     .Name = "zkgame",
     .Version = ZK_VERSION,
@@ -41,6 +56,7 @@ const host::ProgramInfo info{
     .LevelPrefix = "zklevel.",
     .LevelNames = LevelNamePrefix.data(),
     .HighestLevel = HighestLevelNumber,
+    .LevelProblem = LevelProblem,
 };
 }
 

@@ -13,14 +13,14 @@
 #include "host/live_input.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace host {
 
 // "fnv1a64:" and sixteen hex digits over the file's bytes; empty when it cannot be read.
 static std::string HashFile(const std::string& path) {
   std::string bytes;
-  if (pc::ReadWholeFile(path, bytes) != 0) return "";
+  if (files::ReadWholeFile(path, bytes) != 0) return "";
   uint64_t h = 0xcbf29ce484222325ull;
   for (char c : bytes) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
   char text[40];

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/display_lost.h"
 #include "host/file_log.h"
 #include "host/gamedir.h"
 #include "host/host_args.h"
@@ -22,6 +23,7 @@
 #include "host/level_import.h"
 #include "host/level_overlay.h"
 #include "host/messages.h"
+#include "host/own_files.h"
 #include "host/pad_map.h"
 #include "host/scaling.h"
 #include "host/screen.h"
@@ -34,7 +36,7 @@
 #include "host/live_host.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 #include "pc/video.h"
 
 namespace host {
@@ -110,16 +112,6 @@ static void PrintTextScreen() {
 
 // The window's options: the remembered settings (a window run starts from them; a headless
 // run neither reads nor writes them) with the command line's laid over them.
-static void SetOwnFilesForSaves(const ProgramInfo& info) {
-  std::vector<std::string> patterns;
-  for (const char* const* p = info.OwnFiles; p && *p; ++p) patterns.push_back(*p);
-  std::string shots = std::string(info.Name) + "-*.png";
-  for (char& c : shots)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  patterns.push_back(shots);
-  pc::SetOwnFiles(std::move(patterns));
-}
-
 static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info, HostFile& file) {
   LiveOptions window;
   window.NoPad = args.NoPad;
@@ -178,21 +170,24 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   LiveOptions window = WindowOptions(args, info, settingsFile);
 
   // The game folder, before any window opens.
+  GameFolders folders;
   try {
-    GameFolders folders = FindGameFolders(gamedir, true, info.FolderMarks);
+    folders = FindGameFolders(gamedir, true, info.FolderMarks);
     pc::SetDosFolders(folders.Player, folders.Installed);
     // Whatever route a name takes (a link, a folder that is one), the installed data stays
     // as installed, also for root.
-    pc::SetWriteProtectedFolder(InstalledDataFolder());
+    files::SetWriteProtectedFolder(InstalledDataFolder());
   } catch (const HostError& e) {
     Say(info, e.Message);
     return 1;
   }
-  // One level alone: its folder lasts as long as the run.
+  // One level alone: its folder lasts as long as the run; what killed runs left goes first.
   std::unique_ptr<LevelOverlay> overlay;
+  if (info.LevelFile) TidyLevelOverlays(info.Name);
   if (args.Level) {
     try {
-      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix);
+      overlay = std::make_unique<LevelOverlay>(*args.Level, info.LevelFile, info.LevelPrefix,
+                                               info.Name, info.LevelProblem);
     } catch (const HostError& e) {
       Say(info, e.Message);
       return 1;
@@ -213,13 +208,13 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
-  // The program's own files: what no host output may be written over, and (with the
-  // screenshots the window names after the program) whose interrupted saves may be tidied.
+  // The program's own files: what no host output may be written over.
   SetProgramFiles(info.OwnFiles);
-  SetOwnFilesForSaves(info);
   // A recording that could not be written is said before the program starts.
   if (record) {
-    const std::string refused = RecordingRefused(record);
+    std::string refused = RecordingRefused(record);
+    if (refused.empty())
+      refused = RecordingRefusedByIdentity(record, info, folders, args.Level.value_or(""));
     if (!refused.empty()) {
       Say(info, refused);
       return 2;
@@ -230,7 +225,23 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (const char* path = headless ? headless : replay)
     if (!(script = ScriptOf(path, info))) return 2;
 
-  CatchEndingSignals(info);
+  // What interrupted saves left (of the program's files and its screenshots), before the
+  // program reads its files.
+  TidyAtStart(info, folders);
+  CatchEndingSignals();
+  // A display that goes away ends the run at once: the level played alone leaves nothing.
+  OnDisplayLost([&](const std::string& display) {
+    overlay.reset();
+    EndWithoutDisplay(info, display);
+  });
+  KeepWorkWhenEnded([&info] { KeepUnsavedWorkOnce(info); });
+  // Lifted when the run is over, after the window has closed.
+  struct Lifted {
+    ~Lifted() {
+      OnDisplayLost(nullptr);
+      KeepWorkWhenEnded(nullptr);
+    }
+  } lifted;
   Recorder recorder;
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
@@ -287,7 +298,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     Say(info, e.Message);
     // The run cannot go on (a recording or a script's file that cannot be written): what the
     // user would lose is kept as an ending signal keeps it.
-    KeepUnsavedWorkOnce();
+    KeepUnsavedWorkOnce(info);
     status = 1;
   }
   if (windowSession) RememberSettings(info, *windowSession, settingsFile);

@@ -133,6 +133,9 @@ struct ProgramInfo {
   // "" when a file from outside, to be kept as `name`, is one the program can use; else one
   // line beginning with the name that says why (null: any file is taken).
   std::string (*CheckFile)(std::string_view name, const uint8_t* bytes, size_t size) = nullptr;
+  // Why the program's level reader would stop on a level file of these bytes (as a phrase:
+  // "it has 9 bytes, ..."), "" when it reads it: --level refuses such a file up front.
+  std::string (*LevelProblem)(const std::string& bytes) = nullptr;
 };
 
 // What --version prints: "zkgame 1.0.0 (Zarvo Krenith v2.0, 22 Feb. 1999)".

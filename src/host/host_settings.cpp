@@ -16,7 +16,7 @@
 #include "host/gamedir.h"
 #include "host/settings_table.h"
 #include "host/text_wrap.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace host {
 
@@ -147,7 +147,7 @@ HostFile ReadHostSettings(const std::string& path) {
   if (path.empty() || stat(path.c_str(), &st) != 0) return file;  // none: the defaults
   std::string text;
   // EISDIR for a folder; EFBIG past the limit, however large the file: none is read whole.
-  int error = pc::ReadWholeFile(path, text, kMaxHostSettingsBytes);
+  int error = files::ReadWholeFile(path, text, kMaxHostSettingsBytes);
   if (error == EFBIG) {
     file.Problems.push_back(Printable(path) + " is over 64 KiB, too large to be host.cfg; it "
                             "is not read and left as it is");
@@ -170,7 +170,7 @@ bool WriteHostSettings(const std::string& path, const HostSettings& read,
   if (stat(path.c_str(), &st) != 0) {
     text = FormatHostSettings(settings);
   } else {
-    if (pc::ReadWholeFile(path, old, kMaxHostSettingsBytes) != 0)
+    if (files::ReadWholeFile(path, old, kMaxHostSettingsBytes) != 0)
       return true;  // not ours to write: said when it was read
     text = UpdateHostSettings(old, read, settings);
     if (text == old) return true;
@@ -180,7 +180,7 @@ bool WriteHostSettings(const std::string& path, const HostSettings& read,
   std::filesystem::create_directories(folder, fsError);
   // The one whole-file save every file goes through: a link (host.cfg kept in a dotfiles
   // repository) stays a link and the file it names is the one replaced.
-  if (int why = pc::ReplaceFileWhole(path, text.data(), text.size())) {
+  if (int why = files::ReplaceFileWhole(path, text.data(), text.size())) {
     error = "cannot write " + Printable(path) + " (" + std::strerror(why) + ")";
     return false;
   }

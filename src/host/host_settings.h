@@ -64,7 +64,7 @@ std::string UpdateHostSettings(std::string_view text, const HostSettings& read,
 // Reads `path`. A missing file gives the defaults and no problem.
 HostFile ReadHostSettings(const std::string& path);
 // Writes what the run changed from `read` into `path` (the whole of `settings` where there is
-// no file yet), whole or not at all (pc::ReplaceFileWhole: a link stays a link), making its
+// no file yet), whole or not at all (files::ReplaceFileWhole: a link stays a link), making its
 // folder first; a file that already holds it is not written. False with `error` set when it
 // cannot be written; a file too large to be ours is left alone.
 bool WriteHostSettings(const std::string& path, const HostSettings& read,

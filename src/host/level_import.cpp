@@ -11,7 +11,7 @@
 #include "host/host_error.h"
 #include "host/script/script.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace host {
 
@@ -30,7 +30,7 @@ bool Taken(const std::string& name) {
 
 KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
   std::string bytes;
-  if (int err = pc::ReadWholeFile(file, bytes, kMostLevelBytes))
+  if (int err = files::ReadWholeFile(file, bytes, kMostLevelBytes))
     throw HostError{file + ": " + (err == EFBIG ? "too large for a level" : std::strerror(err))};
   const std::string first = std::string(info.LevelNames) + "1";
   if (info.CheckFile) {
@@ -43,7 +43,7 @@ KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
     const std::string name = std::string(info.LevelNames) + std::to_string(n);
     if (Taken(name)) continue;
     const std::string path = pc::DosWritePath(name);
-    int err = pc::CreateFileWhole(path, bytes.data(), bytes.size());
+    int err = files::CreateFileWhole(path, bytes.data(), bytes.size());
     if (err == EEXIST) continue;  // made meanwhile by another program
     if (err) throw HostError{"cannot keep " + file + " as " + path + ": " + std::strerror(err)};
     return {n, path};

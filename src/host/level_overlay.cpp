@@ -1,28 +1,35 @@
 // The folder of a level played on its own. The file is copied rather than named in place, so
 // the program reads the level as it was at start, and nothing the program may write over a
-// level ever reaches the player's file. Plain POSIX calls: the page's module stays small.
+// level ever reaches the player's file. The folder is locked (flock) from its making until the
+// run ends, so that a start can tell the folders of killed runs, which it removes. Plain POSIX
+// calls: the page's module stays small.
 #include "host/level_overlay.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "host/host_error.h"
 #include "pc/dos.h"
-#include "pc/replace_file.h"
 
 namespace host {
 
 namespace {
 
-int WriteWhole(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+int WriteWhole(int folder, const std::string& name, const std::string& bytes) {
+  int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -38,23 +45,110 @@ int WriteWhole(const std::string& path, const std::string& bytes) {
   return close(fd) == 0 ? 0 : errno;
 }
 
+// What a file that is not a regular one is, for the refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a device";
+}
+
+// The player's file, read once: only a regular file, opened without waiting for a writer, and
+// no more than the cap. "" read, else why not.
+std::string ReadLevelFile(const std::string& file, std::string& bytes) {
+  int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return std::strerror(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::string("it is ") + KindOf(st.st_mode) + ", not a level file";
+  }
+  const std::string tooBig = "it is larger than any level (a level has at most " +
+                             std::to_string(kLevelFileCap / 1024) + " KB)";
+  if (uint64_t(st.st_size) > kLevelFileCap) {
+    close(fd);
+    return tooBig;
+  }
+  bytes.clear();
+  char block[16384];
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      return std::strerror(err);
+    }
+    if (n == 0) break;
+    bytes.append(block, size_t(n));
+    if (bytes.size() > kLevelFileCap) {  // it grew while being read
+      close(fd);
+      return tooBig;
+    }
+  }
+  close(fd);
+  return "";
+}
+
+// Removes the files in an open folder (only names of levels land there) and the folder.
+void RemoveFolder(int fd, const std::string& path) {
+  if (int again = dup(fd); again >= 0) {
+    if (DIR* dir = fdopendir(again)) {
+      std::vector<std::string> names;
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      for (const std::string& name : names) unlinkat(fd, name.c_str(), 0);
+      closedir(dir);
+    } else {
+      close(again);
+    }
+  }
+  rmdir(path.c_str());
+}
+
 }  // namespace
 
 LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName,
-                           const std::string& prefix)
+                           const std::string& prefix, const std::string& owner,
+                           std::string (*problem)(const std::string& bytes))
     : levelName_(levelName) {
   std::string bytes;
-  if (int err = pc::ReadWholeFile(file, bytes))
-    throw HostError{"level " + file + ": " + std::strerror(err)};
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : "/tmp";
-  std::string pattern = base + "/level-XXXXXX";
-  if (!mkdtemp(pattern.data()))
-    throw HostError{"cannot make a folder for the level in " + base + ": " + std::strerror(errno)};
-  folder_ = pattern;
-  if (int err = WriteWhole(folder_ + "/" + levelName_, bytes)) {
+  if (std::string why = ReadLevelFile(file, bytes); !why.empty())
+    throw HostError{"level " + file + ": " + why};
+  if (problem)
+    if (std::string why = problem(bytes); !why.empty())
+      throw HostError{"level " + file + ": " + why};
+  const std::string base = TemporaryFolder();
+  for (int tries = 0; tries < 8 && lock_ < 0; ++tries) {
+    std::string pattern = base + "/" + owner + "-level-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+      throw HostError{"level " + file + ": no folder can be made for it in " +
+                      base + " (" + std::strerror(errno) + ")"};
+    int fd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // A start tidying between the making and the lock has removed it: another.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_nlink == 0) {
+      close(fd);
+      continue;
+    }
+    folder_ = pattern;
+    lock_ = fd;
+  }
+  if (lock_ < 0) throw HostError{"level " + file + ": no folder can be made for it"};
+  if (int err = WriteWhole(lock_, levelName_, bytes)) {
     Remove();
-    throw HostError{"cannot copy the level into " + folder_ + ": " + std::strerror(err)};
+    throw HostError{"level " + file + ": it cannot be copied (" +
+                    std::strerror(err) + ")"};
   }
   pc::SetDosOverlay(folder_, prefix);
 }
@@ -64,16 +158,38 @@ LevelOverlay::~LevelOverlay() {
   Remove();
 }
 
-// The level and whatever the program wrote beside it (only names of levels land here).
+// The level and whatever the program wrote beside it.
 void LevelOverlay::Remove() {
-  if (DIR* dir = opendir(folder_.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink((folder_ + "/" + name).c_str());
-    }
-    closedir(dir);
+  if (lock_ < 0) return;
+  RemoveFolder(lock_, folder_);
+  close(lock_);
+  lock_ = -1;
+}
+
+void TidyLevelOverlays(const std::string& owner) {
+  const std::string base = TemporaryFolder(), head = owner + "-level-";
+  DIR* dir = opendir(base.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0)
+      names.push_back(name);
   }
-  rmdir(folder_.c_str());
+  closedir(dir);
+  for (const std::string& name : names) {
+    const std::string path = base + "/" + name;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;  // not a folder, or a link: not ours
+    struct stat st;
+    // Ours, and held by no run.
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now;
+      if (lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+        RemoveFolder(fd, path);
+    }
+    close(fd);
+  }
 }
 
 }  // namespace host

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 #include "pc/video.h"
 
 namespace host {
@@ -243,7 +243,7 @@ bool WritePngNew(const std::string& path, const Picture& p, std::string& error, 
     error = "cannot write " + path + ": the picture could not be encoded";
     return false;
   }
-  if (int e = pc::CreateFileWhole(path, png.data(), png.size())) {
+  if (int e = files::CreateFileWhole(path, png.data(), png.size())) {
     existed = e == EEXIST;
     error = Why(path, e);
     return false;
@@ -252,7 +252,7 @@ bool WritePngNew(const std::string& path, const Picture& p, std::string& error, 
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
-  if (int e = pc::ReplaceFileWhole(path, data, size)) {
+  if (int e = files::ReplaceFileWhole(path, data, size)) {
     error = Why(path, e);
     return false;
   }

@@ -58,7 +58,7 @@ std::string TextScreenFile();
 std::vector<uint8_t> ScreenDump();
 
 // The writers return false and set `error` when the file cannot be written. Each file is
-// replaced whole (pc/replace_file.h): never left empty or half written, removed on failure,
+// replaced whole (files/replace_file.h): never left empty or half written, removed on failure,
 // and something that is not a regular file (a pipe, a device, a folder) is refused.
 bool WritePng(const std::string& path, const Picture& p, std::string& error);
 // Creates `path` only when no file of that name exists (never overwrites).

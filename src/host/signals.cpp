@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "host/host_error.h"
 #include "host/live_input.h"
@@ -23,9 +24,9 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 int g_pipe[2] = {-1, -1};
-const ProgramInfo* g_info = nullptr;
 bool g_kept = false, g_keptWork = false;  // the end recorded; the work kept
 Recorder* g_recorder = nullptr;
+std::function<void()> g_keep;  // what keeps the unsaved work (KeepWorkWhenEnded)
 
 // How long the unsaved work may take to be written once the program is ended from outside
 // before the process gives up on it (a disk that does not answer).
@@ -62,37 +63,78 @@ void OnKeepTimeout(int) {
 
 }  // namespace
 
-void KeepUnsavedWorkOnce() {
-  if (!g_info || !g_info->KeepUnsavedWork || g_keptWork) return;
+// The program's lines saying where its unsaved work went (once per run).
+static std::string KeptWork(const ProgramInfo& info) {
+  if (!info.KeepUnsavedWork || g_keptWork) return "";
   g_keptWork = true;
-  // The lines below must not end the process when the reader of standard error is gone
-  // (a pager closed with the terminal).
+  // The lines must not end the process when the reader of standard error is gone (a pager
+  // closed with the terminal).
   signal(SIGPIPE, SIG_IGN);
   // Bounded: a write that hangs must not keep an ended program alive for ever.
   std::snprintf(g_notKept, sizeof g_notKept,
                 "%s: the unsaved work was not kept: its file was still not written after %u "
                 "seconds\n",
-                g_info->Name, kKeepSeconds);
+                info.Name, kKeepSeconds);
   struct sigaction timeout {}, saved {};
   timeout.sa_handler = OnKeepTimeout;
   sigemptyset(&timeout.sa_mask);
   sigaction(SIGALRM, &timeout, &saved);
   const unsigned before = alarm(kKeepSeconds);
-  const std::string lines = g_info->KeepUnsavedWork();
+  const std::string lines = info.KeepUnsavedWork();
   alarm(before);
   sigaction(SIGALRM, &saved, nullptr);
+  return lines;
+}
+
+void KeepUnsavedWorkOnce(const ProgramInfo& info) {
+  const std::string lines = KeptWork(info);
   size_t at = 0;
   while (at < lines.size()) {
     size_t end = lines.find('\n', at);
     if (end == std::string::npos) end = lines.size();
-    std::fprintf(stderr, "%s: %s\n", g_info->Name, lines.substr(at, end - at).c_str());
+    std::fprintf(stderr, "%s: %s\n", info.Name, lines.substr(at, end - at).c_str());
     at = end + 1;
   }
   std::fflush(stderr);
 }
 
-void CatchEndingSignals(const ProgramInfo& info) {
-  g_info = &info;
+void EndWithoutDisplay(const ProgramInfo& info, const std::string& display) {
+  static bool entered = false;
+  if (entered) _exit(128 + (g_signal != 0 ? g_signal : SIGHUP));  // it failed while ending
+  entered = true;
+  // A hang-up, as a logout brings one, unless an ending signal came first.
+  if (g_signal == 0) {
+    clock_gettime(CLOCK_MONOTONIC, &g_firstAt);
+    g_signal = SIGHUP;
+  }
+  g_ending = 1;
+  std::string line = std::string(info.Name) + ": the display " + display + " went away";
+  const std::string lines = KeptWork(info);
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    line += "; " + lines.substr(at, end - at);
+    at = end + 1;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  // The recording ends with the close, as a hang-up's does, and is written whole.
+  if (g_recorder) {
+    std::string error;
+    try {
+      if (!g_kept) g_recorder->Close(pc::Now());
+      g_kept = true;
+      if (!g_recorder->End(pc::Now(), error)) throw HostError{error};
+    } catch (const HostError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.Name, e.Message.c_str());
+    }
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(128 + g_signal);
+}
+
+void CatchEndingSignals() {
   g_kept = g_keptWork = false;
   g_ending = 0;
   if (g_pipe[0] < 0 && pipe(g_pipe) == 0) {
@@ -121,10 +163,13 @@ void CheckEndingSignal() {
   if (g_signal != 0) EndFromOutside();
 }
 
+void KeepWorkWhenEnded(std::function<void()> keep) { g_keep = std::move(keep); }
+
 void EndFromOutside() {
   g_ending = 1;
-  // The user's work first: a recording that cannot be written must not cost the level.
-  KeepUnsavedWorkOnce();
+  // The user's work first, while the program still holds it: a recording that cannot be
+  // written must not cost the level.
+  if (g_keep) g_keep();
   if (!g_kept) {
     g_kept = true;
     if (g_recorder) g_recorder->Close(pc::Now());

@@ -4,7 +4,7 @@
 // installed one: reads fall through to the installed file, writes never reach it.
 #include "pc/dos.h"
 
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -104,7 +104,7 @@ uint16_t OpenWith(std::string_view name, int flags, bool mayCreate, int& handle)
   std::string path = create ? DosWritePath(name) : ReadPath(name, writeProtected);
   // The player's name may lead into the installed folder (a link, a folder that is one):
   // that file is as write-protected as the installed one it is.
-  if (!writeProtected && WriteProtected(path)) {
+  if (!writeProtected && files::WriteProtected(path)) {
     if (create) return kDosWriteProtected;
     writeProtected = true;
   }

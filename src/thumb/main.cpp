@@ -16,7 +16,7 @@
 #include "host/gamedir.h"
 #include "host/host_error.h"
 #include "host/screen.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   const std::string& input = files[0];
   const std::string& output = files[1];
   std::string bytes, why;
-  if (int err = pc::ReadWholeFile(input, bytes, LargestFileTaken))
+  if (int err = files::ReadWholeFile(input, bytes, LargestFileTaken))
     return Fail(input + ": " + (err == EFBIG ? "too large for a level" : std::strerror(err)));
   std::optional<EditorArt> art;
   try {

@@ -266,5 +266,59 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"IntWithNothingChanged", "INT", 130, Taps({"F3"}), false}),
     CaseName);
 
+// The display goes away under a window editor with a modified level and changed settings:
+// the X server killed, or the window's connection to it closed by the server (xkill), which
+// breaks SDL's connection while the window's own one stays. Both kept, said in one line, and
+// the status a hang-up gives.
+struct LostCase {
+  const char* Name;
+  const char* Lose;  // the shell line that makes the display go away ($x: the server's pid)
+};
+
+class DisplayLost : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(DisplayLost, KeepsTheLevelAndTheSettingsAndEndsAsAHangup) {
+  for (const char* tool : {"Xvfb", "xdotool", "xkill"})
+    if (!testsupport::Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+  EditFolder folder;
+  {
+    std::ofstream script(folder.Path() / "replay.txt");
+    for (const std::string& line : Script({Edits, NewSettings, {"wait 60000"}})) script << line << '\n';
+  }
+  const std::string display = ":" + std::to_string(700 + getpid() % 200);
+  {
+    std::ofstream drive(folder.Path() / "drive.sh");
+    drive << "Xvfb " << display << " -screen 0 1024x768x24 -nolisten tcp > xvfb.txt 2>&1 &\nx=$!\n"
+          << "for i in $(seq 50); do xdpyinfo -display " << display
+          << " > /dev/null 2>&1 && break; sleep 0.1; done\n"
+          << "DISPLAY=" << display
+          << " \"$1\" --replay replay.txt --record rec.txt > out.txt 2> err.txt &\npid=$!\n"
+          << "sleep 4\n" << GetParam().Lose << "\nwait $pid\necho $? > status.txt\n"
+          << "kill $x 2> /dev/null; wait $x; exit 0\n";
+  }
+  const std::string command = "cd '" + folder.Path().string() +
+                              "' && ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + display +
+                              " timeout 60 sh drive.sh '" + ZKEDIT_PATH + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string errors = Text(folder.ReadFile("err.txt"));
+  if (errors.find("has no window") != std::string::npos) GTEST_SKIP() << "built without a window";
+  EXPECT_EQ(Text(folder.ReadFile("status.txt")), "129\n") << errors;
+  EXPECT_EQ(errors, "zkedit: the display " + display +
+                        " went away; the modified level was kept in zklevel.0.save; the changed "
+                        "game settings were kept in zkrent.cfg.save\n");
+  EXPECT_EQ(folder.ReadFile("zklevel.0.save"), SavedByTheForm());
+  EXPECT_EQ(folder.ReadFile("zkrent.cfg.save"), SettingsSavedAtQuit());
+  // The recording written whole, ending with the close the hang-up is recorded as.
+  const std::string rec = Text(folder.ReadFile("rec.txt"));
+  EXPECT_NE(rec.find("\nclose\n"), std::string::npos) << rec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ending, DisplayLost,
+    ::testing::Values(LostCase{"ServerKilled", "kill -KILL $x"},
+                      LostCase{"WindowsConnectionClosed",
+                               "xkill -id $(xdotool search --pid $pid | head -1) > /dev/null"}),
+    CaseName);
+
 }  // namespace
 }  // namespace edittest

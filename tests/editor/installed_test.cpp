@@ -90,6 +90,22 @@ TEST_F(Installed, LinksIntoTheInstalledFolderWriteNothingThere) {
   EXPECT_TRUE(fs::is_symlink(player_ / "zklevel.1"));
 }
 
+// A hard link of an installed level in the player's folder: saved, it becomes the player's own
+// file, and the installed one keeps its bytes (also for root, who could write it).
+TEST_F(Installed, AHardLinkOfAnInstalledLevelIsSavedAsThePlayersOwnFile) {
+  fs::create_hard_link(data_ / "zklevel.1", player_ / "zklevel.1");
+  EXPECT_EQ(Run(home_, Script({OpenNumber("1"), Taps({"Insert"}), SaveAs("1"), Taps({"Y"}),
+                               {"wait 100"}, Taps({"Escape"})})),
+            0)
+      << Errors();
+  EXPECT_EQ(Contents(data_), before_);
+  EXPECT_EQ(fs::hard_link_count(data_ / "zklevel.1"), 1u);
+  Level level;
+  level.Enemies = {{40, 20}, {40, 20}};
+  EXPECT_EQ(folder_.ReadFile("home/.local/share/zarvo-krenith/zklevel.1").size(),
+            LevelBytes(level).size());
+}
+
 TEST_F(Installed, StartedInsideTheInstalledFolderItWritesThePlayersFolder) {
   EXPECT_EQ(Run(data_, Script({Taps({"Insert"}), SaveAs("3"), Taps({"Escape"})})), 0) << Errors();
   EXPECT_EQ(Contents(data_), before_);

@@ -62,6 +62,21 @@ TEST(GameMenu, EscapeLeavesTheTitleLineAndExitCodeZero) {
   EXPECT_EQ(menu.Pixel((319 - MenuWidth) / 2, (199 - MenuHeight) / 2), MenuColour);
 }
 
+// The game's start names a rewrite's copy it finds that is not provably ours to put back, and
+// leaves it and the level as they are.
+TEST(GameMenu, AStartNamesACopyItLeavesAlone) {
+  GameFolder folder;
+  folder.WriteFile("zklevel.1.~old", {'o', 'l', 'd'});
+  const std::vector<uint8_t> level = folder.ReadFile("zklevel.1");
+  EXPECT_EQ(folder.Run({"wait 300", "tap Escape", "wait 200"}), 0);
+  EXPECT_NE(folder.Errors().find("zkgame: zklevel.1.~old was left as it is, and zklevel.1 too: it "
+                                 "is not a copy this program made\n"),
+            std::string::npos)
+      << folder.Errors();
+  EXPECT_EQ(folder.ReadFile("zklevel.1"), level);
+  EXPECT_EQ(folder.ReadFile("zklevel.1.~old"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
 TEST(GameMenu, CursorStopsAtBothEndsAndTheQuitEntryEndsTheProgram) {
   GameFolder folder;
   int rc = folder.Run({"wait 300", "tap Up", "dump top.bin", "tap F1", "dump f1.bin",

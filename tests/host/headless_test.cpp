@@ -230,6 +230,14 @@ TEST(Headless, ARecordingGoesOnlyToARegularFileOrANewNameAndNeverOverTheGamesFil
     WriteText(dir / name, "the game's");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);  // nobody reads it
   std::filesystem::create_directory(dir / "folder");
+  // Other names of the game's files, and a file with a second name.
+  for (const char* name : {"zklevel.1", "zkrent.cfg"}) {
+    std::filesystem::create_symlink(name, dir / ("link to " + std::string(name)));
+    std::filesystem::create_hard_link(dir / name, dir / ("also " + std::string(name)));
+  }
+  std::filesystem::create_symlink("zklevel.9", dir / "link to a new level");
+  WriteText(dir / "notes.txt", "notes");
+  std::filesystem::create_hard_link(dir / "notes.txt", dir / "notes again.txt");
   struct Case {
     const char* Path;
     const char* Says;
@@ -242,6 +250,12 @@ TEST(Headless, ARecordingGoesOnlyToARegularFileOrANewNameAndNeverOverTheGamesFil
       {"pipe", "is a pipe"},
       {"folder", "is a folder"},
       {"/dev/full", "is a device"},
+      {"link to zklevel.1", "link to zklevel.1: it is the game's own file \"zklevel.1\""},
+      {"also zklevel.1", "also zklevel.1: it is the game's own file \"zklevel.1\""},
+      {"link to zkrent.cfg", "link to zkrent.cfg: it is the game's own file \"zkrent.cfg\""},
+      {"also zkrent.cfg", "also zkrent.cfg: it is the game's own file \"zkrent.cfg\""},
+      {"link to a new level", "it leads to the game's own file \"zklevel.9\""},
+      {"notes again.txt", "notes again.txt: it has other names (hard links)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -252,6 +266,8 @@ TEST(Headless, ARecordingGoesOnlyToARegularFileOrANewNameAndNeverOverTheGamesFil
   }
   for (const char* name : {"zklevel.1", "zkrent.cfg", "font.pcx", "zklevel.3.save", "zkrent.cfg.save"})
     EXPECT_EQ(ReadText(dir / name), "the game's");
+  EXPECT_EQ(ReadText(dir / "notes.txt"), "notes");
+  EXPECT_FALSE(std::filesystem::exists(dir / "zklevel.9"));
 }
 
 TEST(Headless, CloseAsQuitOrEscape) {

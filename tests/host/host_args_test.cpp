@@ -35,6 +35,7 @@ TEST(HostArgs, Refusals) {
       {{"--keyboard"}, "--keyboard needs a layout name", true},
       {{"--record", "a", "--record", "b"}, "--record is given twice", true},
       {{"--keyboard", "de", "--keyboard", "fr"}, "--keyboard is given twice", true},
+      {{"--level", "a", "--level", "b"}, "--level is given twice", true},
       {{"--headless", "a", "--replay", "b"}, "--headless and --replay cannot go together", true},
       {{"--scale", "blurry"}, "--scale needs sharp, integer or nearest", true},
       {{"--scale"}, "--scale needs sharp, integer or nearest", true},

@@ -418,7 +418,7 @@ async function workerReady(page) {
     check(await page.evaluate(() => window.zkSharedPlayed) === true, 'the link is played');
     check(/^Playing the shared level/.test(await page.locator('#shared').textContent()), 'the page says what it plays');
     const overlay = await page.evaluate(() => {
-      const folder = Module.FS.readdir('/tmp').find((n) => /^level-/.test(n));
+      const folder = Module.FS.readdir('/tmp').find((n) => /^zkgame-level-/.test(n));
       return folder ? Array.from(Module.FS.readFile('/tmp/' + folder + '/zklevel.1')).join(',') : null;
     });
     check(overlay === Array.from(oneEnemy).join(','), 'the game reads the shared level from a folder of its own');

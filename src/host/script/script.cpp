@@ -13,7 +13,7 @@
 
 #include "host/keys.h"
 #include "host/layouts.h"
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -112,7 +112,7 @@ bool IsProgramFile(std::string_view path) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
   for (const char* const* p = g_programFiles; p && *p; ++p)
-    if (pc::NameMatches(name, *p)) return true;
+    if (files::NameMatches(name, *p)) return true;
   return false;
 }
 
@@ -402,7 +402,7 @@ Script LoadScript(const std::string& path) {
     throw ScriptError(0, cannot + ": larger than 64 MiB");
   // Read whole, with no spare room for a regular file.
   std::string text;
-  if (int e = pc::ReadWholeFile(path, text, kMaxScriptBytes))
+  if (int e = files::ReadWholeFile(path, text, kMaxScriptBytes))
     throw ScriptError(0, cannot + ": " + (e == EFBIG ? "larger than 64 MiB" : std::strerror(e)));
   return ParseScript(std::move(text));
 }

@@ -28,6 +28,7 @@
 #include "host/live_core.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
+#include "host/display_lost.h"
 #include "host/signals.h"
 #include "host/live_host.h"
 #include "pc/dos.h"
@@ -281,6 +282,7 @@ bool WindowHost::StartVideo() {
                       DisplayVariable("SDL_VIDEODRIVER") + kHeadlessHint};
     throw HostError{NoWindowOn(x11, wayland)};
   }
+  CatchLostDisplay();  // a display that goes away ends the run as a hang-up
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) &&
                   !g_invisibleDisplayAllowed)) {

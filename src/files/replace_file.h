@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
-namespace pc {
+namespace files {
 
 // Puts `size` bytes in place of the file at `path`: 0, or the errno value of what failed
 // (the file is then as it was). Normally through a scratch file of a unique name beside the
@@ -20,7 +21,8 @@ namespace pc {
 // folder where no scratch file can be made, is rewritten in place once the disk has room for
 // it, so that its links and the file itself stay what they are; a whole copy of the old bytes
 // waits beside it meanwhile (see RecoverInterruptedRewrites). A path that lies, through links
-// and "..", inside the write-protected folder fails with EROFS.
+// and "..", inside the write-protected folder fails with EROFS; a hard link of one of its files
+// is replaced by a new file of that name, never rewritten in place.
 int ReplaceFileWhole(const std::string& path, const void* data, size_t size);
 // A whole file read into `bytes` (what it held is replaced): 0, or the errno that stopped the
 // read: EISDIR for a folder, EFBIG past `limit` bytes. `flags` are added to the open
@@ -32,38 +34,48 @@ int ReadWholeFile(const std::string& path, std::string& bytes, size_t limit = SI
 // it appears while the bytes are written (numbered screenshots never overwrite).
 int CreateFileWhole(const std::string& path, const void* data, size_t size);
 
-// The names of the files saves belong to, as patterns in lower case ("zklevel.*": `*` stands
-// for any run of characters), as the program names its own files and the host its
-// screenshots. Only scratch files of these names are ever tidied, and only links with these
-// names lead saves into other folders. None until they are set.
-void SetOwnFiles(std::vector<std::string> patterns);
-bool IsOwnFile(std::string_view name);  // case ignored: a case-insensitive folder makes them one
+// The names of a program's own files, as patterns in lower case ("zklevel.*": `*` stands for
+// any run of characters), as the program names its own files and the host its screenshots.
+// Passed to what tidies a folder: only scratch files of these names are ever removed, and only
+// links with these names lead the tidying into other folders.
+using OwnFiles = std::vector<std::string>;
+bool IsOwnFile(std::string_view name, const OwnFiles& own);  // case ignored, as on FAT
 bool NameMatches(std::string_view name, std::string_view pattern);
 
 // The scratch name a save tries as its `attempt`th (1 .. kScratchAttempts) for a file called
-// `base`, and whether a name is one of them, of one of our own files (IsOwnFile).
+// `base`, and whether a name is one of them, of one of `own`'s files.
 constexpr int kScratchAttempts = 64;
 std::string ScratchFileName(std::string_view base, int attempt);
-bool IsScratchFileName(std::string_view name);
+bool IsScratchFileName(std::string_view name, const OwnFiles& own);
 // Removes from `folder` the scratch files an interrupted save left behind: only names of our
-// own pattern, only plain files, only those last changed before this process started and not
-// held by a save under way (a save holds its scratch file locked until it is renamed). A
-// save whose every scratch name is taken does the same in its folder once. Returns how many went.
-int RemoveStaleScratchFiles(const std::string& folder);
-// `folder` and the folders its links named as our own files (IsOwnFile) lead to: where saves of the
-// files in `folder` write their scratch files and copies.
-std::vector<std::string> FoldersSavesReach(const std::string& folder);
+// own files, only plain files, only those last changed before this process started and not
+// held by a save under way (a save holds its scratch file locked until it is renamed), and
+// never anything in the write-protected folder. A save whose every scratch name is taken does
+// the same for its own file's names once. Returns how many went.
+int RemoveStaleScratchFiles(const std::string& folder, const OwnFiles& own);
+// `folder` and the folders its links named as our own files lead to (none inside the
+// write-protected folder): where saves of the files in `folder` write their scratch files and
+// copies.
+std::vector<std::string> FoldersSavesReach(const std::string& folder, const OwnFiles& own);
 
 // The copy an in-place rewrite keeps of the old bytes, "<name>.~old", until the new are synced.
+// Its first line records which file it keeps (device, inode, size and time of change before the
+// rewrite); the old bytes follow. Its own time of change is when the last rewrite took it.
 constexpr const char* kOldCopySuffix = ".~old";
-// Puts back every file in `folder` whose rewrite did not finish, from its copy, and removes
-// the copy; a copy that cannot be put back stays. One line for each, saying which and what.
+// Puts back every file in `folder` whose rewrite was cut short, from its copy, and removes the
+// copy: only when the copy is one of ours, the file is still the one it records, and the file
+// was not changed since other than by that rewrite. Any other copy is left as it is, with the
+// file. One line for each copy, saying which and what was done.
 std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder);
 
 // The installed data folder, which nothing may write whoever runs the program ("" for none),
-// and whether a path lies inside it once its links and ".." are followed.
+// and whether a path lies inside it once its links and ".." are followed. A file with another
+// name in it (a hard link) is not written either: its save puts a new file in place of the
+// name given, and the installed one keeps its bytes.
 void SetWriteProtectedFolder(const std::string& folder);
 bool WriteProtected(const std::string& path);
+// Whether the file (device and inode) is one of the write-protected folder's.
+bool InWriteProtectedFolder(dev_t device, ino_t inode);
 
 // The folder part of a host path ("." for a bare name).
 std::string FolderOf(const std::string& path);
@@ -77,4 +89,4 @@ enum class SaveStep { CreateScratch, Write, Sync, Rename, SyncFolder };
 enum class SaveFault { None, Fail, Kill, Stop };
 void ArmSaveFault(SaveStep step, SaveFault fault);
 
-}  // namespace pc
+}  // namespace files

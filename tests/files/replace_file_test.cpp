@@ -1,7 +1,7 @@
 // Replacing a file whole: what the file is afterwards (mode, links, the file a link names),
 // links planted at the scratch names, a failure or a kill at every step, two programs saving
 // at once, a size limit, and the removal of what interrupted saves left.
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,17 @@
 
 namespace {
 
+// The game's files, as the programs name them, and a screenshot's.
+const files::OwnFiles kOwn = {"*.pcx", "zklevel.*", "zkrent.cfg*", "zkgame-*.png"};
+
 using testsupport::FileContent;
 using testsupport::MakeFile;
 
 class ReplaceFile : public testing::Test {
  protected:
-  // The game's files, as the programs name them, and a screenshot's.
-  void SetUp() override { pc::SetOwnFiles({"*.pcx", "zklevel.*", "zkrent.cfg*", "zkgame-*.png"}); }
   void TearDown() override { EXPECT_TRUE(folder_.Leave()); }
   static int Replace(const std::string& path, const std::string& bytes) {
-    return pc::ReplaceFileWhole(path, bytes.data(), bytes.size());
+    return files::ReplaceFileWhole(path, bytes.data(), bytes.size());
   }
   // Names in the folder other than the ones expected: litter.
   static std::vector<std::string> Names() {
@@ -104,9 +105,9 @@ TEST_F(ReplaceFile, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace) {
   chmod(folder_.Path().c_str(), 0711);  // the user must reach the folder
   const int end = InChild([user] {
     if (geteuid() != user && (setgid(65534) != 0 || setuid(user) != 0)) return 10;
-    if (pc::ReplaceFileWhole("locked/zkrent.cfg", "new", 3) != 0) return 11;
+    if (files::ReplaceFileWhole("locked/zkrent.cfg", "new", 3) != 0) return 11;
     // No file to rewrite: the save fails.
-    if (pc::ReplaceFileWhole("locked/zklevel.1", "new", 3) == 0) return 12;
+    if (files::ReplaceFileWhole("locked/zklevel.1", "new", 3) == 0) return 12;
     return 0;
   });
   chmod("locked", 0755);
@@ -120,58 +121,78 @@ TEST_F(ReplaceFile, LinksAtTheScratchNamesAreNeverFollowed) {
   MakeFile("zklevel.0", "old");
   // Every name a save of zklevel.0 could use, and the fixed one of earlier versions.
   std::filesystem::create_symlink("victim", "zklevel.0.tmp");
-  for (int k = 1; k <= pc::kScratchAttempts; ++k)
-    std::filesystem::create_symlink("victim", pc::ScratchFileName("zklevel.0", k));
+  for (int k = 1; k <= files::kScratchAttempts; ++k)
+    std::filesystem::create_symlink("victim", files::ScratchFileName("zklevel.0", k));
   EXPECT_EQ(Replace("zklevel.0", "level bytes"), EEXIST);
   EXPECT_EQ(FileContent("victim"), "precious");
   EXPECT_EQ(FileContent("zklevel.0"), "old");
   // With one name left free, the save takes it and the links stay as they were.
-  std::filesystem::remove(pc::ScratchFileName("zklevel.0", pc::kScratchAttempts));
+  std::filesystem::remove(files::ScratchFileName("zklevel.0", files::kScratchAttempts));
   EXPECT_EQ(Replace("zklevel.0", "level bytes"), 0);
   EXPECT_EQ(FileContent("zklevel.0"), "level bytes");
   EXPECT_EQ(FileContent("victim"), "precious");
-  EXPECT_TRUE(S_ISLNK(Mode(pc::ScratchFileName("zklevel.0", 1))));
+  EXPECT_TRUE(S_ISLNK(Mode(files::ScratchFileName("zklevel.0", 1))));
 }
 
 TEST_F(ReplaceFile, AFailureOrAKillAtEveryStepLeavesTheOldFileOrTheNew) {
   struct Case {
     const char* Name;
-    pc::SaveStep Step;
+    files::SaveStep Step;
     bool NewAfterFailure;  // a failure at this step still leaves the new file
     bool NewAfterKill;
+    bool Linked = false;  // a second hard link: rewritten in place, its copy put back at a start
   } cases[] = {
-      {"create", pc::SaveStep::CreateScratch, true, false},  // rewritten in place
-      {"write", pc::SaveStep::Write, false, false},
-      {"sync", pc::SaveStep::Sync, false, false},
-      {"rename", pc::SaveStep::Rename, false, false},
-      {"sync folder", pc::SaveStep::SyncFolder, true, true},
+      {"create", files::SaveStep::CreateScratch, true, false},  // rewritten in place
+      {"write", files::SaveStep::Write, false, false},
+      {"sync", files::SaveStep::Sync, false, false},
+      {"rename", files::SaveStep::Rename, false, false},
+      {"sync folder", files::SaveStep::SyncFolder, true, true},
+      {"write, linked", files::SaveStep::Write, false, false, true},
+      {"sync, linked", files::SaveStep::Sync, false, false, true},
   };
   const std::string oldBytes(5000, 'o'), newBytes(7000, 'n');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
+    const std::vector<std::string> names =
+        c.Linked ? std::vector<std::string>{"other.lvl", "zklevel.5"} : std::vector<std::string>{"zklevel.5"};
     MakeFile("zklevel.5", oldBytes, 0640);
-    pc::ArmSaveFault(c.Step, pc::SaveFault::Fail);
+    if (c.Linked) {
+      ASSERT_EQ(link("zklevel.5", "other.lvl"), 0);
+    }
+    files::ArmSaveFault(c.Step, files::SaveFault::Fail);
     const int result = Replace("zklevel.5", newBytes);
     EXPECT_EQ(result == 0, c.NewAfterFailure);
     EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterFailure ? newBytes : oldBytes);
-    EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.5"});  // a failed save cleans up
+    EXPECT_EQ(FileContent(names[0]), FileContent("zklevel.5"));
+    EXPECT_EQ(Names(), names);  // a failed save cleans up, its copy too
+    if (c.Linked) std::filesystem::remove("other.lvl");
 
     MakeFile("zklevel.5", oldBytes, 0640);
+    if (c.Linked) {
+      ASSERT_EQ(link("zklevel.5", "other.lvl"), 0);
+    }
     const int end = InChild([&] {
-      pc::ArmSaveFault(c.Step, pc::SaveFault::Kill);
+      files::ArmSaveFault(c.Step, files::SaveFault::Kill);
       return Replace("zklevel.5", newBytes);
     });
     EXPECT_EQ(end, 128 + SIGKILL);
+    if (c.Linked) {
+      // What the killed rewrite wrote is undone by the next start, from its copy.
+      EXPECT_EQ(files::RecoverInterruptedRewrites(".").size(), 1u);
+      EXPECT_EQ(FileContent("other.lvl"), oldBytes);
+      EXPECT_EQ(Names(), names);
+      std::filesystem::remove("other.lvl");
+    }
     EXPECT_EQ(FileContent("zklevel.5"), c.NewAfterKill ? newBytes : oldBytes);
     EXPECT_EQ(Mode("zklevel.5") & 07777, 0640u);
     for (const std::string& name : Names()) {
       if (name != "zklevel.5") {
-        EXPECT_TRUE(pc::IsScratchFileName(name)) << name;
+        EXPECT_TRUE(files::IsScratchFileName(name, kOwn)) << name;
       }
       std::filesystem::remove(name);
     }
   }
-  pc::ArmSaveFault(pc::SaveStep::Write, pc::SaveFault::None);
+  files::ArmSaveFault(files::SaveStep::Write, files::SaveFault::None);
 }
 
 TEST_F(ReplaceFile, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
@@ -181,7 +202,7 @@ TEST_F(ReplaceFile, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
   auto saver = [](const std::string& bytes) {
     return [&bytes] {
       for (int i = 0; i < 200; ++i) {
-        if (pc::ReplaceFileWhole("zklevel.7", bytes.data(), bytes.size()) != 0) return 1;
+        if (files::ReplaceFileWhole("zklevel.7", bytes.data(), bytes.size()) != 0) return 1;
       }
       return 0;
     };
@@ -217,8 +238,8 @@ TEST_F(ReplaceFile, ASizeLimitOrATakenNameLeavesNothingBehind) {
     rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     const std::string big(4096, 'x');
-    const int replaced = pc::ReplaceFileWhole("zklevel.1", big.data(), big.size());
-    const int created = pc::CreateFileWhole("zkgame-0001.png", big.data(), big.size());
+    const int replaced = files::ReplaceFileWhole("zklevel.1", big.data(), big.size());
+    const int created = files::CreateFileWhole("zkgame-0001.png", big.data(), big.size());
     return replaced == EFBIG && created == EFBIG ? 0 : 1;
   });
   EXPECT_EQ(end, 0);  // not ended by the limit's signal, and both saves said why
@@ -226,15 +247,15 @@ TEST_F(ReplaceFile, ASizeLimitOrATakenNameLeavesNothingBehind) {
   EXPECT_EQ(Names(), std::vector<std::string>{"zklevel.1"});
 
   // A file that is to be new never replaces one that exists.
-  EXPECT_EQ(pc::CreateFileWhole("zklevel.1", "new", 3), EEXIST);
+  EXPECT_EQ(files::CreateFileWhole("zklevel.1", "new", 3), EEXIST);
   EXPECT_EQ(FileContent("zklevel.1"), "old");
-  EXPECT_EQ(pc::CreateFileWhole("zkgame-0001.png", "png", 3), 0);
+  EXPECT_EQ(files::CreateFileWhole("zkgame-0001.png", "png", 3), 0);
   EXPECT_EQ(FileContent("zkgame-0001.png"), "png");
 }
 
 TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
-  const std::vector<std::string> ours = {pc::ScratchFileName("zklevel.5", 1),
-                                         pc::ScratchFileName("zkrent.cfg", 12)};
+  const std::vector<std::string> ours = {files::ScratchFileName("zklevel.5", 1),
+                                         files::ScratchFileName("zkrent.cfg", 12)};
   for (const std::string& name : ours) MakeFile(name, "half a level");
   // Names a player may give files, also ones that look like ours.
   const std::vector<std::string> players = {"notes.~1.tmp", "zklevel.5.tmp", "zkrent.cfg.tmp",
@@ -242,17 +263,17 @@ TEST_F(ReplaceFile, StaleScratchFilesOfOursAreRemoved) {
                                             "zklevel.5.~01.tmp"};
   for (const std::string& name : players) MakeFile(name, "someone else's");
   MakeFile("zklevel.5", "the level");
-  std::filesystem::create_symlink("zklevel.5", pc::ScratchFileName("zklevel.6", 1));
+  std::filesystem::create_symlink("zklevel.5", files::ScratchFileName("zklevel.6", 1));
   // All of them from before this process started ...
   const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
   for (const auto& entry : std::filesystem::directory_iterator("."))
     utimensat(AT_FDCWD, entry.path().c_str(), past, AT_SYMLINK_NOFOLLOW);
   // ... but one made just now, as by a save under way in another editor.
-  MakeFile(pc::ScratchFileName("zklevel.8", 1), "being written");
-  EXPECT_EQ(pc::RemoveStaleScratchFiles("."), int(ours.size()));
+  MakeFile(files::ScratchFileName("zklevel.8", 1), "being written");
+  EXPECT_EQ(files::RemoveStaleScratchFiles(".", kOwn), int(ours.size()));
   std::vector<std::string> left = players;
-  for (const std::string& name : {std::string("zklevel.5"), pc::ScratchFileName("zklevel.6", 1),
-                                  pc::ScratchFileName("zklevel.8", 1)})
+  for (const std::string& name : {std::string("zklevel.5"), files::ScratchFileName("zklevel.6", 1),
+                                  files::ScratchFileName("zklevel.8", 1)})
     left.push_back(name);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(Names(), left);
@@ -263,17 +284,17 @@ TEST_F(ReplaceFile, AStartingEditorNeverTidiesASaveUnderWay) {
   // The save stops with its bytes synced, before the rename ...
   pid_t saver = fork();
   if (saver == 0) {
-    pc::ArmSaveFault(pc::SaveStep::Rename, pc::SaveFault::Stop);
+    files::ArmSaveFault(files::SaveStep::Rename, files::SaveFault::Stop);
     _exit(Replace("zklevel.2", "new level") == 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
   ASSERT_TRUE(WIFSTOPPED(status));
   // ... its scratch file made to look as old as a killed save's, and another program tidies.
-  const std::string scratch = pc::ScratchFileName("zklevel.2", 1);
+  const std::string scratch = files::ScratchFileName("zklevel.2", 1);
   const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, scratch.c_str(), past, 0), 0);
-  EXPECT_EQ(InChild([] { return pc::RemoveStaleScratchFiles("."); }), 0);
+  EXPECT_EQ(InChild([] { return files::RemoveStaleScratchFiles(".", kOwn); }), 0);
   kill(saver, SIGCONT);
   ASSERT_EQ(waitpid(saver, &status, 0), saver);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -287,15 +308,31 @@ TEST_F(ReplaceFile, ScratchFilesBesideALinksTargetAreTidiedToo) {
   std::filesystem::create_symlink("shared/zklevel.3", "zklevel.3");
   // Every scratch name there left by killed saves.
   const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-  for (int k = 1; k <= pc::kScratchAttempts; ++k) {
-    const std::string name = "shared/" + pc::ScratchFileName("zklevel.3", k);
+  for (int k = 1; k <= files::kScratchAttempts; ++k) {
+    const std::string name = "shared/" + files::ScratchFileName("zklevel.3", k);
     MakeFile(name, "half");
     utimensat(AT_FDCWD, name.c_str(), past, 0);
   }
-  EXPECT_EQ(pc::FoldersSavesReach("."), (std::vector<std::string>{".", "shared"}));
+  EXPECT_EQ(files::FoldersSavesReach(".", kOwn), (std::vector<std::string>{".", "shared"}));
   EXPECT_EQ(Replace("zklevel.3", "new"), 0);
   EXPECT_EQ(FileContent("shared/zklevel.3"), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("shared"), {}), 1);
+}
+
+// The same in the installed folder: nothing there is tidied, whatever leads there.
+TEST_F(ReplaceFile, NoTidyingReachesTheProtectedFolder) {
+  std::filesystem::create_directory("installed");
+  MakeFile("installed/zklevel.3", "installed level");
+  std::filesystem::create_symlink("installed/zklevel.3", "zklevel.3");
+  const std::string scratch = "installed/" + files::ScratchFileName("zklevel.3", 1);
+  MakeFile(scratch, "half");
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, scratch.c_str(), past, 0);
+  files::SetWriteProtectedFolder("installed");
+  EXPECT_EQ(files::FoldersSavesReach(".", kOwn), std::vector<std::string>{"."});
+  EXPECT_EQ(files::RemoveStaleScratchFiles("installed", kOwn), 0);
+  files::SetWriteProtectedFolder("");
+  EXPECT_EQ(FileContent(scratch), "half");
 }
 
 TEST_F(ReplaceFile, ASetgidFolderKeepsTheFilesGroup) {
@@ -324,14 +361,14 @@ TEST_F(ReplaceFile, NoRouteWritesTheProtectedFolder) {
   std::filesystem::create_symlink("../installed/zklevel.1", "player/zklevel.1");
   std::filesystem::create_symlink("../installed/zklevel.2", "player/zklevel.2");  // dangling
   std::filesystem::create_symlink("../installed", "player/data");
-  pc::SetWriteProtectedFolder("installed");
+  files::SetWriteProtectedFolder("installed");
   for (const char* path : {"player/zklevel.1", "player/zklevel.2", "player/data/zkrent.cfg",
                            "player/../installed/zklevel.0", "installed/zklevel.1.save"}) {
     EXPECT_EQ(Replace(path, "x"), EROFS) << path;
   }
-  EXPECT_EQ(pc::CreateFileWhole("player/data/zkedit-0001.png", "x", 1), EROFS);
+  EXPECT_EQ(files::CreateFileWhole("player/data/zkedit-0001.png", "x", 1), EROFS);
   EXPECT_EQ(Replace("player/zklevel.3", "x"), 0);  // the player's own folder is written
-  pc::SetWriteProtectedFolder("");
+  files::SetWriteProtectedFolder("");
   EXPECT_EQ(FileContent("installed/zklevel.1"), "installed level");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("installed"), {}), 1);
 }
@@ -353,7 +390,7 @@ TEST_F(ReplaceFile, KillsDuringAnInPlaceRewriteTearNothing) {
     usleep(useconds_t(rand() % 3000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    pc::RecoverInterruptedRewrites(".");
+    files::RecoverInterruptedRewrites(".");
     const std::string now = FileContent("zklevel.4");
     torn += now != a && now != b;
     struct stat one, two;
@@ -361,7 +398,7 @@ TEST_F(ReplaceFile, KillsDuringAnInPlaceRewriteTearNothing) {
     ASSERT_EQ(stat("mine.lvl", &two), 0);
     ASSERT_EQ(one.st_ino, two.st_ino);
     for (const std::string& name : Names())
-      if (pc::IsScratchFileName(name)) std::filesystem::remove(name);
+      if (files::IsScratchFileName(name, kOwn)) std::filesystem::remove(name);
   }
   EXPECT_EQ(torn, 0) << "of " << rounds << " rounds";
   EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
@@ -372,14 +409,14 @@ TEST_F(ReplaceFile, AStartLeavesARewriteUnderWayAlone) {
   ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
   pid_t saver = fork();
   if (saver == 0) {
-    pc::ArmSaveFault(pc::SaveStep::Write, pc::SaveFault::Stop);  // the copy made, nothing written
+    files::ArmSaveFault(files::SaveStep::Write, files::SaveFault::Stop);  // the copy made, nothing written
     _exit(Replace("zklevel.4", "the new level") == 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
   ASSERT_TRUE(WIFSTOPPED(status));
-  ASSERT_TRUE(std::filesystem::exists(std::string("zklevel.4") + pc::kOldCopySuffix));
-  EXPECT_EQ(InChild([] { return int(pc::RecoverInterruptedRewrites(".").size()); }), 0);
+  ASSERT_TRUE(std::filesystem::exists(std::string("zklevel.4") + files::kOldCopySuffix));
+  EXPECT_EQ(InChild([] { return int(files::RecoverInterruptedRewrites(".").size()); }), 0);
   kill(saver, SIGCONT);
   ASSERT_EQ(waitpid(saver, &status, 0), saver);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -387,17 +424,67 @@ TEST_F(ReplaceFile, AStartLeavesARewriteUnderWayAlone) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "zklevel.4"}));
 }
 
-TEST_F(ReplaceFile, AStartPutsBackOrNamesWhatARewriteLeft) {
-  MakeFile("zklevel.6", std::string(100, 'x'));  // torn
-  MakeFile(std::string("zklevel.6") + pc::kOldCopySuffix, "the old level");
-  MakeFile(std::string("zklevel.7") + pc::kOldCopySuffix, "no file beside it");
-  std::vector<std::string> lines = pc::RecoverInterruptedRewrites(".");
-  std::sort(lines.begin(), lines.end());
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("zklevel.6 was put back"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("zklevel.7.~old holds zklevel.7"), std::string::npos) << lines[1];
-  EXPECT_EQ(FileContent("zklevel.6"), "the old level");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"zklevel.6", "zklevel.7.~old"}));
+// The copy a killed rewrite of a hard-linked level left, for the next start.
+static void KilledRewrite(const std::string& name, const std::string& bytes) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    files::ArmSaveFault(files::SaveStep::Sync, files::SaveFault::Kill);  // the new bytes written
+    _exit(files::ReplaceFileWhole(name, bytes.data(), bytes.size()));
+  }
+  waitpid(pid, nullptr, 0);
+}
+
+// A start puts a file back only from a copy of ours, of that very file, left by a rewrite that
+// was cut short; every other copy is named and left as it is, with its file.
+TEST_F(ReplaceFile, AStartPutsBackOnlyWhatProvablyNeedsIt) {
+  // Killed: put back.
+  MakeFile("zklevel.4", "old level");
+  ASSERT_EQ(link("zklevel.4", "mine.lvl"), 0);
+  KilledRewrite("zklevel.4", "the new level, longer");
+  EXPECT_EQ(FileContent("mine.lvl"), "the new level, longer");
+  // Stale: the file has been saved whole since (a new file), or changed long after the rewrite.
+  MakeFile("zklevel.3", "old three");
+  ASSERT_EQ(link("zklevel.3", "three.lvl"), 0);
+  KilledRewrite("zklevel.3", "torn three");
+  std::filesystem::remove("three.lvl");
+  ASSERT_EQ(Replace("zklevel.3", "newer three"), 0);
+  MakeFile("zklevel.2", "old two");
+  ASSERT_EQ(link("zklevel.2", "two.lvl"), 0);
+  KilledRewrite("zklevel.2", "two, changed later");
+  const timespec monthAgo[2] = {{time(nullptr) - 30 * 86400, 0}, {time(nullptr) - 30 * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "zklevel.2.~old", monthAgo, 0), 0);
+  // Foreign: a player's own copy, and one planted beside a hard-linked level.
+  MakeFile("notes.txt", "my notes");
+  MakeFile("notes.txt.~old", "my older notes");
+  MakeFile("zklevel.6", "linked level");
+  ASSERT_EQ(link("zklevel.6", "other.lvl"), 0);
+  MakeFile("zklevel.6.~old", "planted");
+
+  const std::vector<std::string> lines = files::RecoverInterruptedRewrites(".");
+  const std::vector<std::string> expected = {
+      "notes.txt.~old was left as it is, and notes.txt too: it is not a copy this program made",
+      "zklevel.2.~old was left as it is, and zklevel.2 too: zklevel.2 was changed after the "
+      "rewrite the copy was taken for",
+      "zklevel.3.~old was left as it is, and zklevel.3 too: zklevel.3 is no longer the file it "
+      "was taken from",
+      "zklevel.4 was put back as it was before a rewrite that did not finish",
+      "zklevel.6.~old was left as it is, and zklevel.6 too: it is not a copy this program made",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(FileContent("mine.lvl"), "old level");
+  EXPECT_EQ(FileContent("zklevel.3"), "newer three");
+  EXPECT_EQ(FileContent("two.lvl"), "two, changed later");
+  EXPECT_EQ(FileContent("notes.txt"), "my notes");
+  EXPECT_EQ(FileContent("notes.txt.~old"), "my older notes");
+  EXPECT_EQ(FileContent("other.lvl"), "linked level");
+  // A save of the linked level leaves the planted copy alone too.
+  EXPECT_EQ(Replace("zklevel.6", "saved"), 0);
+  EXPECT_EQ(FileContent("other.lvl"), "saved");
+  EXPECT_EQ(FileContent("zklevel.6.~old"), "planted");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"mine.lvl", "notes.txt", "notes.txt.~old",
+                                               "other.lvl", "two.lvl", "zklevel.2", "zklevel.2.~old",
+                                               "zklevel.3", "zklevel.3.~old", "zklevel.4",
+                                               "zklevel.6", "zklevel.6.~old"}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // in a fixed order and created with O_EXCL, so two programs saving the same file at once each
 // get a scratch file of their own, and a link planted at a scratch name is never followed.
 // A scratch file stays locked from its creation until it has its final name.
-#include "pc/replace_file.h"
+#include "files/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace pc {
+namespace files {
 namespace {
 
 SaveStep g_faultStep = SaveStep::CreateScratch;
@@ -147,18 +147,63 @@ int OverwriteAndSync(const std::string& path, off_t oldSize, const void* data, s
 }
 
 int PutWhole(const std::string& path, const void* data, size_t size, bool createNew);
+int RemoveStaleScratchOf(const std::string& folder, const std::string& base);
+
+// The first line of a copy: which file it keeps, as it was before the rewrite.
+struct CopyRecord {
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t Seconds = 0, Nanoseconds = 0;  // its time of change
+};
+constexpr const char* kCopyMark = "zk-old-copy 1 ";
+
+std::string RecordLine(const CopyRecord& r) {
+  return std::string(kCopyMark) + std::to_string(r.Device) + " " + std::to_string(r.Inode) + " " +
+         std::to_string(r.Size) + " " + std::to_string(r.Seconds) + " " +
+         std::to_string(r.Nanoseconds) + "\n";
+}
+
+CopyRecord RecordOf(const struct stat& st) {
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), st.st_mtim.tv_sec,
+          st.st_mtim.tv_nsec};
+}
+
+// The record and the old bytes of a copy's contents; false for a file that is not one of ours
+// (no record, or fewer or more bytes than it records).
+bool ParseCopy(const std::string& contents, CopyRecord& r, std::string& old) {
+  const size_t mark = std::strlen(kCopyMark);
+  const size_t eol = contents.find('\n');
+  if (contents.compare(0, mark, kCopyMark) != 0 || eol == std::string::npos || eol > 200)
+    return false;
+  unsigned long long device, inode, size;
+  long long seconds, nanoseconds;
+  char end;
+  const std::string line = contents.substr(mark, eol - mark);
+  if (std::sscanf(line.c_str(), "%llu %llu %llu %lld %lld%c", &device, &inode, &size, &seconds,
+                  &nanoseconds, &end) != 5)
+    return false;
+  r = {device, inode, size, seconds, nanoseconds};
+  old = contents.substr(eol + 1);
+  return old.size() == r.Size && RecordLine(r) == contents.substr(0, eol + 1);
+}
+
+bool SameFile(const CopyRecord& r, const struct stat& st) {
+  return r.Device == uint64_t(st.st_dev) && r.Inode == uint64_t(st.st_ino);
+}
 
 // Takes the copy of `path`'s old bytes for a rewrite: made from the file now, or the one a
-// rewrite that did not finish left (it holds the last whole file, so it stays), locked so that
-// no starting editor puts it back meanwhile and a second rewrite of the same file waits. The
-// locked descriptor, or -1 when the folder takes no copy.
-int TakeOldCopy(const std::string& path, const std::string& copy, std::string& old) {
+// rewrite of this very file that was cut short left (it holds the last whole file, so it
+// stays), locked so that no starting program puts it back meanwhile and a second rewrite of the
+// same file waits. Its time of change is set to now: when this rewrite began. The locked
+// descriptor, or -1 when the folder takes no copy or something not ours has the copy's name.
+int TakeOldCopy(const std::string& path, const struct stat& file, const std::string& copy,
+                std::string& old) {
   for (int tries = 0; tries < 3; ++tries) {
     struct stat there;
     if (lstat(copy.c_str(), &there) != 0) {
       if (ReadWholeFile(path, old, SIZE_MAX, O_NOFOLLOW) != 0) return -1;
+      const std::string contents = RecordLine(RecordOf(file)) + old;
       g_makingCopy = true;
-      const int made = PutWhole(copy, old.data(), old.size(), true);
+      const int made = PutWhole(copy, contents.data(), contents.size(), true);
       g_makingCopy = false;
       if (made != 0 && made != EEXIST) return -1;
     } else if (!S_ISREG(there.st_mode)) {
@@ -169,7 +214,17 @@ int TakeOldCopy(const std::string& path, const std::string& copy, std::string& o
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat held;
-    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && ReadWholeFile(copy, old, SIZE_MAX, O_NOFOLLOW) == 0) return fd;
+    std::string contents;
+    CopyRecord record;
+    if (fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+        ReadWholeFile(copy, contents, SIZE_MAX, O_NOFOLLOW) == 0) {
+      if (ParseCopy(contents, record, old) && SameFile(record, file)) {
+        futimens(fd, nullptr);  // this rewrite's start
+        return fd;
+      }
+      close(fd);
+      return -1;  // another file's copy, or a player's: left alone, and the rewrite has none
+    }
     close(fd);  // another rewrite finished with it meanwhile: again
   }
   return -1;
@@ -181,9 +236,11 @@ int TakeOldCopy(const std::string& path, const std::string& copy, std::string& o
 // so a kill halfway leaves the copy for the next start to put back. Where the folder takes no
 // copy, the disk's room is still claimed first, so a full disk leaves the file as it was.
 int RewriteInPlace(const std::string& path, const struct stat& st, const void* data, size_t size) {
+  // The installed files keep their bytes whatever name reaches them.
+  if (InWriteProtectedFolder(st.st_dev, st.st_ino)) return EROFS;
   std::string old;
   const std::string copy = path + kOldCopySuffix;
-  const int lock = TakeOldCopy(path, copy, old);
+  const int lock = TakeOldCopy(path, st, copy, old);
   struct stat now;
   const off_t oldSize = stat(path.c_str(), &now) == 0 ? now.st_size : st.st_size;
   const int result = OverwriteAndSync(path, oldSize, data, size, true);
@@ -242,7 +299,10 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
   if (!exists && errno != ENOENT) return errno;
   if (exists && createNew) return EEXIST;
   if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  if (exists && st.st_nlink > 1) return RewriteInPlace(target, st, data, size);
+  // A file of several names keeps them, unless it is one of the installed files: the name
+  // given then gets a file of its own.
+  const bool installed = exists && InWriteProtectedFolder(st.st_dev, st.st_ino);
+  if (exists && st.st_nlink > 1 && !installed) return RewriteInPlace(target, st, data, size);
 
   const std::string folder = FolderOf(target);
   std::string scratch;
@@ -250,10 +310,10 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
   // The armed failure here is a folder that takes no new file.
   const bool refused = FaultAt(SaveStep::CreateScratch);
   int fd = OpenScratch(target, exists, refused, scratch, error);
-  if (fd < 0 && error == EEXIST && RemoveStaleScratchFiles(folder) > 0)
+  if (fd < 0 && error == EEXIST && RemoveStaleScratchOf(folder, BaseOf(target)) > 0)
     fd = OpenScratch(target, exists, false, scratch, error);  // names freed of killed saves
   if (fd < 0) {
-    if (exists && (error == EACCES || error == EPERM || error == EROFS))
+    if (exists && !installed && (error == EACCES || error == EPERM || error == EROFS))
       return RewriteInPlace(target, st, data, size);  // a folder that takes no new file
     return error;
   }
@@ -270,7 +330,7 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
     struct stat made;
     if (fstat(fd, &made) != 0) return fail(errno);
     if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
-        fchown(fd, st.st_uid, st.st_gid) != 0) {
+        fchown(fd, st.st_uid, st.st_gid) != 0 && !installed) {
       fail(0);
       return RewriteInPlace(target, st, data, size);
     }
@@ -301,9 +361,6 @@ int PutWhole(const std::string& path, const void* data, size_t size, bool create
   return closed;
 }
 
-// The patterns SetOwnFiles gave.
-std::vector<std::string> g_ownFiles;
-
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -321,8 +378,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-void SetOwnFiles(std::vector<std::string> patterns) { g_ownFiles = std::move(patterns); }
-
 bool NameMatches(std::string_view name, std::string_view pattern) {
   if (pattern.empty()) return name.empty();
   if (pattern[0] == '*') {
@@ -333,11 +388,11 @@ bool NameMatches(std::string_view name, std::string_view pattern) {
   return !name.empty() && name[0] == pattern[0] && NameMatches(name.substr(1), pattern.substr(1));
 }
 
-bool IsOwnFile(std::string_view name) {
+bool IsOwnFile(std::string_view name, const OwnFiles& own) {
   std::string lower(name);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  for (const std::string& pattern : g_ownFiles)
+  for (const std::string& pattern : own)
     if (NameMatches(lower, pattern)) return true;
   return false;
 }
@@ -368,28 +423,34 @@ std::string ScratchFileName(std::string_view base, int attempt) {
   return std::string(base) + ".~" + std::to_string(attempt) + ".tmp";
 }
 
-bool IsScratchFileName(std::string_view name) {
+namespace {
+
+// The file a scratch name is of ("zklevel.5" for "zklevel.5.~3.tmp"), or "" for a name that is
+// not a scratch name of the form saves write, attempt 1 .. kScratchAttempts.
+std::string_view ScratchOf(std::string_view name) {
   constexpr std::string_view kTail = ".tmp";
-  if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
+  if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return {};
   std::string_view stem = name.substr(0, name.size() - kTail.size());
-  // "<base>.~<attempt>.tmp" as saves write them, attempt 1 .. kScratchAttempts, of one of our
-  // own files (IsOwnFile: the levels, the settings, rescues, screenshots). No other ".tmp"
-  // name is ours, whatever it looks like: a player may keep "zklevel.5.tmp".
   size_t mark = stem.rfind(".~");
-  if (mark == std::string_view::npos || !IsOwnFile(stem.substr(0, mark))) return false;
+  if (mark == std::string_view::npos || mark == 0) return {};
   std::string_view attempt = stem.substr(mark + 2);
-  if (!AllDigits(attempt) || attempt.size() > 2 || attempt[0] == '0') return false;
+  if (!AllDigits(attempt) || attempt.size() > 2 || attempt[0] == '0') return {};
   const int n = std::stoi(std::string(attempt));
-  return n >= 1 && n <= kScratchAttempts;
+  return n >= 1 && n <= kScratchAttempts ? stem.substr(0, mark) : std::string_view();
 }
 
-int RemoveStaleScratchFiles(const std::string& folder) {
+// Removes the stale scratch files in `folder` whose names `ours` accepts (see
+// RemoveStaleScratchFiles).
+template <typename Ours>
+int RemoveStale(const std::string& folder, Ours ours) {
+  // Nothing in the installed folder is tidied, whatever route leads there.
+  if (WriteProtected(Join(folder, "."))) return 0;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!IsScratchFileName(name)) continue;
+    if (!ours(name)) continue;
     const std::string path = Join(folder, name);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;  // a link or something we cannot open: not ours to remove
@@ -412,13 +473,31 @@ int RemoveStaleScratchFiles(const std::string& folder) {
   return removed;
 }
 
-std::vector<std::string> FoldersSavesReach(const std::string& folder) {
+int RemoveStaleScratchOf(const std::string& folder, const std::string& base) {
+  return RemoveStale(folder, [&](const std::string& name) { return ScratchOf(name) == base; });
+}
+
+}  // namespace
+
+bool IsScratchFileName(std::string_view name, const OwnFiles& own) {
+  // "<base>.~<attempt>.tmp" as saves write them, of one of our own files (the levels, the
+  // settings, rescues, screenshots). No other ".tmp" name is ours, whatever it looks like: a
+  // player may keep "zklevel.5.tmp".
+  const std::string_view base = ScratchOf(name);
+  return !base.empty() && IsOwnFile(base, own);
+}
+
+int RemoveStaleScratchFiles(const std::string& folder, const OwnFiles& own) {
+  return RemoveStale(folder, [&](const std::string& name) { return IsScratchFileName(name, own); });
+}
+
+std::vector<std::string> FoldersSavesReach(const std::string& folder, const OwnFiles& own) {
   std::vector<std::string> folders{folder};
   DIR* dir = opendir(folder.c_str());
   if (!dir) return folders;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (!IsOwnFile(name)) continue;
+    if (!IsOwnFile(name, own)) continue;
     const std::string path = Join(folder, name);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
@@ -428,11 +507,53 @@ std::vector<std::string> FoldersSavesReach(const std::string& folder) {
     const std::string real = RealPathOf(Join(there, "."));
     bool known = false;
     for (const std::string& f : folders) known = known || RealPathOf(Join(f, ".")) == real;
-    if (!known) folders.push_back(there);
+    if (!known && !WriteProtected(Join(there, "."))) folders.push_back(there);
   }
   closedir(dir);
   return folders;
 }
+
+namespace {
+
+// How long after a rewrite began its file may last have been changed by it: a rewrite writes
+// one level or settings file, in well under a second; a later change is someone else's.
+constexpr time_t kRewriteSeconds = 60;
+
+// Why the copy `copy` of `file` is not put back ("" when it is): its record, the file's
+// identity and its time of change decide. `old` gets the old bytes.
+std::string NotPutBack(const std::string& contents, const struct stat& copy, const std::string& file,
+                       std::string& old, CopyRecord& record) {
+  if (!ParseCopy(contents, record, old)) return "it is not a copy this program made";
+  struct stat fs;
+  if (lstat(file.c_str(), &fs) != 0 || !S_ISREG(fs.st_mode)) return file + " is not there";
+  if (!SameFile(record, fs)) return file + " is no longer the file it was taken from";
+  if (InWriteProtectedFolder(fs.st_dev, fs.st_ino) || WriteProtected(file))
+    return file + " is an installed file";
+  const bool untouched = uint64_t(fs.st_size) == record.Size &&
+                         fs.st_mtim.tv_sec == record.Seconds &&
+                         fs.st_mtim.tv_nsec == record.Nanoseconds;
+  // Changed by the rewrite that took the copy (it began at the copy's time of change), not
+  // later by something else.
+  const time_t began = copy.st_mtim.tv_sec, changed = fs.st_mtim.tv_sec;
+  if (!untouched && (changed + 1 < began || changed > began + kRewriteSeconds))
+    return file + " was changed after the rewrite the copy was taken for";
+  return "";
+}
+
+// Puts `old` over the file at `path` if it is still the recorded one: 0 or the errno.
+int PutBack(const std::string& path, const CopyRecord& record, const std::string& old) {
+  int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !SameFile(record, st)) {
+    close(fd);
+    return ESTALE;
+  }
+  close(fd);
+  return OverwriteAndSync(path, st.st_size, old.data(), old.size(), false);
+}
+
+}  // namespace
 
 std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder) {
   std::vector<std::string> lines;
@@ -446,33 +567,64 @@ std::vector<std::string> RecoverInterruptedRewrites(const std::string& folder) {
       copies.push_back(name);
   }
   closedir(dir);
+  std::sort(copies.begin(), copies.end());
   for (const std::string& name : copies) {
     const std::string copy = Join(folder, name);
     const std::string file = Join(folder, name.substr(0, name.size() - std::string(kOldCopySuffix).size()));
     int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat cs, fs;
+    struct stat cs;
+    if (fd < 0 || fstat(fd, &cs) != 0 || !S_ISREG(cs.st_mode)) {
+      if (fd >= 0) close(fd);
+      lines.push_back(copy + " was left as it is: it is not a copy this program made");
+      continue;
+    }
     // A rewrite under way holds its copy locked: left to it.
-    if (fstat(fd, &cs) != 0 || !S_ISREG(cs.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       close(fd);
       continue;
     }
-    std::string old;
-    int e = ReadWholeFile(copy, old, SIZE_MAX, O_NOFOLLOW);
-    if (e == 0 && !WriteProtected(file) && lstat(file.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) {
-      e = OverwriteAndSync(file, fs.st_size, old.data(), old.size(), false);
+    std::string contents, old;
+    CopyRecord record;
+    int e = ReadWholeFile(copy, contents, size_t(1) << 26, O_NOFOLLOW | O_NONBLOCK);
+    std::string why = e ? std::string("it cannot be read: ") + std::strerror(e)
+                        : NotPutBack(contents, cs, file, old, record);
+    if (why.empty()) {
+      e = PutBack(file, record, old);
       if (e == 0 && unlink(copy.c_str()) == 0) {
         SyncFolder(folder);
         close(fd);
         lines.push_back(file + " was put back as it was before a rewrite that did not finish");
         continue;
       }
+      why = std::string("it could not be put back: ") + std::strerror(e ? e : errno);
     }
     close(fd);
-    lines.push_back(copy + " holds " + file + " as it was before a rewrite that did not finish" +
-                    (e ? std::string(" (it could not be put back: ") + std::strerror(e) + ")" : ""));
+    lines.push_back(copy + " was left as it is, and " + file + " too: " + why);
   }
   return lines;
+}
+
+bool InWriteProtectedFolder(dev_t device, ino_t inode) {
+  if (g_protected.empty()) return false;
+  // The installed folder is small (pictures and levels, a folder or two): looked through.
+  std::vector<std::string> folders{g_protected};
+  for (size_t at = 0; at < folders.size() && at < 64; ++at) {
+    DIR* dir = opendir(folders[at].c_str());
+    if (!dir) continue;
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (st.st_dev == device && st.st_ino == inode) {
+        closedir(dir);
+        return true;
+      }
+      if (S_ISDIR(st.st_mode)) folders.push_back(Join(folders[at], name));
+    }
+    closedir(dir);
+  }
+  return false;
 }
 
 void SetWriteProtectedFolder(const std::string& folder) {
@@ -510,4 +662,4 @@ void ArmSaveFault(SaveStep step, SaveFault fault) {
   g_fault = fault;
 }
 
-}  // namespace pc
+}  // namespace files
