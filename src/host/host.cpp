@@ -42,8 +42,13 @@
 namespace host {
 
 // The options' lines come from the option table and the prose in paragraphs, which WrapText
-// breaks by words for the terminal. The folders' lines at the end are paths, not broken.
+// breaks by words for the terminal. The folders' lines at the end are paths, not broken. The
+// page has no terminal and passes no --help: its module carries none of this.
 static void Help(const ProgramInfo& info, const char* gamedir) {
+#ifdef __EMSCRIPTEN__
+  (void)info, (void)gamedir;
+  return;
+#endif
   std::string text = UsageText(info) + "\n" + OptionsHelp(info) + "\n";
   if (info.Keys) text += std::string(info.Keys) + "\n";
   text += std::string(HotkeyHelp()) + "\n";
@@ -80,6 +85,14 @@ std::string VersionLine(const ProgramInfo& info) {
     title = title.substr(0, open) + ", " + title.substr(open + 2, title.size() - open - 3);
   return line + " (" + title + ")";
 }
+
+// The page keeps no settings file: its window is the browser's, and the module carries none of
+// host.cfg's reading and writing.
+#ifdef __EMSCRIPTEN__
+constexpr bool kSettingsFile = false;
+#else
+constexpr bool kSettingsFile = true;
+#endif
 
 // A line on standard error with the program's name; what it quotes from files or the
 // command line is shown escaped, so it stays one line and leaves the terminal as it was.
@@ -120,7 +133,7 @@ static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info, 
   // writes them. The command line's options are for this run only: they are laid over the
   // remembered settings here, and what is written back at the end is the remembered settings
   // with what the player changed in the window.
-  if (!args.Headless) {
+  if (!args.Headless && kSettingsFile) {
     file = ReadHostSettings(HostSettingsPath());
     for (const std::string& problem : file.Problems) Say(info, problem);
   }
@@ -301,7 +314,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     KeepUnsavedWorkOnce(info);
     status = 1;
   }
-  if (windowSession) RememberSettings(info, *windowSession, settingsFile);
+  if (windowSession && kSettingsFile) RememberSettings(info, *windowSession, settingsFile);
   if (record) {
     // A recording that could not be written whole is a failed run, whatever the program did.
     std::string error;
