@@ -19,6 +19,10 @@ enum class RunStop {
 struct RunResult {
   RunStop Why = RunStop::Deadline;
   int ExitCode = 0;  // with Ended
+  // With Deadline: the earliest machine time at which the program's own code runs again if
+  // no key comes (see ProgramResumes); until then only the BIOS's handlers would run, so a
+  // live front end may sleep that long and catch up when it wakes.
+  int64_t Resumes = 0;
 };
 
 // Puts `program` on a stack of its own, not yet running; the first RunUntil starts it. The
