@@ -106,12 +106,18 @@ void LiveLoop::Screenshot() {
   std::fprintf(stderr, "%s: no free screenshot name left\n", name);
 }
 
-// The keys and closes that came, stamped and recorded, into the machine.
-void LiveLoop::HandInput() {
+// The keys and closes that came, stamped and recorded, into the machine: by machine time
+// `until` at the latest, the run's deadline, so a key is taken in the run it came before.
+void LiveLoop::HandInput(int64_t until) {
   typing_.Flush();
   // In a replay a close always quits: the keyboard is not the program's.
-  while (std::optional<pc::KeyEvent> event = input_.Take(pc::Now(), kFar, replay_ != nullptr))
-    pc::HandKey(*event);
+  try {
+    while (std::optional<pc::KeyEvent> event =
+               input_.Take(pc::Now(), std::max(until, pc::Now()), replay_ != nullptr))
+      pc::HandKey(*event);
+  } catch (const pc::CloseRequested&) {
+    pc::RequestClose();  // the program ends on its own stack at its next wait
+  }
 }
 
 // What the replay does up to machine time `reached`, where the machine stands waiting, up to
@@ -188,40 +194,46 @@ int LiveLoop::Run(int (*program)()) {
   for (;;) {
     try {
       CheckEndingSignal();
-      if (look) front_.Poll(*this);
-      look = false;
-      HandInput();
     } catch (const pc::CloseRequested&) {
       pc::RequestClose();  // the program ends on its own stack at its next wait
     }
+    if (look) front_.Poll(*this);
+    look = false;
     wall = front_.WallNow();
-    if (front_.Away()) {
-      // Away from the front end the machine's time stands still.
-      if (!ShowIfDue(wall))
-        front_.Sleep(wall + (pending_ || front_.NeedsDrawing() ? 5 : 100) * kMs);
-      look = true;
-      continue;
-    }
-    if (int64_t away = front_.TakeAway()) clock_.StoodStill(away);  // on where it stood
+    // Away from the front end the machine's time stands still: only a close goes on.
+    const bool away = front_.Away();
+    if (int64_t gone = away ? 0 : front_.TakeAway()) clock_.StoodStill(gone);  // on where it stood
     int64_t target = kFar;
-    if (!options_.Virtual) {
+    if (away) {
+      target = pc::Now();
+    } else if (!options_.Virtual) {
       // Further behind than a stall (a dragged window, a debugger), the machine carries on
       // from where it stood instead of catching up in a burst.
       const int64_t behind = wall - std::max(clock_.ToWall(reached_), plannedWake_);
       if (behind > LiveClock::kStall) clock_.StoodStill(behind);
       target = clock_.ToMachine(wall);
     }
+    // A key that came while the machine slept behind the clock is stamped into the step it
+    // sleeps in, as if it had been awake: the program has it as soon as it could.
+    HandInput(std::min(target, stepEnd_));
     int64_t deadline = target;
     int64_t replayAt = kFar;
-    if (replay_) {
+    if (replay_ && !away) {
       // Used up, the replay ends when the machine asks for time beyond its end.
       replayAt = replay_->Done() ? replay_->Time() + 1 : replay_->Time();
       deadline = std::min(deadline, replayAt);
     }
     const pc::RunResult run = pc::RunUntil(deadline);
+    stepEnd_ = run.Why == pc::RunStop::Deadline ? run.StepEnd : kFar;
     if (run.Why == pc::RunStop::Ended) return run.ExitCode;
     if (run.Why == pc::RunStop::Frame) {
       if (!options_.Virtual && screen_.Changed(wall)) pending_ = true;
+      continue;
+    }
+    if (away) {
+      if (!ShowIfDue(wall))
+        front_.Sleep(wall + (pending_ || front_.NeedsDrawing() ? 5 : 100) * kMs);
+      look = true;
       continue;
     }
     reached_ = deadline;

@@ -29,7 +29,8 @@ class FrontEnd {
   virtual int64_t WallNow() = 0;
   // Turns the events that came since the last call into the loop's calls (Key, Close, ...).
   virtual void Poll(LiveLoop& loop) = 0;
-  // Sleeps until wall time `wake`, or until an event or an ending signal comes.
+  // Sleeps until wall time `wake`, or until an event or an ending signal comes. The desktop's
+  // repeats of a held key should not end it (the machine's keyboard makes its own).
   virtual void Sleep(int64_t wake) = 0;
   // Shows the machine's screen as it is now; `whole` when all of it must be drawn again.
   virtual void Show(bool whole) = 0;
@@ -84,7 +85,7 @@ class LiveLoop {
   int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
 
  private:
-  void HandInput();
+  void HandInput(int64_t until);
   void CarryOutReplay(int64_t reached);
   int64_t NextFrame(int64_t wall) const;
   bool ShowIfDue(int64_t wall);
@@ -104,7 +105,8 @@ class LiveLoop {
   int64_t frameBase_ = 0;  // a display frame's wall time: wake-ups keep to its grid
   int64_t reached_ = 0;    // the machine time the machine last ran to
   int64_t plannedWake_ = 0;
-  int64_t resumes_ = 0;            // when the program's own code runs again (RunResult)
+  int64_t resumes_ = 0;
+  int64_t stepEnd_ = INT64_MAX;    // the end of the step the machine waits in (RunResult)            // when the program's own code runs again (RunResult)
   bool closeUnanswered_ = false;   // a replayed close became Escape and no key came since
 };
 

@@ -34,6 +34,9 @@
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"
 #include "host/window/renderer.h"
+#ifdef ZK_HAVE_X11_PRESENT
+#include "host/window/x11_repeat.h"
+#endif
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -165,6 +168,9 @@ class WindowHost : public FrontEnd, public LiveSession {
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
+#ifdef ZK_HAVE_X11_PRESENT
+  std::unique_ptr<X11KeyRepeat> repeat_;  // the server's repeat off while focused
+#endif
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
@@ -192,8 +198,13 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options)
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
     displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#ifdef ZK_HAVE_X11_PRESENT
+    repeat_ = std::make_unique<X11KeyRepeat>(wm.info.x11.display);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) repeat_->Focus(true);
+#endif
+  }
 #endif
 
   if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
@@ -283,6 +294,9 @@ void WindowHost::OpenTheWindow() {
 }
 
 WindowHost::~WindowHost() {
+#ifdef ZK_HAVE_X11_PRESENT
+  repeat_.reset();  // before the display's connection goes
+#endif
   pads_.reset();
   renderer_.reset();
   SDL_DestroyWindow(window_);
@@ -366,6 +380,11 @@ void WindowHost::Poll(LiveLoop& loop) {
         loop.Text(e.text.text);
         break;
       case SDL_WINDOWEVENT:
+#ifdef ZK_HAVE_X11_PRESENT
+        if (repeat_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+          repeat_->Focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+#endif
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           loop.FocusLost();
           if (pads_) pads_->Forget();
