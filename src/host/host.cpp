@@ -30,6 +30,9 @@
 #include "host/signals.h"
 #include "host/text_wrap.h"
 #include "host/live_host.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/page_headless.h"
+#endif
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/replace_file.h"
@@ -257,12 +260,22 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (script) expected = script->FileHashes;
   HeadlessHost headlessHost;
   std::optional<ScriptPlayer> headlessScript;
+#ifdef __EMSCRIPTEN__
+  // The page's program still runs on the page's one stack, its hosts inside its waits.
+  std::unique_ptr<PageHeadless> pageHeadless;
+#endif
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
       start = script->StartTimeOfDay;
+#ifdef __EMSCRIPTEN__
+      pageHeadless = std::make_unique<PageHeadless>(std::move(*script), info.Close,
+                                                    record ? &recorder : nullptr);
+      pc::AttachHost(pageHeadless.get());
+#else
       headlessScript.emplace(std::move(*script));
+#endif
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
@@ -292,6 +305,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   loop.Keyboard = args.Keyboard;
   loop.Shots = window.Settings;
   FrontEnd* front = nullptr;
+#ifndef __EMSCRIPTEN__
   if (headlessScript) {
     front = &headlessHost;
     loop.Virtual = true;
@@ -300,6 +314,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     loop.Replay = windowSession->Replay();
     loop.Refresh = windowSession->Refresh();
   }
+#endif
   int status;
   try {
     status = front ? LiveLoop(*front, loop).Run(run) : run();
