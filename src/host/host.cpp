@@ -31,7 +31,7 @@
 #include "host/text_wrap.h"
 #include "host/live_host.h"
 #ifdef __EMSCRIPTEN__
-#include "host/web/page_headless.h"
+#include "host/script/page_headless.h"
 #endif
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -191,7 +191,7 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
 
 namespace {
 
-int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
   HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
   switch (args.What) {
     case HostArgs::Help:
@@ -279,7 +279,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
+      if (!open) throw HostError{"this build has no window; run with --headless SCRIPT"};
+      windowSession = open(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
@@ -351,8 +352,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
 }  // namespace
 
-int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  int status = RunHost(argc, argv, info, run);
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
+  int status = RunHost(argc, argv, info, run, open);
 #ifdef __EMSCRIPTEN__
   // In a page the program has slept through the browser's display frames, so what main
   // returns reaches no one: the page learns the status from the exit itself.
@@ -362,12 +363,3 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 }
 
 }  // namespace host
-
-#ifndef ZK_HAVE_WINDOW
-namespace host {
-void AllowInvisibleDisplay() {}
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
-  throw HostError{"this build has no window; run with --headless SCRIPT"};
-}
-}  // namespace host
-#endif

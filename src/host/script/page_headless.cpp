@@ -1,5 +1,5 @@
 // The page's headless run of page_headless.h.
-#include "host/web/page_headless.h"
+#include "host/script/page_headless.h"
 
 #include <algorithm>
 
