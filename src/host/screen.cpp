@@ -98,6 +98,7 @@ void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
     // Sprites change a few blocks of a row, often far apart: only the blocks that differ
     // are converted, and the row's span runs from the first to the last of them.
     int first = 320, end = 0;
+    uint64_t blocks = 0;
     for (int x = 0; x < 320; x += 8) {
       uint64_t now, before;
       std::memcpy(&now, in + x, 8);
@@ -107,8 +108,9 @@ void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
       std::memcpy(old + x, &now, 8);
       if (first == 320) first = x;
       end = x + 8;
+      blocks |= uint64_t(1) << (x / 8);
     }
-    changed[y] = RowSpan{uint16_t(first), uint16_t(end)};
+    changed[y] = RowSpan{uint16_t(first), uint16_t(end), blocks};
   }
 }
 

@@ -29,9 +29,12 @@ void XrgbPalette(uint32_t palette[256]);
 // Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
 void RenderMode13Xrgb(uint32_t* out);
 
-// The columns First..End-1 of a row that changed; none when First == End.
+// The columns First..End-1 of a row that changed; none when First == End. Blocks, when not
+// 0, tells which blocks of eight columns in between changed (bit b: columns 8b to 8b + 7),
+// for rows of at most 512 columns: sprites far apart change a few blocks of a row.
 struct RowSpan {
   uint16_t First = 0, End = 0;
+  uint64_t Blocks = 0;
 };
 
 // Mode 13h through the DAC into 320x200 pixels 0x00RRGGBB, frame after frame, as the window
