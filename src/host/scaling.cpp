@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace host {
 
@@ -85,10 +88,25 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | g;
 }
 
-// Two rows blended, two pixels a step: each channel gets 16 bits of a 64-bit word to itself.
+// Two rows blended: four pixels a step, each channel widened to 16 bits, with SSE2 (every
+// x86-64 has it); else two pixels a step, each channel with 16 bits of a 64-bit word to itself.
 void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, uint32_t* out) {
-  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
   int x = x0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+  for (; x + 4 <= x1; x += 4) {
+    __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb));
+    __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(mixed, colour));
+  }
+#endif
+  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
   for (; x + 2 <= x1; x += 2) {
     uint64_t pa, pb;
     std::memcpy(&pa, a + x, 8);
@@ -103,7 +121,28 @@ void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, 
 
 template <int K>
 void WidenBy(const uint32_t* src, int count, uint32_t* out) {
-  for (int sx = 0; sx < count; sx++)
+  int sx = 0;
+#ifdef __SSE2__
+  // Four source pixels a step, spread across K stores of four.
+  for (; sx + 4 <= count; sx += 4, out += 4 * K) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + sx));
+    auto* o = reinterpret_cast<__m128i*>(out);
+    if constexpr (K == 2) {
+      _mm_storeu_si128(o, _mm_unpacklo_epi32(p, p));
+      _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p, p));
+    } else if constexpr (K == 3) {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
+    } else {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 1, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 2, 2)));
+      _mm_storeu_si128(o + 3, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+  }
+#endif
+  for (; sx < count; sx++)
     for (int i = 0; i < K; i++) *out++ = src[sx];
 }
 
