@@ -1,6 +1,7 @@
-// Scaling into the window image: a frame of play (a dozen sprites moved) drawn the way the
-// window draws it, only the changed blocks of the changed rows, into a 960x720 window, beside
-// a memcpy of the window pixels those rows reach and the whole window scaled afresh.
+// Scaling into the window image, 960x720: a frame of play (a dozen sprites moved) and one of
+// the title menu (300 stars moved a pixel, all over the screen), drawn the way the window
+// draws them, only the changed blocks of the changed rows (blocks:1), and beside that each
+// changed row from its first change to its last (blocks:0); the whole window scaled afresh.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -25,17 +26,22 @@ struct Scene {
     for (uint32_t& p : Frame) p = Random() & 0xFFFFFF;
     Draw(true);
   }
-  // Twelve 16x16 sprites somewhere on the screen, their blocks marked.
-  void Move() {
+  void Mark(int x, int y, int w, bool blocks) {
+    host::RowSpan& s = Changed[size_t(y)];
+    s.First = s.First < s.End ? std::min<uint16_t>(s.First, uint16_t(x)) : uint16_t(x);
+    s.End = std::max<uint16_t>(s.End, uint16_t(x + w));
+    if (blocks)
+      for (int b = x / 8; b <= (x + w - 1) / 8; b++) s.Blocks |= uint64_t(1) << b;
+  }
+  // Twelve 16x16 sprites somewhere on the screen, or 300 stars of a pixel each.
+  void Move(bool stars, bool blocks) {
     for (host::RowSpan& s : Changed) s = host::RowSpan{};
-    for (int k = 0; k < 12; k++) {
-      int x = int(Random() % 38) * 8, y = int(Random() % 184);
-      for (int r = y; r < y + 16; r++) {
-        for (int c = x; c < x + 16; c++) Frame[size_t(r) * 320 + size_t(c)] ^= 0x102030;
-        host::RowSpan& s = Changed[size_t(r)];
-        s.First = s.First < s.End ? std::min<uint16_t>(s.First, uint16_t(x)) : uint16_t(x);
-        s.End = std::max<uint16_t>(s.End, uint16_t(x + 16));
-        s.Blocks |= uint64_t(3) << (x / 8);
+    for (int k = 0; k < (stars ? 300 : 12); k++) {
+      int side = stars ? 1 : 16;
+      int x = int(Random() % uint32_t(320 - side)), y = int(Random() % uint32_t(200 - side));
+      for (int r = y; r < y + side; r++) {
+        for (int c = x; c < x + side; c++) Frame[size_t(r) * 320 + size_t(c)] ^= 0x102030;
+        Mark(x, r, side, blocks);
       }
     }
   }
@@ -46,24 +52,21 @@ struct Scene {
   }
 };
 
-void BM_ScaleChangedBlocks(benchmark::State& state) {
+void BM_ScaleChanged(benchmark::State& state) {
   Scene scene;
-  int64_t pixels = 0;
+  const bool stars = state.range(0) != 0, blocks = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    scene.Move();
+    scene.Move(stars, blocks);
     state.ResumeTiming();
     scene.Draw(false);
     benchmark::DoNotOptimize(scene.Window.data());
-    for (const host::RowSpan& s : scene.Changed) pixels += __builtin_popcountll(s.Blocks) * 8;
   }
-  // Window pixels per changed source pixel: 3 x 3.6.
-  state.counters["window_px"] = double(pixels) * 10.8 / double(state.iterations());
 }
-BENCHMARK(BM_ScaleChangedBlocks);
+BENCHMARK(BM_ScaleChanged)->ArgNames({"stars", "blocks"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // Twelve sprites cover at most 12 x 16 x 16 source pixels: their window pixels copied.
-void BM_ScaleChangedBlocksMemcpy(benchmark::State& state) {
+void BM_ScaleSpritesMemcpy(benchmark::State& state) {
   const size_t n = size_t(12 * 16 * 16 * 10.8) * 4;
   std::vector<uint8_t> a(n, 1), b(n, 2);
   for (auto _ : state) {
@@ -72,7 +75,7 @@ void BM_ScaleChangedBlocksMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaleChangedBlocksMemcpy);
+BENCHMARK(BM_ScaleSpritesMemcpy);
 
 void BM_ScaleWhole(benchmark::State& state) {
   Scene scene;
