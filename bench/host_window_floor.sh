@@ -19,35 +19,12 @@ done
 [ -x "$floor" ] || { echo "floor_missing=zk_present_floor is not built (no libX11 or Xext)"; exit 0; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zk_floor.XXXXXX")"
-# A display number of its own: the server names the first free one once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-trap 'kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "floor_missing=Xvfb did not start"; exit 0; }
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=window_measure.sh
+. "$(dirname "$0")/window_measure.sh"
+trap '[ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb "$work" || { echo "floor_missing=Xvfb did not start"; exit 0; }
 cp "$build"/assets/*.pcx "$build"/assets/zklevel.* "$work"/
 cd "$work" || exit 1
-
-switches() {  # pid: context switches of all its threads so far
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
-}
-# CPU time of all its threads so far in nanoseconds (the scheduler's count: clock ticks are
-# too coarse for a program that takes a fraction of a per cent).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'; }
-# Wake-ups a second and per cent of a core over `seconds`.
-measure() {  # pid
-  local s0 c0 t0 s1 c1 t1
-  s0=$(switches "$1"); c0=$(cpu_ns "$1"); t0=${EPOCHREALTIME/[.,]/}
-  sleep "$seconds"
-  s1=$(switches "$1"); c1=$(cpu_ns "$1"); t1=${EPOCHREALTIME/[.,]/}
-  awk -v s="$((s1 - s0))" -v c="$((c1 - c0))" -v t="$((t1 - t0))" \
-    'BEGIN { w = t / 1e6; printf "%.0f %.3f\n", s / w, 100 * c / 1e9 / w }'
-}
-stats() {  # values...: "min median"
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
-}
 
 declare -A wake=() cpu=()
 for _ in $(seq 1 "$runs"); do
