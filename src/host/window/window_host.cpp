@@ -366,6 +366,7 @@ void WindowHost::OnKey(LiveLoop& loop, const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::Poll(LiveLoop& loop) {
+  if (pads_) pads_->Update(WallNow());
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
