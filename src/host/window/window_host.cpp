@@ -167,7 +167,7 @@ class WindowHost : public FrontEnd, public LiveSession {
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
-  Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
+  ScreenConverter converter_;      // the screen into frame_, and what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
 #ifdef ZK_HAVE_X11_PRESENT
   std::unique_ptr<X11KeyRepeat> repeat_;  // the server's repeat off while focused
@@ -403,6 +403,7 @@ void WindowHost::OnKey(LiveLoop& loop, const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::Poll(LiveLoop& loop) {
+  if (pads_) pads_->Update(WallNow());
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -465,25 +466,10 @@ void WindowHost::Sleep(int64_t wake) {
 }
 
 // Turns the screen into 0x00RRGGBB pixels and marks the source rows that differ from what
-// the window shows. In mode 13h only the changed rows of VGA memory are converted.
+// the window shows: only what changed is converted, and only that is scaled.
 void WindowHost::BuildFrame() {
-  if (pc::VideoMode() == 0x13) {
-    if (frameWidth_ != 320) converter_.Forget();  // frame_ held the text screen
-    frameWidth_ = 320, frameHeight_ = 200;
-    frame_.resize(320 * 200);
-    dirty_.resize(200);
-    converter_.Convert(frame_.data(), dirty_.data());
-  } else {
-    // Text changes seldom: the whole screen each time.
-    pc::TextCursor c = pc::GetTextCursor();
-    Picture p = RenderScreen(c.Shown && CursorBlinkOn(WallNow()));
-    frameWidth_ = p.Width, frameHeight_ = p.Height;
-    frame_.resize(size_t(p.Width) * p.Height);
-    dirty_.assign(p.Height, Span{0, uint16_t(p.Width)});
-    converter_.Forget();
-    const uint8_t* in = p.Rgb.data();
-    for (uint32_t& px : frame_) px = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2], in += 3;
-  }
+  bool cursorOn = pc::GetTextCursor().Shown && CursorBlinkOn(WallNow());
+  converter_.Convert(cursorOn, frame_, frameWidth_, frameHeight_, dirty_);
 }
 
 void WindowHost::Show(bool whole) {
