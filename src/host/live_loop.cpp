@@ -264,10 +264,9 @@ int LiveLoop::Run(int (*program)()) {
     if (deadline < target) continue;
     // Caught up with the wall clock: what the machine shows now is this frame's picture.
     if (screen_.Changed(wall)) pending_ = true;
-    if (ShowIfDue(wall)) {
-      look = true;  // drawing may have read events the sleep would not see
-      continue;
-    }
+    // Drawing looks at no event: what came meanwhile wakes the sleep below at once, so the
+    // front end's events are looked at once a wake-up.
+    if (ShowIfDue(wall)) continue;
     plannedWake_ = WakeTime(wall);
     front_.Sleep(plannedWake_);
     look = true;

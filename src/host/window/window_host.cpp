@@ -171,6 +171,7 @@ class WindowHost : public FrontEnd, public LiveSession {
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
 #ifdef ZK_HAVE_X11_PRESENT
   std::unique_ptr<X11KeyRepeat> repeat_;  // the server's repeat off while focused
+  Display* xDisplay_ = nullptr;           // SDL's connection, whose queue a sleep looks at first
 #endif
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
@@ -202,6 +203,7 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options)
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
     displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
 #ifdef ZK_HAVE_X11_PRESENT
+    xDisplay_ = wm.info.x11.display;
     repeat_ = std::make_unique<X11KeyRepeat>(wm.info.x11.display);
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) repeat_->Focus(true);
 #endif
@@ -453,6 +455,11 @@ void WindowHost::Poll(LiveLoop& loop) {
 // so, one exact sleep (an event that comes meanwhile is taken right after it, within a
 // tick); longer waits wake for events at once.
 void WindowHost::Sleep(int64_t wake) {
+#ifdef ZK_HAVE_X11_PRESENT
+  // Events the library read off the connection meanwhile (while a picture was put, say) wait
+  // in its queue, where polling the connection would not see them: the loop looks at once.
+  if (xDisplay_ && XEventsQueued(xDisplay_, QueuedAlready) > 0) return;
+#endif
   int64_t left = wake - WallNow();
   if (left > 0 && displayFd_ >= 0) {
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
