@@ -12,38 +12,17 @@ seconds="${2:-5}"
 runs="${3:-3}"
 game="$build/src/game/zkgame"
 editor="$build/src/editor/zkedit"
-hz=$(getconf CLK_TCK)
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "wakeups_missing=$tool is not installed"; exit 0; }
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zk_wakeups.XXXXXX")"
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap 'kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
-sleep 1
-export DISPLAY="$display"
+# shellcheck source=window_measure.sh
+. "$(dirname "$0")/window_measure.sh"
+trap '[ -n "${xpid:-}" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb "$work" || { echo "wakeups_missing=Xvfb did not start"; exit 0; }
 cp "$build"/assets/*.pcx "$build"/assets/zklevel.* "$work"/
 cd "$work" || exit 1
-
-switches() {  # pid: context switches of all its threads so far
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
-}
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# Wake-ups a second and per cent of a core over `seconds`.
-measure() {  # pid
-  local s0 c0 t0 s1 c1 t1
-  s0=$(switches "$1"); c0=$(cpu_ticks "$1"); t0=${EPOCHREALTIME/[.,]/}
-  sleep "$seconds"
-  s1=$(switches "$1"); c1=$(cpu_ticks "$1"); t1=${EPOCHREALTIME/[.,]/}
-  awk -v s="$((s1 - s0))" -v c="$((c1 - c0))" -v t="$((t1 - t0))" -v hz="$hz" \
-    'BEGIN { w = t / 1e6; printf "%.0f %.2f\n", s / w, 100 * c / hz / w }'
-}
-stats() {  # values...: "min median"
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%s %s\n", v[1], v[int((NR + 1) / 2)] }'
-}
 
 for scale in sharp nearest; do
   declare -A wake=() cpu=()

@@ -187,6 +187,9 @@ fi
 echo "== window wake-ups and CPU, default scaling beside --scale nearest"
 "$here/host_window_wakeups.sh" "$build" 5 3 >> "$figures"
 
+echo "== window CPU and wake-ups against the floor program"
+"$here/host_window_floor.sh" "$build" 5 5 >> "$figures"
+
 fig() { awk -F= -v k="$1" '$1 == k { print $2 }' "$figures" | tail -1; }
 # The min or the median of a "min median" figure.
 fmin() { fig "$1" | awk '{ print $1 }'; }
@@ -241,6 +244,17 @@ report="$work/report.md"
     echo "| window wake-ups a second, $scene (Xvfb, all threads, min / median of 3) | $(fmin "wakeups_${scene}_sharp") / ${wmed:-?} = $(ratio "${wmed:-0}" 60) x the display's 60 frames | --scale nearest: $(fig "wakeups_${scene}_nearest") | ${wlimit:+<= $wlimit} | $([ -n "$wlimit" ] && pass "${wmed:-}" "<=" "$wlimit") |"
     echo "| window host CPU, $scene (Xvfb, min / median of 3) | $(fmin "cpu_${scene}_sharp") / ${cmed:-?} % of one core = $(ratio "${cmed:-0}" "$(fmed "cpu_${scene}_nearest")") x nearest | --scale nearest: $(fig "cpu_${scene}_nearest") % | ${climit:+<= $climit %} | $([ -n "$climit" ] && pass "${cmed:-}" "<=" "$climit") |"
   done
+  # Against the floor program (bench/present_floor.cpp) in the same run: play, the menu and
+  # play with a key held, CPU as a ratio to the floor's, wake-ups a second.
+  for scene in play menu held; do
+    case $scene in
+      play) what="play, no key held"; rlimit=1.5; wlimit="" ;;
+      menu) what="the title menu"; rlimit=""; wlimit=25 ;;
+      *) what="play, a key held (X autorepeat)"; rlimit=""; wlimit=65 ;;
+    esac
+    echo "| window CPU against the floor program, $what (Xvfb, min / median of 5) | $(fmin "floor_${scene}_cpu") / $(fmed "floor_${scene}_cpu") % of one core = $(fmin "floor_${scene}_ratio") / $(fmed "floor_${scene}_ratio") x the floor | a 960x720 picture put by MIT-SHM every display frame: $(fmin floor_cpu) / $(fmed floor_cpu) % | ${rlimit:+<= $rlimit x} | $([ -n "$rlimit" ] && pass "$(fmed "floor_${scene}_ratio")" "<=" "$rlimit") |"
+    echo "| window wake-ups a second, $what (Xvfb, min / median of 5) | $(fmin "floor_${scene}_wakeups") / $(fmed "floor_${scene}_wakeups") | the floor program: $(fmed floor_wakeups) | ${wlimit:+<= $wlimit} | $([ -n "$wlimit" ] && pass "$(fmed "floor_${scene}_wakeups")" "<=" "$wlimit") |"
+  done
   echo "| start to first menu frame, headless (whole run) | ${start_h:-?} ms | | <= 150 ms | $(pass "${start_h:-}" "<=" 150) |"
   echo "| start to first menu frame, window (Xvfb, whole run) | ${start_w:-?} ms | | <= 150 ms | $(pass "${start_w:-}" "<=" 150) |"
   echo
@@ -251,6 +265,9 @@ report="$work/report.md"
   echo "| CopyFrame | $(awk -v t="$(ns BM_CopyFrame)" 'BEGIN { printf "%.2f us", t / 1000 }') = $(ratio "$(ns BM_CopyFrame)" "$memcpy_frame") x | memcpy of 64 000 bytes: $(awk -v t="$memcpy_frame" 'BEGIN { printf "%.2f us", t / 1000 }') |"
   echo "| FillFrame | $(awk -v t="$(ns BM_FillFrame)" 'BEGIN { printf "%.2f us", t / 1000 }') = $(ratio "$(ns BM_FillFrame)" "$memcpy_frame") x | memcpy of 64 000 bytes |"
   echo "| game frame, drawing only | $(awk -v t="$(ns BM_GameFrameDrawOnly)" 'BEGIN { printf "%.1f us", t / 1000 }') | |"
+  us() { awk -v t="$(ns "$1")" 'BEGIN { printf "%.1f us", t / 1000 }'; }
+  echo "| scaling a frame of play into 960x720 (12 sprites moved), by changed blocks / by each row's first to last change | $(us BM_ScaleChanged/stars:0/blocks:1) / $(us BM_ScaleChanged/stars:0/blocks:0) | memcpy of the window pixels the sprites reach: $(us BM_ScaleSpritesMemcpy) |"
+  echo "| scaling a frame of the menu into 960x720 (300 stars moved), by changed blocks / by first to last change | $(us BM_ScaleChanged/stars:1/blocks:1) / $(us BM_ScaleChanged/stars:1/blocks:0) | the whole window scaled: $(us BM_ScaleWhole) |"
   echo "| the whole picture through the DAC into 32-bit pixels | $(awk -v t="$(ns BM_DacToHostPixels)" 'BEGIN { printf "%.1f us", t / 1000 }') | |"
   echo "| DrawSprite 16x16, unclipped / a quarter shown | $(per_px BM_DrawSprite/side:16/clipped:0 256) / $(per_px BM_DrawSprite/side:16/clipped:1 64) ns a pixel | memcpy of its rows: $(per_px BM_SpriteRowsMemcpy/side:16 256) ns a pixel |"
   echo "| DrawSprite 64x64, unclipped / a quarter shown | $(per_px BM_DrawSprite/side:64/clipped:0 4096) / $(per_px BM_DrawSprite/side:64/clipped:1 1024) ns a pixel | memcpy of its rows: $(per_px BM_SpriteRowsMemcpy/side:64 4096) ns a pixel |"

@@ -9,6 +9,7 @@ PACKAGES=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev
   libx11-dev libxext-dev  # the window's own put of its pictures on X
+  libboost-context-dev  # the program's own stack (the machine run to a deadline)
 )
 # With --tests, what the test suite and the benchmarks need besides (make test).
 TEST_PACKAGES=(

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,15 +23,17 @@
 #include "host/messages.h"
 #include "host/own_files.h"
 #include "host/pad_map.h"
-#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/host_error.h"
-#include "host/live_input.h"
+#include "host/live_loop.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
 #include "host/signals.h"
 #include "host/text_wrap.h"
 #include "host/live_host.h"
+#ifdef __EMSCRIPTEN__
+#include "host/script/page_headless.h"
+#endif
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "files/replace_file.h"
@@ -147,7 +147,7 @@ static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info, 
 // The script of --headless or --replay, or nothing after saying what is wrong with it.
 static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info) {
   try {
-    return LoadScript(path);
+    return LoadScript(path, info.OwnFiles);
   } catch (const ScriptError& e) {
     if (e.Line > 0)
       Say(info, std::string(path) + ":" + std::to_string(e.Line) + ": " + e.what());
@@ -159,7 +159,7 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
 
 namespace {
 
-int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
   HostArgs args =
       ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc), info);
   switch (args.What) {
@@ -221,11 +221,9 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     }
   }
 
-  // The program's own files: what no host output may be written over.
-  SetProgramFiles(info.OwnFiles);
   // A recording that could not be written is said before the program starts.
   if (record) {
-    std::string refused = RecordingRefused(record);
+    std::string refused = RecordingRefused(record, info.OwnFiles);
     if (refused.empty())
       refused = RecordingRefusedByIdentity(record, info, folders, args.Level.value_or(""));
     if (!refused.empty()) {
@@ -258,34 +256,39 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   Recorder recorder;
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
-  std::unique_ptr<HeadlessHost> headlessHost;
+  HeadlessHost headlessHost;
+  std::optional<ScriptPlayer> headlessScript;
+#ifdef __EMSCRIPTEN__
+  // The page's program still runs on the page's one stack, its hosts inside its waits.
+  std::unique_ptr<PageHeadless> pageHeadless;
+#endif
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
       start = script->StartTimeOfDay;
-      headlessHost = std::make_unique<HeadlessHost>(std::move(*script), info.Close,
+#ifdef __EMSCRIPTEN__
+      pageHeadless = std::make_unique<PageHeadless>(std::move(*script), info.Close,
                                                     record ? &recorder : nullptr);
-      pc::AttachHost(headlessHost.get());
+      pc::AttachHost(pageHeadless.get());
+#else
+      headlessScript.emplace(std::move(*script));
+#endif
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
+      if (!open) throw HostError{"this build has no window; run with --headless SCRIPT"};
+      windowSession = open(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
     Say(info, e.Message);
     return 1;
   }
-  std::unique_ptr<TypeAhead> typeAhead;
-  if (!typed.empty()) {
-    typeAhead = std::make_unique<TypeAhead>(pc::AttachedHost(), std::move(typed));
-    pc::AttachHost(typeAhead.get());
-  }
   if (record) {
     RecordEndingIn(&recorder);
     std::string error;
-    if (!recorder.Open(record, start, error)) {
+    if (!recorder.Open(record, start, error, info.OwnFiles)) {
       Say(info, error);
       pc::AttachHost(nullptr);
       return 1;
@@ -296,9 +299,37 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (info.LevelFile && !args.Level)
     files.HintWhenDiffers(info.LevelFile,
                           "if it was recorded with --level FILE, add the same --level FILE");
+  // The live loop drives the program, in the front end the run has; the page's host still
+  // waits inside the program's own calls.
+  LoopOptions loop;
+  loop.Info = &info;
+  loop.Record = record ? &recorder : nullptr;
+  loop.Keyboard = args.Keyboard;
+  loop.Shots = window.Settings;
+  FrontEnd* front = nullptr;
+#ifndef __EMSCRIPTEN__
+  if (headlessScript) {
+    front = &headlessHost;
+    loop.Virtual = true;
+    loop.Replay = &*headlessScript;
+  } else if (windowSession && (front = windowSession->Front())) {
+    loop.Replay = windowSession->Replay();
+    loop.Refresh = windowSession->Refresh();
+  }
+#endif
+  // The keys that open an imported level, typed ahead of the player's: the loop hands them
+  // at their machine times; the page's host, which waits inside the program's calls, passes
+  // them on through its waits.
+  std::unique_ptr<TypeAhead> typeAhead;
+  if (front) {
+    loop.TypedAhead = std::move(typed);
+  } else if (!typed.empty()) {
+    typeAhead = std::make_unique<TypeAhead>(pc::AttachedHost(), std::move(typed));
+    pc::AttachHost(typeAhead.get());
+  }
   int status;
   try {
-    status = run();
+    status = front ? LiveLoop(*front, loop).Run(run) : run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
       std::string help = HelpfulLine(info, TextScreenLines(), files);
@@ -332,8 +363,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
 }  // namespace
 
-int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  int status = RunHost(argc, argv, info, run);
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
+  int status = RunHost(argc, argv, info, run, open);
 #ifdef __EMSCRIPTEN__
   // In a page the program has slept through the browser's display frames, so what main
   // returns reaches no one: the page learns the status from the exit itself.
@@ -343,12 +374,3 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 }
 
 }  // namespace host
-
-#ifndef ZK_HAVE_WINDOW
-namespace host {
-void AllowInvisibleDisplay() {}
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
-  throw HostError{"this build has no window; run with --headless SCRIPT"};
-}
-}  // namespace host
-#endif

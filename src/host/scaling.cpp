@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace host {
 
@@ -85,10 +88,25 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | g;
 }
 
-// Two rows blended, two pixels a step: each channel gets 16 bits of a 64-bit word to itself.
+// Two rows blended: four pixels a step, each channel widened to 16 bits, with SSE2 (every
+// x86-64 has it); else two pixels a step, each channel with 16 bits of a 64-bit word to itself.
 void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, uint32_t* out) {
-  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
   int x = x0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+  for (; x + 4 <= x1; x += 4) {
+    __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb));
+    __m128i mixed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(mixed, colour));
+  }
+#endif
+  const uint64_t low = 0x00FF00FF00FF00FFull, v = 256 - w;
   for (; x + 2 <= x1; x += 2) {
     uint64_t pa, pb;
     std::memcpy(&pa, a + x, 8);
@@ -103,7 +121,28 @@ void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t w, int x0, int x1, 
 
 template <int K>
 void WidenBy(const uint32_t* src, int count, uint32_t* out) {
-  for (int sx = 0; sx < count; sx++)
+  int sx = 0;
+#ifdef __SSE2__
+  // Four source pixels a step, spread across K stores of four.
+  for (; sx + 4 <= count; sx += 4, out += 4 * K) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + sx));
+    auto* o = reinterpret_cast<__m128i*>(out);
+    if constexpr (K == 2) {
+      _mm_storeu_si128(o, _mm_unpacklo_epi32(p, p));
+      _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p, p));
+    } else if constexpr (K == 3) {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
+    } else {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 1, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 2, 2)));
+      _mm_storeu_si128(o + 3, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+  }
+#endif
+  for (; sx < count; sx++)
     for (int i = 0; i < K; i++) *out++ = src[sx];
 }
 
@@ -153,13 +192,51 @@ void FrameScaler::Widen(const uint32_t* src, int x0, int x1, uint32_t* out) cons
   }
 }
 
+namespace {
+
+// The source columns of one row to draw again, as runs [First, End): the changed blocks of
+// both source rows a window row is made of, runs less than two blocks apart drawn as one.
+int ChangedRuns(const RowSpan& a, const RowSpan* b, int width, RowSpan* runs) {
+  auto blocksOf = [width](const RowSpan& s) -> uint64_t {
+    if (s.First >= s.End) return 0;
+    if (s.Blocks) return s.Blocks;
+    int first = s.First / 8, end = std::min((s.End + 7) / 8, 64);
+    return (end - first >= 64 ? ~uint64_t(0) : ((uint64_t(1) << (end - first)) - 1)) << first;
+  };
+  if (width > 512) {  // no blocks: the columns from the first change to the last
+    RowSpan s = a;
+    if (b && b->First < b->End)
+      s = s.First < s.End ? RowSpan{std::min(s.First, b->First), std::max(s.End, b->End)} : *b;
+    if (s.First >= s.End) return 0;
+    runs[0] = s;
+    return 1;
+  }
+  uint64_t blocks = blocksOf(a) | (b ? blocksOf(*b) : 0);
+  int n = 0;
+  while (blocks) {
+    int first = __builtin_ctzll(blocks);
+    uint64_t rest = blocks >> first;
+    int length = rest == ~uint64_t(0) >> first ? 64 - first : __builtin_ctzll(~rest);
+    int end = first + length;
+    blocks = end >= 64 ? 0 : blocks >> end << end;
+    uint16_t x0 = uint16_t(first * 8), x1 = uint16_t(std::min(end * 8, width));
+    if (n > 0 && x0 - runs[n - 1].End < 16)
+      runs[n - 1].End = x1;
+    else
+      runs[n++] = RowSpan{x0, x1};
+  }
+  return n;
+}
+
+}  // namespace
+
 void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSpan* changed,
                        bool whole, ScaleMode mode, uint8_t* pixels, int pitch, Area area,
                        std::vector<Area>& rects) {
   rects.clear();
   if (width <= 0 || height <= 0 || area.W <= 0 || area.H <= 0) return;
   Prepare(width, height, mode, area);
-  // The last source row widened into rowA_ / rowB_, and the columns it holds.
+  // The last source row widened into rowA_ / rowB_, and the window columns it holds.
   struct Cached {
     int Row = -1, X0 = 0, X1 = 0;
   } cachedA, cachedB;
@@ -175,47 +252,48 @@ void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSp
     c = Cached{row, x0, x1};
     return buffer.data();
   };
-  int previousRow = -1, previousX0 = 0, previousX1 = 0;
+  // The window row above when it showed source row previousRow alone: everything in it is
+  // that row as it stands now, what changed drawn just now and the rest kept from before.
+  int previousRow = -1;
   const uint32_t* previousOut = nullptr;
+  RowSpan runs[32];
   for (int y = 0; y < area.H; y++) {
     int ra = y_.From[size_t(y)], w = y_.Weight[size_t(y)], rb = w ? ra + 1 : ra;
-    RowSpan span = whole ? RowSpan{0, uint16_t(width)} : changed[ra];
-    if (!whole && rb != ra) {
-      RowSpan s = changed[rb];
-      if (s.First < s.End)
-        span = span.First < span.End
-                   ? RowSpan{std::min(span.First, s.First), std::max(span.End, s.End)}
-                   : s;
-    }
+    int count = 1;
+    if (whole)
+      runs[0] = RowSpan{0, uint16_t(width)};
+    else
+      count = ChangedRuns(changed[ra], rb != ra ? &changed[rb] : nullptr, width, runs);
     uint32_t* out =
         reinterpret_cast<uint32_t*>(pixels + size_t(area.Y + y) * size_t(pitch)) + area.X;
-    if (span.First >= span.End) {
-      previousRow = -1;
-      continue;
+    int left = area.W, right = 0;
+    bool above = ra == previousRow;
+    for (int i = 0; i < count; i++) {
+      int x0 = firstX_[runs[i].First], x1 = endX_[runs[i].End];
+      if (x0 >= x1) continue;
+      left = std::min(left, x0), right = std::max(right, x1);
+      if (w == 0) {
+        // A repeated row is copied from the window row above.
+        if (above)
+          std::memcpy(out + x0, previousOut + x0, size_t(x1 - x0) * 4);
+        else
+          Widen(frame + size_t(ra) * size_t(width), x0, x1, out);
+      } else {
+        // The upper source row is usually the window row just drawn above.
+        const uint32_t* a = above ? previousOut : widened(ra, x0, x1, nullptr);
+        const uint32_t* b = widened(rb, x0, x1, above ? nullptr : a);
+        BlendRow(a, b, uint32_t(w), x0, x1, out);
+      }
     }
-    int x0 = firstX_[span.First], x1 = endX_[span.End];
-    if (x0 >= x1) continue;
-    if (w == 0) {
-      // A repeated row is copied from the window row above.
-      if (ra == previousRow && previousX0 <= x0 && previousX1 >= x1)
-        std::memcpy(out + x0, previousOut + x0, size_t(x1 - x0) * 4);
-      else
-        Widen(frame + size_t(ra) * size_t(width), x0, x1, out);
-      previousRow = ra, previousX0 = x0, previousX1 = x1, previousOut = out;
-    } else {
-      // The upper source row is usually the window row just drawn above.
-      bool above = ra == previousRow && previousX0 <= x0 && previousX1 >= x1;
-      const uint32_t* a = above ? previousOut : widened(ra, x0, x1, nullptr);
-      const uint32_t* b = widened(rb, x0, x1, above ? nullptr : a);
-      BlendRow(a, b, uint32_t(w), x0, x1, out);
-      previousRow = -1;
-    }
+    previousRow = w == 0 ? ra : -1;
+    previousOut = out;
+    if (left >= right) continue;
     // Rows that follow each other go as one block, as wide as all of them together.
-    Area r{area.X + x0, area.Y + y, x1 - x0, 1};
+    Area r{area.X + left, area.Y + y, right - left, 1};
     if (!rects.empty() && rects.back().Y + rects.back().H == r.Y) {
       Area& block = rects.back();
-      int left = std::min(block.X, r.X), right = std::max(block.X + block.W, r.X + r.W);
-      block.X = left, block.W = right - left, block.H++;
+      int l = std::min(block.X, r.X), rr = std::max(block.X + block.W, r.X + r.W);
+      block.X = l, block.W = rr - l, block.H++;
     } else {
       rects.push_back(r);
     }

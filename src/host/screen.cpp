@@ -11,6 +11,7 @@
 #include <png.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -94,6 +95,7 @@ void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
     // Sprites change a few blocks of a row, often far apart: only the blocks that differ
     // are converted, and the row's span runs from the first to the last of them.
     int first = 320, end = 0;
+    uint64_t blocks = 0;
     for (int x = 0; x < 320; x += 8) {
       uint64_t now, before;
       std::memcpy(&now, in + x, 8);
@@ -103,34 +105,80 @@ void Mode13Converter::Convert(uint32_t* pixels, RowSpan* changed) {
       std::memcpy(old + x, &now, 8);
       if (first == 320) first = x;
       end = x + 8;
+      blocks |= uint64_t(1) << (x / 8);
     }
-    changed[y] = RowSpan{uint16_t(first), uint16_t(end)};
+    changed[y] = RowSpan{uint16_t(first), uint16_t(end), blocks};
   }
 }
 
-static Picture RenderText(bool cursorOn) {
-  Picture p{kTextPixelWidth, kTextPixelHeight,
-            std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight * 3)};
-  const uint8_t* text = &pc::g_memory[pc::kTextBase];
-  const uint8_t* font = pc::Font8x16();
+// The text cell at `row`, `col` in 8x16 pixels of 0x00RRGGBB into a 640-pixel-wide frame,
+// underlined when `underline` (the cursor drawn there).
+static void DrawTextCell(int row, int col, bool underline, uint32_t* frame) {
+  const uint8_t* cell = &pc::g_memory[pc::kTextBase + (row * 80 + col) * 2];
+  const uint8_t* glyph = pc::Font8x16() + cell[0] * 16;
+  // Attribute bit 7 is blinking on a VGA, so only eight background colours.
+  uint32_t fg = kTextColours[cell[1] & 15], bg = kTextColours[cell[1] >> 4 & 7];
+  for (int y = 0; y < 16; y++) {
+    uint8_t bits = underline && y >= 14 ? 0xFF : glyph[y];
+    uint32_t* out = frame + size_t(row * 16 + y) * kTextPixelWidth + size_t(col) * 8;
+    for (int x = 0; x < 8; x++) out[x] = bits & (0x80 >> x) ? fg : bg;
+  }
+}
+
+// The cell the cursor is drawn in, or -1.
+static int CursorCell(bool cursorOn) {
   pc::TextCursor cursor = pc::GetTextCursor();
-  for (int row = 0; row < 25; row++)
-    for (int col = 0; col < 80; col++) {
-      uint8_t ch = text[(row * 80 + col) * 2], attr = text[(row * 80 + col) * 2 + 1];
-      // Attribute bit 7 is blinking on a VGA, so only eight background colours.
-      uint32_t fg = kTextColours[attr & 15], bg = kTextColours[attr >> 4 & 7];
-      bool underline = cursorOn && cursor.Shown && cursor.Row == row && cursor.Col == col;
-      for (int y = 0; y < 16; y++) {
-        uint8_t bits = font[ch * 16 + y];
-        if (underline && y >= 14) bits = 0xFF;
-        uint8_t* out = &p.Rgb[((row * 16 + y) * kTextPixelWidth + col * 8) * 3];
-        for (int x = 0; x < 8; x++, out += 3) {
-          uint32_t c = bits & (0x80 >> x) ? fg : bg;
-          out[0] = uint8_t(c >> 16), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c);
-        }
-      }
-    }
+  if (!cursorOn || !cursor.Shown || cursor.Row < 0 || cursor.Row >= 25 || cursor.Col < 0 ||
+      cursor.Col >= 80)
+    return -1;
+  return cursor.Row * 80 + cursor.Col;
+}
+
+static Picture RenderText(bool cursorOn) {
+  std::vector<uint32_t> frame(size_t(kTextPixelWidth) * kTextPixelHeight);
+  int cursor = CursorCell(cursorOn);
+  for (int cell = 0; cell < 80 * 25; cell++)
+    DrawTextCell(cell / 80, cell % 80, cell == cursor, frame.data());
+  Picture p{kTextPixelWidth, kTextPixelHeight, std::vector<uint8_t>(frame.size() * 3)};
+  for (size_t i = 0; i < frame.size(); i++)
+    p.Rgb[i * 3] = uint8_t(frame[i] >> 16), p.Rgb[i * 3 + 1] = uint8_t(frame[i] >> 8),
+    p.Rgb[i * 3 + 2] = uint8_t(frame[i]);
   return p;
+}
+
+void ScreenConverter::Convert(bool cursorOn, std::vector<uint32_t>& pixels, int& width,
+                              int& height, std::vector<RowSpan>& changed) {
+  if (pc::VideoMode() == 0x13) {
+    width = width_ = 320, height = 200;
+    pixels.resize(320 * 200);
+    changed.resize(200);
+    mode13_.Convert(pixels.data(), changed.data());
+    text_.clear();
+    return;
+  }
+  const uint8_t* cells = &pc::g_memory[pc::kTextBase];
+  const bool all = width_ != kTextPixelWidth || text_.size() != 4000;
+  width = width_ = kTextPixelWidth, height = kTextPixelHeight;
+  pixels.resize(size_t(kTextPixelWidth) * kTextPixelHeight);
+  changed.assign(kTextPixelHeight, RowSpan{});
+  int cursor = CursorCell(cursorOn);
+  for (int row = 0; row < 25; row++) {
+    int first = 80, end = 0;
+    for (int col = 0; col < 80; col++) {
+      int cell = row * 80 + col;
+      bool differs = all || std::memcmp(&text_[size_t(cell) * 2], cells + cell * 2, 2) != 0 ||
+                     (cell == cursor) != (cell == cursor_);
+      if (!differs) continue;
+      DrawTextCell(row, col, cell == cursor, pixels.data());
+      first = std::min(first, col), end = col + 1;
+    }
+    if (first < end)
+      for (int y = row * 16; y < row * 16 + 16; y++)
+        changed[size_t(y)] = RowSpan{uint16_t(first * 8), uint16_t(end * 8)};
+  }
+  text_.assign(cells, cells + 4000);
+  cursor_ = cursor;
+  mode13_.Forget();  // the pixels hold the text screen now
 }
 
 Picture RenderScreen(bool cursorOn) {

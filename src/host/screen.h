@@ -29,9 +29,12 @@ void XrgbPalette(uint32_t palette[256]);
 // Mode 13h through the DAC as 320x200 pixels 0x00RRGGBB, the window's pixel format.
 void RenderMode13Xrgb(uint32_t* out);
 
-// The columns First..End-1 of a row that changed; none when First == End.
+// The columns First..End-1 of a row that changed; none when First == End. Blocks, when not
+// 0, tells which blocks of eight columns in between changed (bit b: columns 8b to 8b + 7),
+// for rows of at most 512 columns: sprites far apart change a few blocks of a row.
 struct RowSpan {
   uint16_t First = 0, End = 0;
+  uint64_t Blocks = 0;
 };
 
 // Mode 13h through the DAC into 320x200 pixels 0x00RRGGBB, frame after frame, as the window
@@ -46,6 +49,27 @@ class Mode13Converter {
 
  private:
   std::vector<uint8_t> last_;  // VGA memory and DAC as last converted
+};
+// The screen as the window shows it, frame after frame, in pixels 0x00RRGGBB (320x200 in
+// mode 13h, 640x400 on the text screen) and per row the columns that changed since the last
+// call: mode 13h through a Mode13Converter, the text screen drawn again only in the cells
+// whose character or colours changed, or that the cursor came to or left. Everything on the
+// first call, after Forget, and when the mode changed.
+class ScreenConverter {
+ public:
+  // `cursorOn`: the cursor is drawn where the machine shows one (the window blinks it).
+  void Convert(bool cursorOn, std::vector<uint32_t>& pixels, int& width, int& height,
+               std::vector<RowSpan>& changed);
+  void Forget() {
+    mode13_.Forget();
+    text_.clear();
+  }
+
+ private:
+  Mode13Converter mode13_;
+  std::vector<uint8_t> text_;  // the text screen's cells as last drawn
+  int cursor_ = -1;            // the cell last drawn with the cursor, or -1
+  int width_ = 0;              // of the pixels as last converted
 };
 // Scaled by nearest neighbour to width x height.
 Picture ScalePicture(const Picture& p, int width, int height);

@@ -4,7 +4,7 @@
 #include "machine/pcx.h"
 
 #include "formats/pcx_file.h"
-#include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/hardware.h"
 
 FreeProcedure FreeObjectsProc = nullptr;

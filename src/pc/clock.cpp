@@ -18,7 +18,10 @@ void StepTime(int64_t limit) {
   int64_t target = std::min({limit, TimerNextDue(), KeyboardNextRepeat()});
   if (target < g_clock.Now) target = g_clock.Now;
   std::optional<KeyEvent> input;
-  if (g_clock.Host != nullptr) input = g_clock.Host->Wait(g_clock.Now, target);
+  if (ProgramActive())
+    input = TakeInput(target);
+  else if (g_clock.Host != nullptr)
+    input = g_clock.Host->Wait(g_clock.Now, target);
   if (input) {
     g_clock.Now = std::clamp(input->time, g_clock.Now, target);
     KeyboardHostKey(*input);
@@ -65,7 +68,10 @@ uint32_t TimeOfDayHundredths() {
 void FramePoint() {
   NoteScreenWrite();  // a finished frame was just copied to video memory
   DeliverPending();
-  if (g_clock.Host != nullptr) g_clock.Host->Present();
+  if (ProgramActive())
+    ProgramFramePoint();
+  else if (g_clock.Host != nullptr)
+    g_clock.Host->Present();
   // With interrupts off nothing could end a wait for delivery: just show the frame.
   if (CanDeliver()) {
     while (!g_interrupts.DeliveredSinceFrame) WaitForEvent();

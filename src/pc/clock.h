@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "pc/pc.h"
 
@@ -25,5 +26,15 @@ void StepTime(int64_t limit);
 // Lets machine time pass to the next event of any kind (tick, repeat or input).
 void WaitForEvent();
 void ResetClock();
+
+// The side of run.h the machine's waits see. Whether the program runs on its own stack under
+// RunUntil (then input comes from what was handed in, and the frame point returns to the
+// front end); otherwise the attached HostLink is asked.
+bool ProgramActive();
+// The first key handed in that reaches the keyboard by `until` and by the run's deadline;
+// nothing when `until` is within the deadline and no key comes by then. A wait past the
+// deadline returns to the front end and goes on in its next run.
+std::optional<KeyEvent> TakeInput(int64_t until);
+void ProgramFramePoint();
 
 }  // namespace pc

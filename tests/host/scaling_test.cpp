@@ -161,16 +161,19 @@ TEST(Scaling, ChangedRowsDrawTheSameAsTheWholeFrame) {
       std::vector<RowSpan> spans(static_cast<size_t>(fh));
       incremental.Draw(frame.data(), fw, fh, spans.data(), true, mode,
                        reinterpret_cast<uint8_t*>(step.data()), w * 4, area, rects);
-      for (int round = 0; round < 3; round++) {
+      for (int round = 0; round < 4; round++) {
         std::fill(spans.begin(), spans.end(), RowSpan{});
         for (int k = 0; k < 12; k++) {  // small sprites moved: a few blocks of a few rows
           int x = int(random() % uint32_t(fw - 8)), y = int(random() % uint32_t(fh - 3));
           for (int r = y; r < y + 3; r++) {
             for (int c = x; c < x + 8; c++) frame[size_t(r) * fw + c] = random() & 0xFFFFFF;
             RowSpan& s = spans[size_t(r)];
+            uint64_t blocks = s.Blocks;
             s = s.First < s.End ? RowSpan{std::min<uint16_t>(s.First, uint16_t(x)),
                                           std::max<uint16_t>(s.End, uint16_t(x + 8))}
                                 : RowSpan{uint16_t(x), uint16_t(x + 8)};
+            // Every other round the changed blocks too, as the mode 13h converter tells them.
+            if (round % 2 && fw <= 512) s.Blocks = blocks | uint64_t(3) << (x / 8);
           }
         }
         incremental.Draw(frame.data(), fw, fh, spans.data(), false, mode,

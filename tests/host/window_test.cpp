@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "host_test_util.h"
@@ -319,6 +320,31 @@ TEST_F(WindowTools, OwnPutAndWindowSurfaceShowTheSame) {
   for (int y = 0; y < kept; y++)
     for (int x = 0; x < 960; x++) differing += a.At(x, y) != b.At(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// The presenter takes the server's note of every put before it draws into the shared memory
+// again: after 300 pictures drawn back to back, at most the last put's note waits on its
+// connection, no picture was drawn while the server could still be reading the memory, and
+// every put but the last had its note taken.
+TEST_F(Window, PresenterTakesEveryPutsNoteBeforeDrawingAgain) {
+#ifndef ZK_PRESENT_PROBE_PATH
+  GTEST_SKIP() << "built without libX11's shared-memory extension: no X presenter";
+#else
+  TempDir dir;
+  UnderXvfb(dir, std::string("'") + ZK_PRESENT_PROBE_PATH +
+                     "' 300 > out.txt 2> err.txt\necho $? > status.txt\n");
+  ASSERT_EQ(Status(dir), 0) << ReadText(dir / "err.txt");
+  int puts = -1, completions = -1, overdrawn = -1, waiting = -1;
+  std::string out = ReadText(dir / "out.txt");
+  ASSERT_EQ(std::sscanf(out.c_str(), "puts=%d completions=%d overdrawn=%d waiting=%d", &puts,
+                        &completions, &overdrawn, &waiting),
+            4)
+      << out;
+  EXPECT_EQ(puts, 300);
+  EXPECT_LE(waiting, 1);
+  EXPECT_EQ(overdrawn, 0);
+  EXPECT_EQ(completions, puts - 1);  // the last put's note is taken before the next picture
+#endif
 }
 
 // Away from the window, the machine's time stands still: the tick line the demo draws does not

@@ -365,9 +365,13 @@ void WebHost::Draw() {
 
 }  // namespace
 
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
-                                          Recorder* recorder) {
+static std::unique_ptr<LiveSession> OpenPage(const ProgramInfo& info, const LiveOptions& options,
+                                             Recorder* recorder) {
   return std::make_unique<WebHost>(info, options, recorder);
+}
+
+int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+  return HostMainWith(argc, argv, info, run, OpenPage);
 }
 
 }  // namespace host

@@ -52,6 +52,8 @@ bool JoystickButtonControl(int button, PadControl& control) {
 Gamepads::Gamepads(const ProgramInfo& info)
     : info_(info) {
   // Without the subsystem there are no pads; the keyboard works all the same.
+  // The pads are read on their own schedule (Update), not at every look for events.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
   started_ = true;
   std::string db = pc::DosReadPath("gamecontrollerdb.txt");
@@ -69,6 +71,14 @@ Gamepads::~Gamepads() {
 
 int64_t Gamepads::PollInterval() const {
   return controllers_.empty() && joysticks_.empty() ? kPlugPoll : kPadPoll;
+}
+
+void Gamepads::Update(int64_t now) {
+  // A wake-up a little early for its look still reads them: the sleeps end on the display's
+  // frames, not on this schedule.
+  if (!started_ || now - lastUpdate_ < PollInterval() - kMs) return;
+  lastUpdate_ = now;
+  SDL_JoystickUpdate();
 }
 
 void Gamepads::Open(int deviceIndex) {

@@ -30,6 +30,10 @@ class Gamepads {
   // How long the window may sleep before it looks at the pads again: SDL reads them only
   // when the window asks for its events, and they do not wake a sleep on the display.
   int64_t PollInterval() const;
+  // Reads the pads and looks for pads plugged in or out, when PollInterval has passed since
+  // the last time (`now` in wall nanoseconds); their events then come with the window's. SDL
+  // would do it at every look for events, each time polling its device monitors.
+  void Update(int64_t now);
 
  private:
   void Open(int deviceIndex);
@@ -37,6 +41,7 @@ class Gamepads {
   void Control(SDL_JoystickID id, PadControl control, int direction, std::vector<PadKey>& out);
 
   bool started_ = false;
+  int64_t lastUpdate_ = 0;  // when the pads were last read
   ProgramInfo info_;
   PadPresses presses_;
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;

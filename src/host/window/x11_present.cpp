@@ -15,6 +15,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -106,8 +107,15 @@ class X11Present : public RenderBackend {
     }
     if (!rects_.empty()) {
       inFlight_ = true;
+      counts_.Puts++;
       XFlush(display_);
     }
+  }
+
+  X11PresentCounts Counts() {
+    X11PresentCounts c = counts_;
+    c.EventsWaiting = XEventsQueued(display_, QueuedAfterReading);
+    return c;
   }
 
  private:
@@ -116,19 +124,29 @@ class X11Present : public RenderBackend {
   }
 
   // Takes the server's note that the last put is done. It has nearly always come already
-  // (a frame has passed since), and then this reads it without sleeping. A server that
-  // stays silent for a quarter of a second is not waited for any longer: at worst a picture
-  // is drawn into while it is read, which a later picture mends.
+  // (a frame has passed since), and then this reads it without sleeping; else one sleep on
+  // the connection until it comes. A server that stays silent for a quarter of a second is
+  // not waited for any longer: at worst a picture is drawn into while it is read, which a
+  // later picture mends. The connection is looked at only here, while a note is awaited.
   void WaitForPut() {
     if (!inFlight_) return;
     inFlight_ = false;
     XEvent event;
     auto self = reinterpret_cast<XPointer>(this);
-    for (int waited = 0; waited < 250; waited += 5) {
-      if (XCheckIfEvent(display_, &event, IsCompletion, self)) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    for (;;) {
+      if (XCheckIfEvent(display_, &event, IsCompletion, self)) {
+        counts_.Completions++;
+        return;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      end - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0) break;
       pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-      poll(&fd, 1, 5);
+      poll(&fd, 1, int(left) + 1);
     }
+    counts_.Overdrawn++;
   }
 
   void Release() {
@@ -163,9 +181,15 @@ class X11Present : public RenderBackend {
   std::vector<host::Area> rects_;  // what the scaler wrote, for the puts
   host::Area lastArea_{0, 0, 0, 0};
   int drawnWidth_ = 0;  // frame width last scaled into the image
+  X11PresentCounts counts_;
 };
 
 }  // namespace
+
+std::optional<X11PresentCounts> CountsOfX11Present(RenderBackend& backend) {
+  if (auto* present = dynamic_cast<X11Present*>(&backend)) return present->Counts();
+  return std::nullopt;
+}
 
 std::unique_ptr<RenderBackend> OpenX11Present(SDL_Window* window) {
   SDL_SysWMinfo wm;

@@ -6,8 +6,9 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 
-#include "host/window/renderer.h"
+#include "host/window/render_backend.h"
 
 namespace host {
 
@@ -15,5 +16,14 @@ namespace host {
 // 24-bit XRGB visual and a server on this machine; null otherwise (Wayland, other drivers,
 // a remote display), and the caller takes SDL's window surface instead.
 std::unique_ptr<RenderBackend> OpenX11Present(SDL_Window* window);
+
+// What a presenter did, for the tests: pictures put, the server's notes of a finished put
+// taken, pictures drawn while the last put's note had not come (the wait for it given up),
+// and the events its connection holds untaken now, those still in the socket read first.
+struct X11PresentCounts {
+  int Puts = 0, Completions = 0, Overdrawn = 0, EventsWaiting = 0;
+};
+// None when `backend` is not one of these.
+std::optional<X11PresentCounts> CountsOfX11Present(RenderBackend& backend);
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// The headless host of headless.h.
-#include "host/script/headless.h"
+// The page's headless run of page_headless.h.
+#include "host/script/page_headless.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 namespace host {
 
-std::optional<pc::KeyEvent> HeadlessHost::Wait(int64_t now, int64_t until) {
+std::optional<pc::KeyEvent> PageHeadless::Wait(int64_t now, int64_t until) {
   CheckEndingSignal();
   if (queue_.empty()) {
     if (std::optional<Input> in = player_.Next(now, until)) {

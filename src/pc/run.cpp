@@ -1,0 +1,266 @@
+// The run to a deadline of run.h. The program's stack is a Boost.Context fiber natively (a
+// switch costs about as much as a function call, against a system call for ucontext and two
+// thread wake-ups for a hand-off thread; see docs/architecture.md) and an Emscripten fiber in
+// the page. Only one side runs at a time; nothing is thrown from one stack into the other.
+#include "pc/run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <optional>
+
+#include "pc/clock.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fiber.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <boost/context/fiber.hpp>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZK_ASAN)
+#define ZK_TELL_ASAN 1
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace pc {
+
+namespace {
+
+// Thrown on the program's stack when StopProgram resumes it: unwinds it to its entry.
+struct Stopped {};
+
+struct RunState {
+  int (*Program)() = nullptr;
+  bool Running = false;  // started, not ended
+  bool Inside = false;   // the program's stack is the one running
+  bool Stop = false, Close = false;
+  int64_t Deadline = 0;
+  int64_t Resumes = 0, StepEnd = 0;
+  RunResult Result;
+  std::exception_ptr Escaped;
+  std::deque<KeyEvent> Keys;
+  int64_t LastKey = 0;
+};
+RunState g_run;
+
+void Entry();
+
+// The program's stack: natively committed only as it is used; in the page it is memory.
+#ifdef __EMSCRIPTEN__
+constexpr size_t kStackSize = size_t(4) << 20;
+#else
+constexpr size_t kStackSize = size_t(8) << 20;
+#endif
+
+#ifdef __EMSCRIPTEN__
+
+emscripten_fiber_t g_front, g_program;
+// Asyncify keeps each side's unwound calls here while the other runs.
+alignas(16) char g_frontCalls[128 * 1024];
+alignas(16) char g_programCalls[128 * 1024];
+char* g_programStack = nullptr;
+
+void ProgramFiber(void*) {
+  Entry();
+  // A fiber's function never returns: the ended program is never resumed.
+  for (;;) emscripten_fiber_swap(&g_program, &g_front);
+}
+
+void MakeStack() {
+  if (!g_programStack) g_programStack = static_cast<char*>(std::malloc(kStackSize));
+  emscripten_fiber_init(&g_program, ProgramFiber, nullptr, g_programStack, kStackSize,
+                        g_programCalls, sizeof g_programCalls);
+  emscripten_fiber_init_from_current_context(&g_front, g_frontCalls, sizeof g_frontCalls);
+}
+void SwitchToProgram() { emscripten_fiber_swap(&g_front, &g_program); }
+void SwitchToFront() { emscripten_fiber_swap(&g_program, &g_front); }
+
+#else
+
+namespace ctx = boost::context;
+
+// The stack's bounds are ours, so the address sanitizer can be told of each switch.
+struct ProgramStack {
+  void* Base = nullptr;
+  size_t Size = 0;
+  ctx::stack_context allocate() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    Size = kStackSize + page;
+    Base = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                -1, 0);
+    if (Base == MAP_FAILED) std::abort();
+    mprotect(Base, page, PROT_NONE);  // a guard page below: an overflow faults at once
+    ctx::stack_context stack;
+    stack.size = Size - page;
+    stack.sp = static_cast<char*>(Base) + Size;
+    return stack;
+  }
+  void deallocate(ctx::stack_context&) { munmap(Base, Size), Base = nullptr; }
+};
+
+ProgramStack g_stackBounds;
+// What Boost.Context takes (it keeps a copy): a handle on the one stack.
+struct StackHandle {
+  ctx::stack_context allocate() { return g_stackBounds.allocate(); }
+  void deallocate(ctx::stack_context& stack) { g_stackBounds.deallocate(stack); }
+};
+ctx::fiber g_program;  // the program's side while the front end runs
+ctx::fiber g_front;    // the front end's side while the program runs
+
+#ifdef ZK_TELL_ASAN
+const void* g_frontBottom = nullptr;
+size_t g_frontSize = 0;
+void* g_fakeStack = nullptr;
+void Leaving(bool toProgram, bool forGood) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  if (toProgram)
+    __sanitizer_start_switch_fiber(&g_fakeStack, static_cast<char*>(g_stackBounds.Base) + page,
+                                   g_stackBounds.Size - page);
+  else
+    __sanitizer_start_switch_fiber(forGood ? nullptr : &g_fakeStack, g_frontBottom, g_frontSize);
+}
+void Arrived(bool inProgram) {
+  if (inProgram)
+    __sanitizer_finish_switch_fiber(g_fakeStack, &g_frontBottom, &g_frontSize);
+  else
+    __sanitizer_finish_switch_fiber(g_fakeStack, nullptr, nullptr);
+}
+#else
+void Leaving(bool, bool) {}
+void Arrived(bool) {}
+#endif
+
+void MakeStack() {
+  g_program = ctx::fiber(std::allocator_arg, StackHandle{}, [](ctx::fiber&& front) {
+    g_front = std::move(front);
+    Arrived(true);
+    Entry();
+    Leaving(false, true);
+    return std::move(g_front);
+  });
+}
+void SwitchToProgram() {
+  Leaving(true, false);
+  g_program = std::move(g_program).resume();
+  Arrived(false);
+}
+void SwitchToFront() {
+  Leaving(false, false);
+  g_front = std::move(g_front).resume();
+  Arrived(true);
+}
+
+#endif
+
+void Entry() {
+  try {
+    if (g_run.Stop) throw Stopped{};  // stopped before it began: none of it runs
+    g_run.Result = {RunStop::Ended, g_run.Program()};
+  } catch (const Stopped&) {
+    g_run.Result = {RunStop::Ended, 0};
+  } catch (...) {
+    g_run.Result = {RunStop::Ended, 0};
+    g_run.Escaped = std::current_exception();
+  }
+  g_run.Running = false;
+}
+
+// Back to the front end with `why`; when it resumes the program, here.
+void Yield(RunStop why) {
+  g_run.Result = {why, 0, g_run.Resumes, g_run.StepEnd};
+  g_run.Inside = false;
+  SwitchToFront();
+  g_run.Inside = true;
+  if (g_run.Stop) throw Stopped{};
+}
+
+// Stops a program left running when the process ends, so its stack unwinds before the
+// fibers' own end.
+struct StopAtExit {
+  ~StopAtExit() { StopProgram(); }
+} g_stopAtExit;
+
+}  // namespace
+
+bool ProgramActive() { return g_run.Inside; }
+
+std::optional<KeyEvent> TakeInput(int64_t until) {
+  for (;;) {
+    if (g_run.Close) {
+      g_run.Close = false;
+      throw CloseRequested{};
+    }
+    if (!g_run.Keys.empty() && g_run.Keys.front().time <= std::min(until, g_run.Deadline)) {
+      KeyEvent event = g_run.Keys.front();
+      g_run.Keys.pop_front();
+      return event;
+    }
+    // A wait that reaches the deadline stops there, before the program runs at it: what the
+    // front end does at the deadline (a screenshot, a key) comes first, as it would in the
+    // middle of the wait.
+    if (until < g_run.Deadline) return std::nullopt;
+    g_run.Resumes = g_clock.DelayEnd >= 0 ? ProgramResumes() : std::max(until, Now());
+    g_run.StepEnd = until;
+    Yield(RunStop::Deadline);
+  }
+}
+
+void ProgramFramePoint() { Yield(RunStop::Frame); }
+
+void StartProgram(int (*program)()) {
+  StopProgram();
+  g_run.Program = program;
+  g_run.Running = true;
+  g_run.Stop = g_run.Close = false;
+  g_run.Escaped = nullptr;
+  g_run.Keys.clear();
+  g_run.LastKey = Now();
+  MakeStack();
+}
+
+bool ProgramRunning() { return g_run.Running; }
+
+RunResult RunUntil(int64_t deadline) {
+  if (!g_run.Running) return {RunStop::Ended, g_run.Result.ExitCode};
+  g_run.Deadline = deadline;
+  g_run.Inside = true;
+  SwitchToProgram();
+  g_run.Inside = false;
+  if (g_run.Escaped) {
+    std::exception_ptr escaped = g_run.Escaped;
+    g_run.Escaped = nullptr;
+    std::rethrow_exception(escaped);
+  }
+  return g_run.Result;
+}
+
+int64_t HandKey(KeyEvent event) {
+  event.time = std::max({event.time, Now(), g_run.LastKey});
+  g_run.LastKey = event.time;
+  g_run.Keys.push_back(event);
+  return event.time;
+}
+
+void RequestClose() { g_run.Close = true; }
+
+void StopProgram() {
+  if (g_run.Running) {
+    g_run.Stop = true;
+    while (g_run.Running) RunUntil(g_run.Deadline);
+    g_run.Stop = false;
+  }
+  g_run.Keys.clear();
+  g_run.Close = false;
+  g_run.Escaped = nullptr;
+}
+
+}  // namespace pc
