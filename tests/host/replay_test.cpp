@@ -4,6 +4,8 @@
 // the program computes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <vector>
 
@@ -188,6 +190,29 @@ TEST(Stamping, StampsInTheWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw);
     EXPECT_EQ(host::StampInput(c.raw, c.now, c.until, c.lastEmpty), c.stamp);
+  }
+}
+
+// The recorder cuts only the file it checked, or one its own open made: a second name of a
+// file (which may be one that matters) keeps its bytes, whatever the checks before let by.
+TEST(Recording, OpensOnlyAFileOfOneName) {
+  hosttest::TempDir dir;
+  hosttest::WriteText(dir / "level", "the level");
+  ASSERT_EQ(link((dir / "level").c_str(), (dir / "rec.txt").c_str()), 0);
+  std::string error;
+  {
+    host::Recorder recorder;
+    EXPECT_FALSE(recorder.Open(dir / "rec.txt", 0, error));
+    EXPECT_NE(error.find("has other names"), std::string::npos) << error;
+  }
+  EXPECT_EQ(hosttest::ReadText(dir / "level"), "the level");
+  hosttest::WriteText(dir / "old.txt", "an old recording");
+  for (const char* name : {"old.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    host::Recorder recorder;
+    EXPECT_TRUE(recorder.Open(dir / name, 0, error)) << error;
+    EXPECT_TRUE(recorder.End(0, error)) << error;
+    EXPECT_EQ(hosttest::ReadText(dir / name).substr(0, 6), "clock ");
   }
 }
 

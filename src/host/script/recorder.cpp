@@ -35,6 +35,9 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
   path_ = path;
   error = RecordingRefused(path);
   if (!error.empty()) return false;
+  // What the name leads to as checked, to be found again in the file opened.
+  struct stat checked;
+  const bool existed = stat(path.c_str(), &checked) == 0;
   // Never waiting for a reader, and only ever a regular file, whatever appeared since the check.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   struct stat st;
@@ -42,6 +45,18 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
     close(fd);
     error = RecordingRefused(path);
     if (error.empty()) error = "--record needs a regular file or a new name: " + path;
+    return false;
+  }
+  // Nothing is cut yet. The file opened is the one checked, or one made by this open; a link
+  // put in its place meanwhile, or a file with other names, keeps its bytes.
+  if (fd >= 0 && (st.st_nlink > 1 ||
+                  (existed ? st.st_dev != checked.st_dev || st.st_ino != checked.st_ino
+                           : st.st_size != 0))) {
+    close(fd);
+    error = st.st_nlink > 1 ? "--record may not write " + path +
+                                  ": it has other names (hard links), and one may be a file "
+                                  "that matters"
+                            : "--record may not write " + path + ": it changed as it was opened";
     return false;
   }
   if (fd >= 0 && (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
