@@ -452,7 +452,9 @@ kill -TERM $pid
 wait $pid
 echo $? >status
 DRIVE
+  # The sanitizer build's leak check would count what the libraries SDL starts (D-Bus) keep.
   (cd "$work/run/desktop" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     PATH="$root/usr/bin:$PATH" timeout 60 xvfb-run -a -n $((200 + $$ % 700)) \
     -s "-screen 0 1024x768x24" sh drive.sh "$exec_line") ||
     fail "xvfb-run: $(cat "$work/run/desktop/err.txt" 2>/dev/null)"
