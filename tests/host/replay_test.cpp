@@ -13,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/live_input.h"
 #include "host/script/recorder.h"
+#include "host/script/script.h"
 #include "host/script/script_player.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
@@ -193,8 +194,9 @@ TEST(Stamping, StampsInTheWait) {
   }
 }
 
-// The recorder cuts only the file it checked, or one its own open made: a second name of a
-// file (which may be one that matters) keeps its bytes, whatever the checks before let by.
+// The recorder cuts only the file it checked, or one its own open made, and none of the
+// game's: a second name of a file (which may be one that matters) or a link to a file of the
+// game's keeps its bytes, whatever the checks before let by.
 TEST(Recording, OpensOnlyAFileOfOneName) {
   hosttest::TempDir dir;
   hosttest::WriteText(dir / "level", "the level");
@@ -206,6 +208,19 @@ TEST(Recording, OpensOnlyAFileOfOneName) {
     EXPECT_NE(error.find("has other names"), std::string::npos) << error;
   }
   EXPECT_EQ(hosttest::ReadText(dir / "level"), "the level");
+  // A name that leads to one of the game's files, found in the file opened, not the name.
+  static const char* const kOwn[] = {"zklevel.*", nullptr};
+  host::SetProgramFiles(kOwn);
+  hosttest::WriteText(dir / "zklevel.1", "the level");
+  ASSERT_EQ(symlink("zklevel.1", (dir / "rec2.txt").c_str()), 0);
+  {
+    host::Recorder recorder;
+    EXPECT_FALSE(recorder.Open(dir / "rec2.txt", 0, error));
+    EXPECT_NE(error.find("it leads to the game's own file \"zklevel.1\""), std::string::npos)
+        << error;
+  }
+  host::SetProgramFiles(nullptr);
+  EXPECT_EQ(hosttest::ReadText(dir / "zklevel.1"), "the level");
   hosttest::WriteText(dir / "old.txt", "an old recording");
   for (const char* name : {"old.txt", "new.txt"}) {
     SCOPED_TRACE(name);

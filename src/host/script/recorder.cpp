@@ -18,6 +18,17 @@
 
 namespace host {
 
+namespace {
+
+// The path of the file open on `fd`, as the system names it ("" where it does not tell).
+std::string OpenedName(int fd) {
+  char name[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+  return n > 0 && size_t(n) < sizeof name ? std::string(name, size_t(n)) : std::string();
+}
+
+}  // namespace
+
 Recorder::~Recorder() {
   if (file_) std::fclose(file_);
 }
@@ -47,17 +58,22 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
     if (error.empty()) error = "--record needs a regular file or a new name: " + path;
     return false;
   }
-  // Nothing is cut yet. The file opened is the one checked, or one made by this open; a link
-  // put in its place meanwhile, or a file with other names, keeps its bytes.
-  if (fd >= 0 && (st.st_nlink > 1 ||
-                  (existed ? st.st_dev != checked.st_dev || st.st_ino != checked.st_ino
-                           : st.st_size != 0))) {
-    close(fd);
-    error = st.st_nlink > 1 ? "--record may not write " + path +
-                                  ": it has other names (hard links), and one may be a file "
-                                  "that matters"
-                            : "--record may not write " + path + ": it changed as it was opened";
-    return false;
+  // Nothing is cut yet. The file opened is the one checked, or one made by this open, under a
+  // name that is none of the game's own; a link put in its place meanwhile, or a file with
+  // other names, keeps its bytes.
+  if (fd >= 0) {
+    std::string refused;
+    if (st.st_nlink > 1)
+      refused = "it has other names (hard links), and one may be a file that matters";
+    else if (existed ? st.st_dev != checked.st_dev || st.st_ino != checked.st_ino : st.st_size != 0)
+      refused = "it changed as it was opened";
+    else if (std::string opened = OpenedName(fd); !opened.empty() && IsProgramFile(opened))
+      refused = "it leads to the game's own file \"" + opened.substr(opened.rfind('/') + 1) + "\"";
+    if (!refused.empty()) {
+      close(fd);
+      error = "--record may not write " + path + ": " + refused;
+      return false;
+    }
   }
   if (fd >= 0 && (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
     close(fd);
