@@ -20,11 +20,16 @@ namespace host {
 
 namespace {
 
-// The path of the file open on `fd`, as the system names it ("" where it does not tell).
-std::string OpenedName(int fd) {
+// The path of the file open on `fd`, as the system names it ("" where it does not tell). The
+// page records only to a name of its own, in a file system of its own: nothing to look at.
+std::string OpenedName([[maybe_unused]] int fd) {
+#ifdef __EMSCRIPTEN__
+  return "";
+#else
   char name[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
   return n > 0 && size_t(n) < sizeof name ? std::string(name, size_t(n)) : std::string();
+#endif
 }
 
 }  // namespace
