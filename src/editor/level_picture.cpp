@@ -8,6 +8,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "core/upload_check.h"
 #include "editor/edit_state.h"
 #include "editor/screens.h"
 #include "formats/level_file.h"
@@ -73,6 +74,13 @@ std::optional<LevelPicture> DrawLevelPicture(const EditorArt& art, const uint8_t
                                              uint8_t markerColour) {
   std::optional<LevelFile> level = DecodeLevel(bytes, size, why);
   if (!level) return std::nullopt;
+  // More nodes than the heap holds: the editor's reader ends with run-time error 203.
+  if (level->Enemies.size() > MostReadableEnemies()) {
+    if (why)
+      *why = "it has " + std::to_string(level->Enemies.size()) +
+             " enemies: the game's memory holds at most " + std::to_string(MostReadableEnemies());
+    return std::nullopt;
+  }
   // The list as the reader links it, the file's last record at the head; a level without
   // enemies gets the one at (0, 0) the editor gives it.
   if (level->Enemies.empty()) level->Enemies.push_back({0, 0});

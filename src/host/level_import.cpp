@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/host_error.h"
+#include "host/level_overlay.h"
 #include "host/script/script.h"
 #include "pc/dos.h"
 #include "files/replace_file.h"
@@ -16,9 +17,6 @@
 namespace host {
 
 namespace {
-
-// No file a level could be: a level file is a few kilobytes.
-constexpr size_t kMostLevelBytes = size_t(1) << 20;
 
 bool Taken(const std::string& name) {
   struct stat st;
@@ -30,8 +28,9 @@ bool Taken(const std::string& name) {
 
 KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
   std::string bytes;
-  if (int err = files::ReadWholeFile(file, bytes, kMostLevelBytes))
-    throw HostError{file + ": " + (err == EFBIG ? "too large for a level" : std::strerror(err))};
+  // A pipe, a device or a file past any level's size is refused, never waited on.
+  if (std::string why = ReadLevelFile(file, bytes); !why.empty())
+    throw HostError{file + ": " + why};
   const std::string first = std::string(info.LevelNames) + "1";
   if (info.CheckFile) {
     std::string why =

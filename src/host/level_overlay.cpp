@@ -53,8 +53,26 @@ const char* KindOf(mode_t mode) {
   return "a device";
 }
 
-// The player's file, read once: only a regular file, opened without waiting for a writer, and
-// no more than the cap. "" read, else why not.
+// Removes the files in an open folder (only names of levels land there) and the folder.
+void RemoveFolder(int fd, const std::string& path) {
+  if (int again = dup(fd); again >= 0) {
+    if (DIR* dir = fdopendir(again)) {
+      std::vector<std::string> names;
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      for (const std::string& name : names) unlinkat(fd, name.c_str(), 0);
+      closedir(dir);
+    } else {
+      close(again);
+    }
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
 std::string ReadLevelFile(const std::string& file, std::string& bytes) {
   int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -94,26 +112,6 @@ std::string ReadLevelFile(const std::string& file, std::string& bytes) {
   close(fd);
   return "";
 }
-
-// Removes the files in an open folder (only names of levels land there) and the folder.
-void RemoveFolder(int fd, const std::string& path) {
-  if (int again = dup(fd); again >= 0) {
-    if (DIR* dir = fdopendir(again)) {
-      std::vector<std::string> names;
-      while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      for (const std::string& name : names) unlinkat(fd, name.c_str(), 0);
-      closedir(dir);
-    } else {
-      close(again);
-    }
-  }
-  rmdir(path.c_str());
-}
-
-}  // namespace
 
 LevelOverlay::LevelOverlay(const std::string& file, const std::string& levelName,
                            const std::string& prefix, const std::string& owner,

@@ -13,6 +13,11 @@ namespace host {
 // The largest file --level reads: far more than any level the editor makes (12 bytes an enemy).
 constexpr size_t kLevelFileCap = size_t(1) << 20;
 
+// A level file a player names, read once: only a regular file, opened without waiting for a
+// writer on a pipe or a device, at most kLevelFileCap bytes. "" when read, else why not, in
+// words that follow the file's name ("it is a pipe, not a level file").
+std::string ReadLevelFile(const std::string& file, std::string& bytes);
+
 class LevelOverlay {
  public:
   // Reads `file` (any name; only a regular file, never waiting on a pipe or a device, at most

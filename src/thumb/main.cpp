@@ -5,18 +5,16 @@
 //   zkthumb [-s SIZE] [--gamedir DIR] INPUT OUTPUT
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/described.h"
-#include "core/upload_check.h"
 #include "editor/level_picture.h"
 #include "host/gamedir.h"
 #include "host/host_error.h"
+#include "host/level_overlay.h"
 #include "host/screen.h"
-#include "files/replace_file.h"
 
 namespace {
 
@@ -121,8 +119,9 @@ int main(int argc, char** argv) {
   const std::string& input = files[0];
   const std::string& output = files[1];
   std::string bytes, why;
-  if (int err = files::ReadWholeFile(input, bytes, LargestFileTaken))
-    return Fail(input + ": " + (err == EFBIG ? "too large for a level" : std::strerror(err)));
+  // As the programs read a level a player names: a pipe or a device is refused, never waited on.
+  if (std::string problem = host::ReadLevelFile(input, bytes); !problem.empty())
+    return Fail(input + ": " + problem);
   std::optional<EditorArt> art;
   try {
     art = Art(gamedir, why);

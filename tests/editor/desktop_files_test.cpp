@@ -4,6 +4,7 @@
 // picture of the level, scaled.
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -64,14 +65,19 @@ TEST(Import, RefusesWhatTheEditorCouldNotOpen) {
     const char* Name;
     std::vector<uint8_t> Bytes;  // empty: no file
     const char* Says;
+    bool Pipe = false;  // a named pipe nobody writes to: said, never waited on
   } cases[] = {
       {"missing", {}, "zkedit: missing: No such file or directory\n"},
       {"five.zklevel", {1, 2, 3, 4, 5}, "zkedit: five.zklevel "},
+      {"pipe.zklevel", {}, "zkedit: pipe.zklevel: it is a pipe, not a level file\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EditFolder folder;
     if (!c.Bytes.empty()) folder.WriteFile(c.Name, c.Bytes);
+    if (c.Pipe) {
+      ASSERT_EQ(mkfifo((folder.Path() / c.Name).c_str(), 0600), 0);
+    }
     EXPECT_EQ(folder.ScratchFolder::Run(ZKEDIT_PATH, {"wait 100", "tap Escape"}, "", {"--import", c.Name}), 1);
     EXPECT_EQ(folder.Errors().rfind(c.Says, 0), 0u) << folder.Errors();
     EXPECT_EQ(std::count(folder.Errors().begin(), folder.Errors().end(), '\n'), 1);
@@ -160,6 +166,15 @@ TEST(Thumbnailer, ExecLineWritesTheEditorsShotOfTheLevelScaled) {
     }
     EXPECT_LT(differing, 40);
   }
+  // A named pipe where a level was expected is refused at once, with one line.
+  ASSERT_EQ(mkfifo((folder.Path() / "pipe.zklevel").c_str(), 0600), 0);
+  const std::string piped = "cd " + Quote(folder.Path().string()) + " && " + path + "timeout 20 " +
+                            ExecLine(128, folder.Path() / "pipe.zklevel", folder.Path() / "p.png") +
+                            " 2>pipe.err";
+  EXPECT_EQ(WEXITSTATUS(std::system(piped.c_str())), 1) << piped;
+  EXPECT_NE(ReadAll(folder.Path() / "pipe.err").find("pipe.zklevel: it is a pipe, not a level file"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(folder.Path() / "p.png"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "core/upload_check.h"
 #include "edit_run.h"
 #include "editor/edit_state.h"
 #include "editor/level_picture.h"
@@ -133,6 +134,12 @@ TEST(LevelPicture, NoneForAFileTheReaderEndsOn) {
   std::string why;
   EXPECT_FALSE(DrawLevelPicture(*art, bytes.data(), bytes.size(), 1, &why));
   EXPECT_EQ(why, "it has 25 bytes: a level has 14 and 12 more for each enemy");
+  // One node more than the heap holds: the editor's reader ends with run-time error 203.
+  const size_t crowd = size_t(MostReadableEnemies()) + 1;
+  bytes = LevelBytes(With(std::vector<Enemy>(crowd, Enemy{1, 2})));
+  EXPECT_FALSE(DrawLevelPicture(*art, bytes.data(), bytes.size(), 1, &why));
+  EXPECT_EQ(why, "it has " + std::to_string(crowd) + " enemies: the game's memory holds at most " +
+                     std::to_string(crowd - 1));
   std::filesystem::remove(folder.Path() / "enemy.pcx");
   EXPECT_FALSE(ReadEditorArt(folder.Path().string(), &why));
   EXPECT_EQ(why, "enemy.pcx: it cannot be read");

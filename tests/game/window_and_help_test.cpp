@@ -25,6 +25,17 @@ std::string Text(const GameFolder& folder, const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Runs the folder's drive.sh on a display of its own, with `programs` (quoted) as its words;
+// its exit status.
+int DriveUnderXvfb(const GameFolder& folder, const std::string& programs) {
+  std::string first = std::to_string(200 + getpid() % 700);
+  std::string command = "cd '" + folder.Path().string() +
+                        "' && env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=\"$PWD/config\" "
+                        "timeout 60 xvfb-run -a -n " + first +
+                        " -s '-screen 0 1024x768x24' sh drive.sh " + programs + " > /dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
 TEST(GameWindow, AltPPausesTheGame) {
   if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "no xvfb-run or xdotool";
   GameFolder folder;
@@ -34,12 +45,7 @@ TEST(GameWindow, AltPPausesTheGame) {
          "wid=$(timeout 20 xdotool search --sync --name '^Zarvo Krenith$' | head -1)\n"
          "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Return\nsleep 2\n"
          "xdotool key alt+p\nsleep 0.5\nkill -TERM $pid\nwait $pid\necho $? > status.txt\n";
-  std::string first = std::to_string(200 + getpid() % 700);
-  std::string command = "cd '" + folder.Path().string() +
-                        "' && env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=\"$PWD/config\" "
-                        "timeout 60 xvfb-run -a -n " + first +
-                        " -s '-screen 0 1024x768x24' sh drive.sh '" ZKGAME_PATH "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(DriveUnderXvfb(folder, "'" ZKGAME_PATH "'"), 0);
   if (Text(folder, "err.txt").find("has no window") != std::string::npos)
     GTEST_SKIP() << "built without a window";
   ASSERT_EQ(Text(folder, "status.txt"), "143\n") << Text(folder, "err.txt");
@@ -57,6 +63,42 @@ TEST(GameWindow, AltPPausesTheGame) {
   for (std::string line; std::getline(lines, line);) script.push_back(line);
   EXPECT_EQ(folder.Run(script), 0) << folder.Errors();
   EXPECT_EQ(StatusLine(folder.ReadDump("paused.bin")), "PAUSED");
+}
+
+// Each program's window carries its own icon, the 16 x 16 design doubled: the game's ship and
+// the editor's, never one for both.
+TEST(GameWindow, EachProgramHasItsOwnWindowIcon) {
+  if (!Installed("xvfb-run") || !Installed("xdotool") || !Installed("xprop"))
+    GTEST_SKIP() << "no xvfb-run, xdotool or xprop";
+  GameFolder folder;
+  std::ofstream(folder.Path() / "drive.sh")
+      << "for p in \"$1\" \"$2\"; do \"$p\" > out.txt 2>> err.txt & pid=$!\n"
+         "  wid=$(timeout 20 xdotool search --sync --pid $pid | head -1)\n  sleep 0.5\n"
+         "  xprop -id \"$wid\" -notype -f _NET_WM_ICON 32c ' = $0+\\n' _NET_WM_ICON >> icons.txt\n"
+         "  kill -TERM $pid\n  wait $pid\ndone\nexit 0\n";
+  ASSERT_EQ(DriveUnderXvfb(folder, "'" ZKGAME_PATH "' '" ZKEDIT_PATH "'"), 0);
+  if (Text(folder, "err.txt").find("has no window") != std::string::npos)
+    GTEST_SKIP() << "built without a window";
+  std::vector<std::vector<unsigned long>> icons;
+  std::istringstream lines(Text(folder, "icons.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find(" = ");
+    if (at == std::string::npos) continue;
+    std::vector<unsigned long> values;
+    std::istringstream words(line.substr(at + 3));
+    for (std::string word; std::getline(words, word, ',');) values.push_back(std::stoul(word));
+    icons.push_back(values);
+  }
+  ASSERT_EQ(icons.size(), 2u) << Text(folder, "icons.txt") << Text(folder, "err.txt");
+  for (const std::vector<unsigned long>& icon : icons) {
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(icon[0], 32u);
+    EXPECT_EQ(icon[1], 32u);
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++)
+        EXPECT_EQ(icon[2 + y * 32 + x], icon[2 + (y & ~1) * 32 + (x & ~1)]) << x << "," << y;
+  }
+  EXPECT_NE(icons[0], icons[1]);
 }
 
 }  // namespace

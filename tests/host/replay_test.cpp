@@ -4,6 +4,8 @@
 // tick, together, or between.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "host/live_loop.h"
 #include "host/script/headless.h"
 #include "host/script/recorder.h"
+#include "host/script/script.h"
 #include "host/script/script_player.h"
 #include "host_test_util.h"
 #include "pc/pc.h"
@@ -175,6 +178,43 @@ TEST(Stamping, StampsInTheWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw);
     EXPECT_EQ(host::StampInput(c.raw, c.now, c.until, c.lastEmpty), c.stamp);
+  }
+}
+
+// The recorder cuts only the file it checked, or one its own open made, and none of the
+// game's: a second name of a file (which may be one that matters) or a link to a file of the
+// game's keeps its bytes, whatever the checks before let by.
+TEST(Recording, OpensOnlyAFileOfOneName) {
+  hosttest::TempDir dir;
+  hosttest::WriteText(dir / "level", "the level");
+  ASSERT_EQ(link((dir / "level").c_str(), (dir / "rec.txt").c_str()), 0);
+  std::string error;
+  {
+    host::Recorder recorder;
+    EXPECT_FALSE(recorder.Open(dir / "rec.txt", 0, error));
+    EXPECT_NE(error.find("has other names"), std::string::npos) << error;
+  }
+  EXPECT_EQ(hosttest::ReadText(dir / "level"), "the level");
+  // A name that leads to one of the game's files, found in the file opened, not the name.
+  static const char* const kOwn[] = {"zklevel.*", nullptr};
+  host::SetProgramFiles(kOwn);
+  hosttest::WriteText(dir / "zklevel.1", "the level");
+  ASSERT_EQ(symlink("zklevel.1", (dir / "rec2.txt").c_str()), 0);
+  {
+    host::Recorder recorder;
+    EXPECT_FALSE(recorder.Open(dir / "rec2.txt", 0, error));
+    EXPECT_NE(error.find("it leads to the game's own file \"zklevel.1\""), std::string::npos)
+        << error;
+  }
+  host::SetProgramFiles(nullptr);
+  EXPECT_EQ(hosttest::ReadText(dir / "zklevel.1"), "the level");
+  hosttest::WriteText(dir / "old.txt", "an old recording");
+  for (const char* name : {"old.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    host::Recorder recorder;
+    EXPECT_TRUE(recorder.Open(dir / name, 0, error)) << error;
+    EXPECT_TRUE(recorder.End(0, error)) << error;
+    EXPECT_EQ(hosttest::ReadText(dir / name).substr(0, 6), "clock ");
   }
 }
 

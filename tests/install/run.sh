@@ -432,6 +432,14 @@ levels)
   same "$work/xdg/zarvo-krenith/zklevel.10" "$work/friend.before" "the kept copy"
   same "$work/xdg/zarvo-krenith/zklevel.11" "$work/friend.before" "the copy as the editor saved it"
   same "$work/files/friend.zklevel" "$work/friend.before" "the source"
+  # The game's entry plays the file alone; both entries offer themselves for the level type.
+  exec_line="$(sed -n 's/^Exec=//p' "$share/applications/org.zarvo_krenith.zkgame.level.desktop")"
+  [ "$exec_line" = "zkgame --level %f" ] || fail "the game's level entry runs $exec_line"
+  for program in zkgame zkedit; do
+    grep -qx 'MimeType=application/x-zarvo-krenith-level;' \
+      "$share/applications/org.zarvo_krenith.$program.level.desktop" ||
+      fail "$program's level entry does not open the level type"
+  done
   echo "level files: type, thumbnails as the build draws them, the editor keeping one: ok"
   ;;
 
@@ -457,7 +465,9 @@ kill -TERM $pid
 wait $pid
 echo $? >status
 DRIVE
+  # The sanitizer build's leak check would count what the libraries SDL starts (D-Bus) keep.
   (cd "$work/run/desktop" && HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     PATH="$root/usr/bin:$PATH" timeout 60 xvfb-run -a -n $((200 + $$ % 700)) \
     -s "-screen 0 1024x768x24" sh drive.sh "$exec_line") ||
     fail "xvfb-run: $(cat "$work/run/desktop/err.txt" 2>/dev/null)"

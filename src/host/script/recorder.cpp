@@ -18,6 +18,22 @@
 
 namespace host {
 
+namespace {
+
+// The path of the file open on `fd`, as the system names it ("" where it does not tell). The
+// page records only to a name of its own, in a file system of its own: nothing to look at.
+std::string OpenedName([[maybe_unused]] int fd) {
+#ifdef __EMSCRIPTEN__
+  return "";
+#else
+  char name[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+  return n > 0 && size_t(n) < sizeof name ? std::string(name, size_t(n)) : std::string();
+#endif
+}
+
+}  // namespace
+
 Recorder::~Recorder() {
   if (file_) std::fclose(file_);
 }
@@ -36,6 +52,9 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
   path_ = path;
   error = RecordingRefused(path, ownFiles);
   if (!error.empty()) return false;
+  // What the name leads to as checked, to be found again in the file opened.
+  struct stat checked;
+  const bool existed = stat(path.c_str(), &checked) == 0;
   // Never waiting for a reader, and only ever a regular file, whatever appeared since the check.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   struct stat st;
@@ -44,6 +63,23 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
     error = RecordingRefused(path, ownFiles);
     if (error.empty()) error = "--record needs a regular file or a new name: " + path;
     return false;
+  }
+  // Nothing is cut yet. The file opened is the one checked, or one made by this open, under a
+  // name that is none of the game's own; a link put in its place meanwhile, or a file with
+  // other names, keeps its bytes.
+  if (fd >= 0) {
+    std::string refused;
+    if (st.st_nlink > 1)
+      refused = "it has other names (hard links), and one may be a file that matters";
+    else if (existed ? st.st_dev != checked.st_dev || st.st_ino != checked.st_ino : st.st_size != 0)
+      refused = "it changed as it was opened";
+    else if (std::string opened = OpenedName(fd); !opened.empty() && IsProgramFile(opened))
+      refused = "it leads to the game's own file \"" + opened.substr(opened.rfind('/') + 1) + "\"";
+    if (!refused.empty()) {
+      close(fd);
+      error = "--record may not write " + path + ": " + refused;
+      return false;
+    }
   }
   if (fd >= 0 && (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0)) {
     close(fd);
