@@ -197,16 +197,14 @@ TEST(Recording, OpensOnlyAFileOfOneName) {
   EXPECT_EQ(hosttest::ReadText(dir / "level"), "the level");
   // A name that leads to one of the game's files, found in the file opened, not the name.
   static const char* const kOwn[] = {"zklevel.*", nullptr};
-  host::SetProgramFiles(kOwn);
   hosttest::WriteText(dir / "zklevel.1", "the level");
   ASSERT_EQ(symlink("zklevel.1", (dir / "rec2.txt").c_str()), 0);
   {
     host::Recorder recorder;
-    EXPECT_FALSE(recorder.Open(dir / "rec2.txt", 0, error));
+    EXPECT_FALSE(recorder.Open(dir / "rec2.txt", 0, error, kOwn));
     EXPECT_NE(error.find("it leads to the game's own file \"zklevel.1\""), std::string::npos)
         << error;
   }
-  host::SetProgramFiles(nullptr);
   EXPECT_EQ(hosttest::ReadText(dir / "zklevel.1"), "the level");
   hosttest::WriteText(dir / "old.txt", "an old recording");
   for (const char* name : {"old.txt", "new.txt"}) {

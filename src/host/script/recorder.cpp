@@ -73,7 +73,7 @@ bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::strin
       refused = "it has other names (hard links), and one may be a file that matters";
     else if (existed ? st.st_dev != checked.st_dev || st.st_ino != checked.st_ino : st.st_size != 0)
       refused = "it changed as it was opened";
-    else if (std::string opened = OpenedName(fd); !opened.empty() && IsProgramFile(opened))
+    else if (std::string opened = OpenedName(fd); !opened.empty() && IsProgramFile(opened, ownFiles))
       refused = "it leads to the game's own file \"" + opened.substr(opened.rfind('/') + 1) + "\"";
     if (!refused.empty()) {
       close(fd);
