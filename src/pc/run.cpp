@@ -65,6 +65,7 @@ constexpr size_t kStackSize = size_t(8) << 20;
 
 // The page has one stack: the program runs on it (RunInline), and nothing switches.
 void MakeStack() {}
+void DropStack() {}
 void SwitchToProgram() { std::abort(); }
 void SwitchToFront() { std::abort(); }
 
@@ -132,6 +133,8 @@ void MakeStack() {
     return std::move(g_front);
   });
 }
+// The stack made for a program that runs inline instead: never started, it is freed unused.
+void DropStack() { g_program = ctx::fiber(); }
 void SwitchToProgram() {
   Leaving(true, false);
   g_program = std::move(g_program).resume();
@@ -241,8 +244,9 @@ RunResult RunInline(int64_t deadline, int64_t (*between)(void*, const RunResult&
   if (!g_run.Running) return {RunStop::Ended, g_run.Result.ExitCode};
   g_run.Between = between, g_run.BetweenWith = with;
   struct Done {
-    ~Done() { g_run.Between = nullptr, g_run.BetweenWith = nullptr, g_run.Inside = false; }
+    ~Done() { g_run.Between = nullptr, g_run.BetweenWith = nullptr, g_run.Inside = g_run.Stop = false; }
   } done;
+  DropStack();
   g_run.Deadline = deadline;
   g_run.Inside = true;
   Entry();
