@@ -31,9 +31,6 @@
 #include "host/signals.h"
 #include "host/text_wrap.h"
 #include "host/live_host.h"
-#ifdef __EMSCRIPTEN__
-#include "host/script/page_headless.h"
-#endif
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "files/replace_file.h"
@@ -258,22 +255,12 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
   if (script) expected = script->FileHashes;
   HeadlessHost headlessHost;
   std::optional<ScriptPlayer> headlessScript;
-#ifdef __EMSCRIPTEN__
-  // The page's program still runs on the page's one stack, its hosts inside its waits.
-  std::unique_ptr<PageHeadless> pageHeadless;
-#endif
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
       start = script->StartTimeOfDay;
-#ifdef __EMSCRIPTEN__
-      pageHeadless = std::make_unique<PageHeadless>(std::move(*script), info.Close,
-                                                    record ? &recorder : nullptr);
-      pc::AttachHost(pageHeadless.get());
-#else
       headlessScript.emplace(std::move(*script));
-#endif
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
@@ -299,15 +286,13 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
   if (info.LevelFile && !args.Level)
     files.HintWhenDiffers(info.LevelFile,
                           "if it was recorded with --level FILE, add the same --level FILE");
-  // The live loop drives the program, in the front end the run has; the page's host still
-  // waits inside the program's own calls.
+  // The live loop drives the program, in the front end the run has.
   LoopOptions loop;
   loop.Info = &info;
   loop.Record = record ? &recorder : nullptr;
   loop.Keyboard = args.Keyboard;
   loop.Shots = window.Settings;
   FrontEnd* front = nullptr;
-#ifndef __EMSCRIPTEN__
   if (headlessScript) {
     front = &headlessHost;
     loop.Virtual = true;
@@ -316,10 +301,9 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
     loop.Replay = windowSession->Replay();
     loop.Refresh = windowSession->Refresh();
   }
-#endif
   // The keys that open an imported level, typed ahead of the player's: the loop hands them
-  // at their machine times; the page's host, which waits inside the program's calls, passes
-  // them on through its waits.
+  // at their machine times (a session with no front end of its own passes them on through
+  // its waits).
   std::unique_ptr<TypeAhead> typeAhead;
   if (front) {
     loop.TypedAhead = std::move(typed);

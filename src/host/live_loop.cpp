@@ -192,6 +192,82 @@ int64_t LiveLoop::WakeTime(int64_t wall) {
   return wake;
 }
 
+// Steps 1 to 3 of a wake-up, or of the run after a frame point: what the front end
+// brought, the clock caught up and the keys handed in; gives the run's deadline.
+int64_t LiveLoop::Before() {
+  try {
+    CheckEndingSignal();
+  } catch (const pc::CloseRequested&) {
+    pc::RequestClose();  // the program ends on its own stack at its next wait
+  }
+  if (look_) front_.Poll(*this);
+  look_ = false;
+  wall_ = front_.WallNow();
+  // Away from the front end the machine's time stands still: only a close goes on.
+  away_ = front_.Away();
+  if (int64_t gone = away_ ? 0 : front_.TakeAway()) clock_.StoodStill(gone);  // on where it stood
+  target_ = kFar;
+  if (away_) {
+    target_ = pc::Now();
+  } else if (!options_.Virtual) {
+    // Further behind than a stall (a dragged window, a debugger), the machine carries on
+    // from where it stood instead of catching up in a burst.
+    const int64_t behind = wall_ - std::max(clock_.ToWall(reached_), plannedWake_);
+    if (behind > LiveClock::kStall) clock_.StoodStill(behind);
+    target_ = clock_.ToMachine(wall_);
+  }
+  // A key that came while the machine slept behind the clock is stamped into the step it
+  // sleeps in, as if it had been awake: the program has it as soon as it could.
+  HandInput(std::min(target_, stepEnd_));
+  deadline_ = target_;
+  replayAt_ = kFar;
+  if (replay_ && !away_) {
+    // Used up, the replay ends when the machine asks for time beyond its end.
+    replayAt_ = replay_->Done() ? replay_->Time() + 1 : replay_->Time();
+    deadline_ = std::min(deadline_, replayAt_);
+  }
+  return deadline_;
+}
+
+// Steps 4 to 7 after a run: the picture, the replay's commands, the sleep; the exit code
+// once the program has ended.
+std::optional<int> LiveLoop::After(const pc::RunResult& run) {
+  front_.Ran();
+  stepEnd_ = run.Why == pc::RunStop::Deadline ? run.StepEnd : kFar;
+  if (run.Why == pc::RunStop::Ended) return run.ExitCode;
+  if (run.Why == pc::RunStop::Frame) {
+    if (!options_.Virtual && screen_.Changed(wall_)) pending_ = true;
+    return std::nullopt;
+  }
+  if (away_) {
+    if (!ShowIfDue(wall_))
+      front_.Sleep(wall_ + (pending_ || front_.NeedsDrawing() ? 5 : 100) * kMs);
+    look_ = true;
+    return std::nullopt;
+  }
+  reached_ = deadline_;
+  resumes_ = run.Resumes;
+  if (deadline_ == replayAt_) {
+    if (replay_->Done()) throw ScriptEnded{};
+    try {
+      CarryOutReplay(deadline_);
+    } catch (const pc::CloseRequested&) {
+      pc::RequestClose();
+    }
+    return std::nullopt;
+  }
+  if (deadline_ < target_) return std::nullopt;
+  // Caught up with the wall clock: what the machine shows now is this frame's picture.
+  if (screen_.Changed(wall_)) pending_ = true;
+  // Drawing looks at no event: what came meanwhile wakes the sleep below at once, so the
+  // front end's events are looked at once a wake-up.
+  if (ShowIfDue(wall_)) return std::nullopt;
+  plannedWake_ = WakeTime(wall_);
+  front_.Sleep(plannedWake_);
+  look_ = true;
+  return std::nullopt;
+}
+
 int LiveLoop::Run(int (*program)()) {
   pc::StartProgram(program);
   // Keys typed ahead of the player's reach the keyboard at their own machine times.
@@ -200,77 +276,27 @@ int LiveLoop::Run(int (*program)()) {
   struct StopProgram {
     ~StopProgram() { pc::StopProgram(); }
   } stop;
-  int64_t wall = front_.WallNow();
-  clock_.Start(wall);
-  frameBase_ = plannedWake_ = wall;
-  bool look = true;  // the front end's events are looked at once a wake-up
+  wall_ = front_.WallNow();
+  clock_.Start(wall_);
+  frameBase_ = plannedWake_ = wall_;
+  look_ = true;  // the front end's events are looked at once a wake-up
+#ifdef __EMSCRIPTEN__
+  // The page's one stack: the same steps, called inside the program's waits.
+  const pc::RunResult ended = pc::RunInline(
+      Before(),
+      [](void* with, const pc::RunResult& run) {
+        LiveLoop& loop = *static_cast<LiveLoop*>(with);
+        loop.After(run);  // not Ended: the program is still in its wait
+        return loop.Before();
+      },
+      this);
+  return *After(ended);
+#else
   for (;;) {
-    try {
-      CheckEndingSignal();
-    } catch (const pc::CloseRequested&) {
-      pc::RequestClose();  // the program ends on its own stack at its next wait
-    }
-    if (look) front_.Poll(*this);
-    look = false;
-    wall = front_.WallNow();
-    // Away from the front end the machine's time stands still: only a close goes on.
-    const bool away = front_.Away();
-    if (int64_t gone = away ? 0 : front_.TakeAway()) clock_.StoodStill(gone);  // on where it stood
-    int64_t target = kFar;
-    if (away) {
-      target = pc::Now();
-    } else if (!options_.Virtual) {
-      // Further behind than a stall (a dragged window, a debugger), the machine carries on
-      // from where it stood instead of catching up in a burst.
-      const int64_t behind = wall - std::max(clock_.ToWall(reached_), plannedWake_);
-      if (behind > LiveClock::kStall) clock_.StoodStill(behind);
-      target = clock_.ToMachine(wall);
-    }
-    // A key that came while the machine slept behind the clock is stamped into the step it
-    // sleeps in, as if it had been awake: the program has it as soon as it could.
-    HandInput(std::min(target, stepEnd_));
-    int64_t deadline = target;
-    int64_t replayAt = kFar;
-    if (replay_ && !away) {
-      // Used up, the replay ends when the machine asks for time beyond its end.
-      replayAt = replay_->Done() ? replay_->Time() + 1 : replay_->Time();
-      deadline = std::min(deadline, replayAt);
-    }
-    const pc::RunResult run = pc::RunUntil(deadline);
-    front_.Ran();
-    stepEnd_ = run.Why == pc::RunStop::Deadline ? run.StepEnd : kFar;
-    if (run.Why == pc::RunStop::Ended) return run.ExitCode;
-    if (run.Why == pc::RunStop::Frame) {
-      if (!options_.Virtual && screen_.Changed(wall)) pending_ = true;
-      continue;
-    }
-    if (away) {
-      if (!ShowIfDue(wall))
-        front_.Sleep(wall + (pending_ || front_.NeedsDrawing() ? 5 : 100) * kMs);
-      look = true;
-      continue;
-    }
-    reached_ = deadline;
-    resumes_ = run.Resumes;
-    if (deadline == replayAt) {
-      if (replay_->Done()) throw ScriptEnded{};
-      try {
-        CarryOutReplay(deadline);
-      } catch (const pc::CloseRequested&) {
-        pc::RequestClose();
-      }
-      continue;
-    }
-    if (deadline < target) continue;
-    // Caught up with the wall clock: what the machine shows now is this frame's picture.
-    if (screen_.Changed(wall)) pending_ = true;
-    // Drawing looks at no event: what came meanwhile wakes the sleep below at once, so the
-    // front end's events are looked at once a wake-up.
-    if (ShowIfDue(wall)) continue;
-    plannedWake_ = WakeTime(wall);
-    front_.Sleep(plannedWake_);
-    look = true;
+    const int64_t deadline = Before();
+    if (std::optional<int> code = After(pc::RunUntil(deadline))) return *code;
   }
+#endif
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include "host/screen.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
+#include "pc/run.h"
 
 namespace host {
 
@@ -99,6 +100,8 @@ class LiveLoop {
   int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
 
  private:
+  int64_t Before();
+  std::optional<int> After(const pc::RunResult& run);
   void HandInput(int64_t until);
   void CarryOutReplay(int64_t reached);
   int64_t NextFrame(int64_t wall) const;
@@ -121,7 +124,13 @@ class LiveLoop {
   int64_t plannedWake_ = 0;
   int64_t resumes_ = 0;
   int shots_ = 0;                  // screenshots a front end kept itself
-  int64_t stepEnd_ = INT64_MAX;    // the end of the step the machine waits in (RunResult)            // when the program's own code runs again (RunResult)
+  int64_t stepEnd_ = INT64_MAX;    // the end of the step the machine waits in (RunResult)
+  // Between Before and After: this wake-up's wall time, whether the front end is away, the
+  // machine time it runs to (the wall clock's), the replay's next command and the deadline.
+  int64_t wall_ = 0;
+  bool away_ = false;
+  bool look_ = true;  // the front end's events are looked at once a wake-up
+  int64_t target_ = 0, replayAt_ = 0, deadline_ = 0;
   bool closeUnanswered_ = false;   // a replayed close became Escape and no key came since
 };
 

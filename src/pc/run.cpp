@@ -1,7 +1,8 @@
 // The run to a deadline of run.h. The program's stack is a Boost.Context fiber natively (a
 // switch costs about as much as a function call, against a system call for ucontext and two
-// thread wake-ups for a hand-off thread; see docs/architecture.md) and an Emscripten fiber in
-// the page. Only one side runs at a time; nothing is thrown from one stack into the other.
+// thread wake-ups for a hand-off thread; see docs/architecture.md). The page has no second
+// stack: the program runs on its one stack and the front end's steps are called at the same
+// stops (RunInline). Only one side runs at a time; nothing is thrown from one stack into the other.
 #include "pc/run.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@
 
 #include "pc/clock.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/fiber.h>
-#else
+#ifndef __EMSCRIPTEN__
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -49,40 +48,26 @@ struct RunState {
   std::exception_ptr Escaped;
   std::deque<KeyEvent> Keys;
   int64_t LastKey = 0;
+  // With RunInline: the front end's steps between two runs, called where the program stops.
+  int64_t (*Between)(void*, const RunResult&) = nullptr;
+  void* BetweenWith = nullptr;
 };
 RunState g_run;
 
 void Entry();
 
-// The program's stack: natively committed only as it is used; in the page it is memory.
-#ifdef __EMSCRIPTEN__
-constexpr size_t kStackSize = size_t(4) << 20;
-#else
+#ifndef __EMSCRIPTEN__
+// The program's stack: committed only as it is used.
 constexpr size_t kStackSize = size_t(8) << 20;
 #endif
 
 #ifdef __EMSCRIPTEN__
 
-emscripten_fiber_t g_front, g_program;
-// Asyncify keeps each side's unwound calls here while the other runs.
-alignas(16) char g_frontCalls[128 * 1024];
-alignas(16) char g_programCalls[128 * 1024];
-char* g_programStack = nullptr;
-
-void ProgramFiber(void*) {
-  Entry();
-  // A fiber's function never returns: the ended program is never resumed.
-  for (;;) emscripten_fiber_swap(&g_program, &g_front);
-}
-
-void MakeStack() {
-  if (!g_programStack) g_programStack = static_cast<char*>(std::malloc(kStackSize));
-  emscripten_fiber_init(&g_program, ProgramFiber, nullptr, g_programStack, kStackSize,
-                        g_programCalls, sizeof g_programCalls);
-  emscripten_fiber_init_from_current_context(&g_front, g_frontCalls, sizeof g_frontCalls);
-}
-void SwitchToProgram() { emscripten_fiber_swap(&g_front, &g_program); }
-void SwitchToFront() { emscripten_fiber_swap(&g_program, &g_front); }
+// The page has one stack: the program runs on it (RunInline), and nothing switches.
+void MakeStack() {}
+void DropStack() {}
+void SwitchToProgram() { std::abort(); }
+void SwitchToFront() { std::abort(); }
 
 #else
 
@@ -148,6 +133,8 @@ void MakeStack() {
     return std::move(g_front);
   });
 }
+// The stack made for a program that runs inline instead: never started, it is freed unused.
+void DropStack() { g_program = ctx::fiber(); }
 void SwitchToProgram() {
   Leaving(true, false);
   g_program = std::move(g_program).resume();
@@ -178,7 +165,10 @@ void Entry() {
 void Yield(RunStop why) {
   g_run.Result = {why, 0, g_run.Resumes, g_run.StepEnd};
   g_run.Inside = false;
-  SwitchToFront();
+  if (g_run.Between)
+    g_run.Deadline = g_run.Between(g_run.BetweenWith, g_run.Result);  // on this same stack
+  else
+    SwitchToFront();
   g_run.Inside = true;
   if (g_run.Stop) throw Stopped{};
 }
@@ -188,6 +178,12 @@ void Yield(RunStop why) {
 struct StopAtExit {
   ~StopAtExit() { StopProgram(); }
 } g_stopAtExit;
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kCanSwitch = false;
+#else
+constexpr bool kCanSwitch = true;
+#endif
 
 }  // namespace
 
@@ -230,11 +226,30 @@ void StartProgram(int (*program)()) {
 bool ProgramRunning() { return g_run.Running; }
 
 RunResult RunUntil(int64_t deadline) {
+  if (!kCanSwitch) std::abort();  // the page runs its program with RunInline
   if (!g_run.Running) return {RunStop::Ended, g_run.Result.ExitCode};
   g_run.Deadline = deadline;
   g_run.Inside = true;
   SwitchToProgram();
   g_run.Inside = false;
+  if (g_run.Escaped) {
+    std::exception_ptr escaped = g_run.Escaped;
+    g_run.Escaped = nullptr;
+    std::rethrow_exception(escaped);
+  }
+  return g_run.Result;
+}
+
+RunResult RunInline(int64_t deadline, int64_t (*between)(void*, const RunResult&), void* with) {
+  if (!g_run.Running) return {RunStop::Ended, g_run.Result.ExitCode};
+  g_run.Between = between, g_run.BetweenWith = with;
+  struct Done {
+    ~Done() { g_run.Between = nullptr, g_run.BetweenWith = nullptr, g_run.Inside = g_run.Stop = false; }
+  } done;
+  DropStack();
+  g_run.Deadline = deadline;
+  g_run.Inside = true;
+  Entry();
   if (g_run.Escaped) {
     std::exception_ptr escaped = g_run.Escaped;
     g_run.Escaped = nullptr;
@@ -253,7 +268,15 @@ int64_t HandKey(KeyEvent event) {
 void RequestClose() { g_run.Close = true; }
 
 void StopProgram() {
-  if (g_run.Running) {
+  if (g_run.Between) {
+    // Called between two runs of RunInline, on the program's own stack: it unwinds when the
+    // front end's steps return to it.
+    g_run.Stop = true;
+    return;
+  }
+  if (g_run.Running && !kCanSwitch) {
+    g_run.Running = false;  // never entered: nothing to unwind
+  } else if (g_run.Running) {
     g_run.Stop = true;
     while (g_run.Running) RunUntil(g_run.Deadline);
     g_run.Stop = false;

@@ -33,12 +33,21 @@ struct RunResult {
 // machine stays as it is (ResetMachine first for a fresh one). One program at a time.
 void StartProgram(int (*program)());
 // Runs the program until machine time `deadline`, its next frame point or its end, whichever
-// comes first. A wait that reaches the deadline stops there, before the program's code at the
+// comes first (natively; the page has RunInline). A wait that reaches the deadline stops there, before the program's code at the
 // deadline runs, so what the front end does at that time (a key, a screenshot) comes first. Control comes back here on the front end's own stack; an exception the program
 // lets out (none of the runtime's halts, which end on the program's stack) is thrown again
 // here, after the program's stack has unwound. Only while a program is started and has not
 // ended.
 RunResult RunUntil(int64_t deadline);
+// The same run for a front end with no second stack (the page's: its Emscripten cannot
+// switch stacks across a return to the browser): the program runs on the caller's own stack,
+// and at each stop RunUntil would return at, `between(with, result)` is called there, in the
+// program's wait, and gives the next deadline. Returns the last result (Ended), or throws
+// what the program or `between` let out, once the program's calls have unwound. A
+// StopProgram from `between` ends the program when it returns. The runs are the same as
+// RunUntil's from the same deadlines and stamped keys.
+RunResult RunInline(int64_t deadline, int64_t (*between)(void* with, const RunResult& result),
+                    void* with);
 // Whether a program is started and has not ended (nor been stopped).
 bool ProgramRunning();
 

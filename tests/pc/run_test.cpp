@@ -87,6 +87,68 @@ TEST_F(RunTest, SameKeysSameRunWhateverTheDeadlines) {
                                             "key1@400", "frame@400"));
 }
 
+// The page's run on one stack: the same stops, called where the program stands, give the
+// same run as the runs to a deadline; a stop or an exception from the front end's steps
+// unwinds the program before RunInline returns or throws.
+struct InlineSteps {
+  int64_t Step = 0, Deadline = 0;
+  std::vector<std::string> Stops;
+  int StopAfter = -1;   // StopProgram at this stop
+  int ThrowAfter = -1;  // throw at this stop
+  static int64_t Between(void* with, const pc::RunResult& run) {
+    InlineSteps& s = *static_cast<InlineSteps*>(with);
+    s.Stops.push_back((run.Why == pc::RunStop::Frame ? "frame@" : "deadline@") +
+                      std::to_string(pc::Now() / 100000));
+    if (int(s.Stops.size()) == s.StopAfter) pc::StopProgram();
+    if (int(s.Stops.size()) == s.ThrowAfter) throw std::runtime_error("from the front end");
+    if (run.Why == pc::RunStop::Deadline) s.Deadline += s.Step * kMs;
+    return s.Deadline;
+  }
+};
+
+TEST_F(RunTest, InlineRunIsTheSameRun) {
+  for (int64_t step : {int64_t(1), int64_t(7), int64_t(1000)}) {
+    SetUp();
+    pc::StartProgram(KeyReader);
+    HandKeys();
+    std::vector<std::string> stops;
+    int64_t deadline = 0;
+    for (pc::RunResult r; (r = pc::RunUntil(deadline)).Why != pc::RunStop::Ended;) {
+      stops.push_back((r.Why == pc::RunStop::Frame ? "frame@" : "deadline@") +
+                      std::to_string(pc::Now() / 100000));
+      if (r.Why == pc::RunStop::Deadline) deadline += step * kMs;
+    }
+    const std::vector<std::string> log = g_log;
+
+    SetUp();
+    pc::StartProgram(KeyReader);
+    HandKeys();
+    InlineSteps steps;
+    steps.Step = step;
+    const pc::RunResult ended = pc::RunInline(0, InlineSteps::Between, &steps);
+    EXPECT_EQ(ended.Why, pc::RunStop::Ended);
+    EXPECT_EQ(ended.ExitCode, 3);
+    EXPECT_EQ(g_log, log) << step;
+    EXPECT_EQ(steps.Stops, stops) << step;
+    EXPECT_FALSE(pc::ProgramRunning());
+  }
+  for (bool stop : {true, false}) {
+    SetUp();
+    pc::StartProgram(KeyReader);
+    HandKeys();
+    InlineSteps steps;
+    steps.Step = 5;
+    (stop ? steps.StopAfter : steps.ThrowAfter) = 4;
+    if (stop)
+      EXPECT_EQ(pc::RunInline(0, InlineSteps::Between, &steps).Why, pc::RunStop::Ended);
+    else
+      EXPECT_THROW(pc::RunInline(0, InlineSteps::Between, &steps), std::runtime_error);
+    EXPECT_TRUE(g_unwound);
+    EXPECT_FALSE(pc::ProgramRunning());
+    EXPECT_EQ(steps.Stops.size(), 4u);
+  }
+}
+
 TEST_F(RunTest, FramePointReturnsAtItsMachineTime) {
   pc::StartProgram(KeyReader);
   pc::HandKey({12 * kMs, usage::A, true});

@@ -429,6 +429,39 @@ async function workerReady(page) {
     check(JSON.stringify(await keptRecords(page)) === JSON.stringify(kept), 'the storage is as it was');
     await context.close();
   });
+  await test('Replay.RecordedNativelyReplaysInThePageToTheSameLastScreen', async () => {
+    // A play recorded by the native host (its headless one records as the window does)...
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zk-app-native-record-'));
+    const assets = path.join(nativeBuild, 'assets');
+    for (const f of fs.readdirSync(assets))
+      if (/\.pcx$|^zklevel\.\d+$/.test(f)) fs.copyFileSync(path.join(assets, f), path.join(folder, f));
+    fs.writeFileSync(path.join(folder, 'play.txt'),
+                     'wait 1000\ntap Return\nwait 1200\npress Left\nwait 400\nrelease Left\n' +
+                     'press Left Ctrl\nwait 700\nrelease Left Ctrl\nwait 300\n');
+    const exe = path.join(nativeBuild, 'src', 'game', 'zkgame');
+    const recorded = spawnSync(exe, ['--headless', 'play.txt', '--record', 'rec.txt'], { cwd: folder, encoding: 'latin1' });
+    check(recorded.status === 124 && fs.existsSync(path.join(folder, 'rec.txt')),
+          `the native recording (${recorded.status}: ${recorded.stderr})`);
+    const recording = fs.existsSync(path.join(folder, 'rec.txt')) ? fs.readFileSync(path.join(folder, 'rec.txt'), 'latin1') : '';
+    // ...its last screen natively, just past the recording's last moment...
+    fs.writeFileSync(path.join(folder, 'again.txt'), recording + 'wait 0.001\nshot end.png\n');
+    const again = spawnSync(exe, ['--headless', 'again.txt'], { cwd: folder, encoding: 'latin1' });
+    check(again.status === 124 && fs.existsSync(path.join(folder, 'end.png')), `the native replay (${again.status}: ${again.stderr})`);
+    // ...and the page's, from a link as the page's own Stop makes one: the same pixels.
+    const link = `${base}zkgame.html#replay=` +
+                 zlib.gzipSync(JSON.stringify({ recording, files: {} })).toString('base64url');
+    const b = await linkPage();
+    await b.page.goto(link);
+    await b.page.waitForFunction(() => window.zkExitStatus !== undefined, null, { timeout: 60000 });
+    check(await b.page.evaluate(() => window.zkExitStatus) === 124, 'the page\'s replay runs to its end');
+    const replayed = await b.page.evaluate(() => document.getElementById('canvas').toDataURL('image/png').split(',')[1]);
+    fs.writeFileSync(path.join(outDir, 'native-recording-page-end.png'), Buffer.from(replayed, 'base64'));
+    check(fs.existsSync(path.join(folder, 'end.png')) &&
+          await samePictures(b.page, replayed, fs.readFileSync(path.join(folder, 'end.png')).toString('base64')),
+          'the page ends on the native replay\'s last screen, pixel for pixel');
+    await b.context.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
   await test('Replay.RecordedPlayInALinkReplaysToTheSameLastScreen', async () => {
     // Recorded in one profile on the player's own first level, with the player's keys...
     const mine = Buffer.from(oneEnemy);
