@@ -1,0 +1,439 @@
+// The libretro core: a frontend loads the program as a shared object and calls for one frame
+// at a time. This adapter turns the frontend's callbacks (RetroPad, keyboard, frame times)
+// into stamped keys for the machine and the machine's screen into the frontend's frames; the
+// machine runs to each frame's deadline with the program on a stack of its own. The player's
+// files are in the frontend's save directory, the shipped ones in the installed data folder or
+// its system directory. See docs/libretro.md.
+#include <dlfcn.h>
+#include <libretro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/keys.h"
+#include "host/level_overlay.h"
+#include "host/libretro/core_program.h"
+#include "host/libretro/retro_keys.h"
+#include "host/live_core.h"
+#include "host/live_input.h"
+#include "host/live_typing.h"
+#include "host/pad_map.h"
+#include "host/screen.h"
+#include "host/script/script.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "pc/replace_file.h"
+#include "pc/run.h"
+#include "pc/video.h"
+
+#ifndef ZK_DATA_FROM_CORE
+#define ZK_DATA_FROM_CORE "../../../share/zarvo-krenith"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The VGA's refresh in mode 13h and text mode alike, and one frame of it in microseconds, the
+// step of machine time a frame takes when the frontend tells no frame times.
+constexpr double kRefreshHz = 70.086;
+constexpr retro_usec_t kFrameUs = retro_usec_t(1e6 / kRefreshHz + 0.5);
+constexpr int kPads = 2;
+
+retro_environment_t g_env = nullptr;
+retro_video_refresh_t g_video = nullptr;
+retro_input_poll_t g_poll = nullptr;
+retro_input_state_t g_input = nullptr;
+retro_log_printf_t g_log = nullptr;
+
+void Log(retro_log_level level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Log(retro_log_level level, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (g_log)
+    g_log(level, "%s: %s\n", CoreProgramInfo().Name, line);
+  else
+    std::fprintf(stderr, "%s: %s\n", CoreProgramInfo().Name, line);
+}
+
+// A line the player should see: in the frontend's log and on its screen for a few seconds.
+void Tell(const std::string& line) {
+  Log(RETRO_LOG_INFO, "%s", line.c_str());
+  static std::string shown;
+  shown = std::string(CoreProgramInfo().Name) + ": " + line;
+  retro_message message{shown.c_str(), 4 * 60};
+  if (g_env) g_env(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
+std::string Directory(unsigned which) {
+  const char* dir = nullptr;
+  if (!g_env || !g_env(which, &dir) || !dir || !*dir) return "";
+  return dir;
+}
+
+// The installed data folder, found from this library's own place, so any prefix works.
+std::string InstalledData() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&CoreProgramRun), &self) || !self.dli_fname) return "";
+  std::error_code ec;
+  fs::path data = fs::path(self.dli_fname).parent_path() / ZK_DATA_FROM_CORE;
+  data = fs::weakly_canonical(data, ec);
+  return !ec && fs::is_directory(data, ec) ? data.string() : "";
+}
+
+bool HoldsMarks(const std::string& folder) {
+  std::error_code ec;
+  for (const char* const* mark = CoreProgramInfo().FolderMarks; mark && *mark; ++mark)
+    if (fs::is_regular_file(fs::path(folder) / *mark, ec)) return true;
+  return false;
+}
+
+// One run of the program, from a load (or a reset) to its end or the unload.
+struct Session {
+  const host::ProgramInfo& Info = CoreProgramInfo();
+  std::unique_ptr<host::LevelOverlay> Overlay;
+  host::LiveInput Input{Info.Close, nullptr};
+  host::LiveTyping Typing{Input, nullptr};
+  host::KeyHolds Holds;
+  host::PadPresses Pads;
+  host::ScreenWatch Screen;
+  int64_t Deadline = 0;
+  retro_usec_t NextStep = 0;  // what the frontend said the coming frame lasts; 0: untold
+  bool Ended = false;
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+std::unique_ptr<Session> g_session;
+std::string g_content;  // the level file loaded as content, "" for none
+
+// Keys come in between frames: each reaches the keyboard at the machine time the last frame
+// ended at, where the machine stands.
+void HandInput() {
+  const int64_t now = pc::Now();
+  while (std::optional<pc::KeyEvent> event = g_session->Input.Take(now, now)) pc::HandKey(*event);
+}
+
+void OnKeyboard(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
+  if (!g_session || g_session->Ended) return;
+  const uint16_t usage = host::UsageOfRetroKey(keycode);
+  if (usage == 0 || !g_session->Holds.Hold(host::KeySource::Keyboard, usage, down)) return;
+  const int64_t now = pc::Now();
+  if (down && character != 0) {
+    // What the player's layout typed: the character follows it, the scan codes the position.
+    host::DesktopModifiers mods = host::ModifiersOfRetro(modifiers);
+    g_session->Typing.Key(usage, true, now, mods, host::Utf8Of(char32_t(character)));
+  } else {
+    // A key that types nothing (or a frontend that tells no characters): the BIOS's table.
+    g_session->Input.Push(host::Input::Key, usage, down, now);
+  }
+}
+
+// The RetroPads through the program's own pad table, as it stands now (the keys of play are
+// the program's settings).
+uint16_t PadKey(host::PadControl control, int direction) {
+  const host::ProgramInfo& info = g_session->Info;
+  return host::PadUsage(info.Pads, host::PlayKeysOf(host::PlayScansOf(info)), control, direction);
+}
+
+void PollPads() {
+  std::vector<host::PadKey> changes;
+  for (int pad = 0; pad < kPads; ++pad) {
+    for (int i = 0; i < host::kRetroButtonCount; ++i) {
+      const host::RetroButton& b = host::kRetroButtons[i];
+      const bool held = g_input(unsigned(pad), RETRO_DEVICE_JOYPAD, 0, b.Id) != 0;
+      g_session->Pads.Set(pad, b.Control, held ? PadKey(b.Control, 1) : 0, changes);
+    }
+    for (auto [id, control] : {std::pair{RETRO_DEVICE_ID_ANALOG_X, host::PadControl::LeftStickX},
+                               std::pair{RETRO_DEVICE_ID_ANALOG_Y, host::PadControl::LeftStickY}}) {
+      const int value = g_input(unsigned(pad), RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, id);
+      g_session->Pads.Set(pad, control, PadKey(control, host::AxisDirection(value)), changes);
+    }
+  }
+  for (const host::PadKey& key : changes)
+    if (g_session->Holds.Hold(host::KeySource::Pad, key.Usage, key.Down))
+      g_session->Input.Push(host::Input::Key, key.Usage, key.Down, pc::Now());
+}
+
+// The screen as it stands: mode 13h through the DAC at 320x200, the text screen at 640x400.
+void ShowScreen() {
+  Session& s = *g_session;
+  const bool graphics = pc::VideoMode() == 0x13;
+  const int width = graphics ? 320 : host::kTextPixelWidth;
+  const int height = graphics ? 200 : host::kTextPixelHeight;
+  const bool resized = width != s.Width || height != s.Height;
+  if (resized) {
+    s.Width = width, s.Height = height;
+    s.Pixels.assign(size_t(width) * size_t(height), 0);
+    retro_game_geometry geometry{unsigned(width), unsigned(height), 640, 400, 4.0f / 3.0f};
+    g_env(RETRO_ENVIRONMENT_SET_GEOMETRY, &geometry);
+    s.Screen.Forget();
+  }
+  if (!s.Screen.Changed(pc::Now())) {
+    g_video(nullptr, unsigned(width), unsigned(height), size_t(width) * 4);  // the same again
+    return;
+  }
+  if (graphics) {
+    host::RenderMode13Xrgb(s.Pixels.data());
+  } else {
+    const host::Picture p = host::RenderScreen(host::CursorBlinkOn(pc::Now()));
+    for (size_t i = 0; i < s.Pixels.size(); ++i)
+      s.Pixels[i] = uint32_t(p.Rgb[i * 3]) << 16 | uint32_t(p.Rgb[i * 3 + 1]) << 8 | p.Rgb[i * 3 + 2];
+  }
+  g_video(s.Pixels.data(), unsigned(width), unsigned(height), size_t(width) * 4);
+}
+
+// The program's end: its last lines go to the log, and the frontend is asked to close.
+void ProgramEnded(int code) {
+  g_session->Ended = true;
+  if (pc::VideoMode() != 0x13)
+    for (const std::string& line : host::TextScreenLines())
+      if (!line.empty()) Log(RETRO_LOG_INFO, "%s", line.c_str());
+  Log(RETRO_LOG_INFO, "the program ended with code %d", code);
+  g_env(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+}
+
+// Runs the machine up to `deadline`, through the frame points on the way.
+void RunTo(int64_t deadline) {
+  try {
+    for (;;) {
+      const pc::RunResult result = pc::RunUntil(deadline);
+      if (result.Why == pc::RunStop::Ended) return ProgramEnded(result.ExitCode);
+      if (result.Why == pc::RunStop::Deadline) return;
+    }
+  } catch (const host::HostError& e) {
+    Log(RETRO_LOG_ERROR, "%s", e.Message.c_str());
+    ProgramEnded(1);
+  } catch (const std::exception& e) {
+    Log(RETRO_LOG_ERROR, "%s", e.what());
+    ProgramEnded(1);
+  }
+}
+
+void OnFrameTime(retro_usec_t usec) {
+  if (g_session) g_session->NextStep = usec;
+}
+
+// The folders and the program's start, for a load or a reset.
+bool StartSession(const char* content) {
+  const host::ProgramInfo& info = CoreProgramInfo();
+  std::string save = Directory(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY);
+  const std::string system = Directory(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
+  if (save.empty()) save = system;
+  if (save.empty()) {
+    Tell("the frontend names no save directory for the player's folder");
+    return false;
+  }
+  const std::string player = (fs::path(save) / "zarvo-krenith").string();
+  std::error_code ec;
+  fs::create_directories(player, ec);
+  if (!fs::is_directory(player, ec)) {
+    Tell("cannot make the player's folder " + player);
+    return false;
+  }
+  // The shipped pictures and levels: installed with the core, or in the system directory.
+  std::string installed = InstalledData();
+  if (installed.empty() || !HoldsMarks(installed)) {
+    const std::string beside = system.empty() ? "" : (fs::path(system) / "zarvo-krenith").string();
+    if (!beside.empty() && HoldsMarks(beside)) installed = beside;
+    else if (!system.empty() && HoldsMarks(system)) installed = system;
+    else
+      Tell("the game's pictures are neither installed nor in " +
+           (beside.empty() ? std::string("the system directory") : beside));
+  }
+  auto session = std::make_unique<Session>();
+  if (content) {
+    try {
+      session->Overlay = std::make_unique<host::LevelOverlay>(content, info.LevelFile, info.LevelPrefix);
+    } catch (const host::HostError& e) {
+      Tell(e.Message);
+      return false;
+    }
+  }
+  pc::ResetMachine();
+  pc::AttachHost(nullptr);
+  pc::SetDosFolders(player, installed);
+  pc::SetWriteProtectedFolder(installed);
+  std::vector<std::string> own;
+  for (const char* const* p = info.OwnFiles; p && *p; ++p) own.push_back(*p);
+  pc::SetOwnFiles(std::move(own));
+  const uint32_t clock = host::LocalTimeOfDay();
+  pc::SetStartTimeOfDay(clock);
+  // The clock a headless script starts with to replay this session's keys.
+  Log(RETRO_LOG_INFO, "clock %s", host::FormatClock(clock).c_str());
+  g_session = std::move(session);
+  pc::StartProgram(CoreProgramRun);
+  return true;
+}
+
+// Closing with the program still running: what the player would lose is kept as an ending
+// signal keeps it, and the program then ends through its exit procedures.
+void EndSession() {
+  if (!g_session) return;
+  const host::ProgramInfo& info = g_session->Info;
+  if (pc::ProgramRunning()) {
+    if (info.KeepUnsavedWork) {
+      const std::string lines = info.KeepUnsavedWork();
+      size_t at = 0;
+      while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        Log(RETRO_LOG_WARN, "%s", lines.substr(at, end - at).c_str());
+        at = end + 1;
+      }
+    }
+    pc::RequestClose();
+    try {
+      for (int i = 0; i < 1000 && pc::ProgramRunning(); ++i)
+        pc::RunUntil(pc::Now() + int64_t(kFrameUs) * 1000);
+    } catch (...) {
+    }
+    pc::StopProgram();
+  }
+  g_session.reset();  // the level played alone: its folder goes
+  pc::SetDosFolders("");
+  pc::SetWriteProtectedFolder("");
+}
+
+std::vector<retro_input_descriptor> g_descriptors;
+std::vector<std::string> g_descriptorNames;
+
+// The RetroPad's buttons named by the keys they press, for the frontend's binding menu.
+void DescribeInput() {
+  g_descriptors.clear();
+  g_descriptorNames.clear();
+  g_descriptorNames.reserve(size_t(host::kRetroButtonCount) + 2);
+  const host::ProgramInfo& info = CoreProgramInfo();
+  const host::GameKeys keys = host::PlayKeysOf(host::PlayScansOf(info));
+  auto add = [&](unsigned device, unsigned index, unsigned id, uint16_t usage) {
+    const char* name = usage ? host::KeyNameOf(usage) : nullptr;
+    if (!name) return;
+    g_descriptorNames.push_back(name);
+    g_descriptors.push_back({0, device, index, id, g_descriptorNames.back().c_str()});
+  };
+  for (int i = 0; i < host::kRetroButtonCount; ++i) {
+    const host::RetroButton& b = host::kRetroButtons[i];
+    add(RETRO_DEVICE_JOYPAD, 0, b.Id, host::PadUsage(info.Pads, keys, b.Control, 1));
+  }
+  add(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X,
+      host::PadUsage(info.Pads, keys, host::PadControl::LeftStickX, 1));
+  add(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y,
+      host::PadUsage(info.Pads, keys, host::PadControl::LeftStickY, 1));
+  g_descriptors.push_back({0, 0, 0, 0, nullptr});
+  g_env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, g_descriptors.data());
+}
+
+}  // namespace
+
+extern "C" {
+
+RETRO_API unsigned retro_api_version(void) { return RETRO_API_VERSION; }
+
+RETRO_API void retro_set_environment(retro_environment_t env) {
+  g_env = env;
+  bool noGame = true;
+  env(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+  retro_log_callback log{};
+  g_log = env(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+}
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb) { g_video = cb; }
+// The programs make no sound: nothing is ever sent to the frontend's audio.
+RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t) {}
+RETRO_API void retro_set_input_poll(retro_input_poll_t cb) { g_poll = cb; }
+RETRO_API void retro_set_input_state(retro_input_state_t cb) { g_input = cb; }
+
+RETRO_API void retro_init(void) {}
+RETRO_API void retro_deinit(void) { EndSession(); }
+
+RETRO_API void retro_get_system_info(retro_system_info* info) {
+  const host::ProgramInfo& program = CoreProgramInfo();
+  std::memset(info, 0, sizeof *info);
+  info->library_name = program.Title ? program.Title : program.Name;
+  info->library_version = program.Version;
+  info->valid_extensions = program.LevelFile ? ZK_LEVEL_EXTENSIONS : "";
+  info->need_fullpath = true;  // a level is read from its file, as --level reads it
+  info->block_extract = false;
+}
+
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
+  std::memset(info, 0, sizeof *info);
+  info->geometry = {320, 200, 640, 400, 4.0f / 3.0f};
+  info->timing.fps = kRefreshHz;
+  info->timing.sample_rate = 44100;  // never sent to: the frontend's pacing is its video's
+}
+
+RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
+
+RETRO_API bool retro_load_game(const retro_game_info* game) {
+  const host::ProgramInfo& info = CoreProgramInfo();
+  const char* content = game && game->path && *game->path ? game->path : nullptr;
+  if (content && !info.LevelFile) {
+    Tell("takes no content: it edits the levels of the player's folder");
+    return false;
+  }
+  retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
+  if (!g_env(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+    Log(RETRO_LOG_ERROR, "the frontend cannot show XRGB8888 pictures");
+    return false;
+  }
+  g_content = content ? content : "";
+  if (!StartSession(content)) return false;
+  retro_keyboard_callback keyboard{OnKeyboard};
+  g_env(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+  // Machine time follows the frontend's own frame times, so the game keeps its speed on any
+  // display; its pause stands the machine still.
+  retro_frame_time_callback frameTime{OnFrameTime, kFrameUs};
+  g_env(RETRO_ENVIRONMENT_SET_FRAME_TIME_CALLBACK, &frameTime);
+  DescribeInput();
+  return true;
+}
+
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
+RETRO_API void retro_unload_game(void) { EndSession(); }
+
+RETRO_API void retro_reset(void) {
+  // The program starts again, on the same content: its unsaved work is kept first, as at a
+  // close.
+  EndSession();
+  StartSession(g_content.empty() ? nullptr : g_content.c_str());
+}
+
+RETRO_API void retro_run(void) {
+  if (!g_session) return;
+  g_poll();
+  Session& s = *g_session;
+  if (!s.Ended) {
+    PollPads();
+    HandInput();
+    // A frame far longer than a frame (the frontend paused or stalled): the machine carries
+    // on from where it stood, without a burst of catch-up ticks.
+    retro_usec_t step = s.NextStep > 0 ? s.NextStep : kFrameUs;
+    if (step * 1000 > host::LiveClock::kStall) step = kFrameUs;
+    s.NextStep = 0;
+    s.Deadline += step * 1000;
+    RunTo(s.Deadline);
+  }
+  ShowScreen();
+}
+
+RETRO_API unsigned retro_get_region(void) { return RETRO_REGION_NTSC; }
+
+// No save states: a session is its files, which the program writes itself.
+RETRO_API size_t retro_serialize_size(void) { return 0; }
+RETRO_API bool retro_serialize(void*, size_t) { return false; }
+RETRO_API bool retro_unserialize(const void*, size_t) { return false; }
+RETRO_API void retro_cheat_reset(void) {}
+RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+RETRO_API void* retro_get_memory_data(unsigned) { return nullptr; }
+RETRO_API size_t retro_get_memory_size(unsigned) { return 0; }
+
+}  // extern "C"
