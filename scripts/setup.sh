@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libx11-dev libxext-dev  # the window's own put of its pictures on X
   libboost-context-dev  # the program's own stack (the machine run to a deadline)
+  retroarch-dev  # libretro.h, for the libretro cores
 )
 # With --tests, what the test suite and the benchmarks need besides (make test).
 TEST_PACKAGES=(
@@ -18,6 +19,7 @@ TEST_PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev man-db groff-base file
   x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
   openbox        # a window manager, for the window tests of where a window reopens
+  retroarch      # the libretro frontend the cores' test starts under Xvfb
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not

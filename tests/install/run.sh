@@ -11,6 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
 mode="$2"
 version="${ZK_VERSION:?the project version, from CMake}"
+# The libretro cores' folder under the prefix ("" when the build has no cores).
+cores="${ZK_LIBRETRO_CORE_DIR:-}"
 
 skip() {
   echo "[  SKIPPED ] install ($mode): $*"
@@ -211,6 +213,14 @@ wait 500'
     fail "--help does not name the player's folder: $help"
   grep -qF "Installed data folder (read only): $shipped" <<<"$help" ||
     fail "--help does not name the installed folder: $help"
+  # The libretro cores and their information files, where Debian's frontend looks for them.
+  if [ -n "$cores" ]; then
+    for core in zkgame zkedit; do
+      [ -f "$root/usr/$cores/${core}_libretro.so" ] || fail "no core $cores/${core}_libretro.so"
+      grep -q '^supports_no_game = "true"$' "$root/usr/share/libretro/info/${core}_libretro.info" ||
+        fail "no information file share/libretro/info/${core}_libretro.info that allows no content"
+    done
+  fi
   echo "installed tree: menu frame, editor saves, player's and shipped level 3: ok"
   ;;
 
@@ -288,6 +298,12 @@ package)
     ./usr/share/doc/zarvo-krenith/copyright ./usr/share/doc/zarvo-krenith/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || fail "the package has no $path"
   done
+  if [ -n "$cores" ]; then
+    for path in "./usr/$cores/zkgame_libretro.so" "./usr/$cores/zkedit_libretro.so" \
+      ./usr/share/libretro/info/zkgame_libretro.info ./usr/share/libretro/info/zkedit_libretro.info; do
+      grep -q " $path\$" <<<"$contents" || fail "the package has no $path"
+    done
+  fi
   control="$(dpkg-deb --field "$deb")"
   grep -q '^Section: games$' <<<"$control" || fail "the package is not in games: $control"
   grep -qx "Version: $version" <<<"$control" || fail "the package's version is not $version: $control"

@@ -5,6 +5,7 @@
 // files are in the frontend's save directory, the shipped ones in the installed data folder or
 // its system directory. See docs/libretro.md.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <libretro.h>
 
 #include <cstdarg>
@@ -108,7 +109,7 @@ struct Session {
   host::ScreenWatch Screen;
   int64_t Deadline = 0;
   retro_usec_t NextStep = 0;  // what the frontend said the coming frame lasts; 0: untold
-  bool Ended = false;
+  bool Started = false, Ended = false;
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
 };
@@ -216,6 +217,34 @@ void RunTo(int64_t deadline) {
     Log(RETRO_LOG_ERROR, "%s", e.what());
     ProgramEnded(1);
   }
+}
+
+// The program's own lines at its start (the editor names the levels kept when an editor was
+// ended, and what an interrupted save left) go to standard error, which a frontend's player
+// does not see: during the first run they are caught and told in the frontend.
+void RunFirstTo(int64_t deadline) {
+  std::fflush(stderr);
+  FILE* caught = std::tmpfile();
+  const int saved = caught ? dup(2) : -1;
+  if (saved < 0) {
+    if (caught) std::fclose(caught);
+    return RunTo(deadline);
+  }
+  dup2(fileno(caught), 2);
+  RunTo(deadline);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::rewind(caught);
+  char line[1024];
+  const std::string prefix = std::string(CoreProgramInfo().Name) + ": ";
+  while (std::fgets(line, sizeof line, caught)) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    if (!text.empty()) Tell(text);
+  }
+  std::fclose(caught);
 }
 
 void OnFrameTime(retro_usec_t usec) {
@@ -420,7 +449,12 @@ RETRO_API void retro_run(void) {
     if (step * 1000 > host::LiveClock::kStall) step = kFrameUs;
     s.NextStep = 0;
     s.Deadline += step * 1000;
-    RunTo(s.Deadline);
+    if (!s.Started) {
+      s.Started = true;
+      RunFirstTo(s.Deadline);
+    } else {
+      RunTo(s.Deadline);
+    }
   }
   ShowScreen();
 }

@@ -4,15 +4,18 @@
 
 #include <libretro.h>
 
+#include "host/keys.h"
+
 namespace host {
 
 uint16_t UsageOfRetroKey(unsigned k) {
-  if (k >= RETROK_a && k <= RETROK_z) return uint16_t(4 + (k - RETROK_a));
-  if (k >= RETROK_1 && k <= RETROK_9) return uint16_t(30 + (k - RETROK_1));
+  // A printable code: the US key that types it (with Shift for + or *, which other layouts
+  // type unshifted); the character the event carries is what the program gets.
+  if (k > 32 && k < 127)
+    if (std::optional<TypedKey> key = KeyForChar(char(k))) return key->Usage;
   if (k >= RETROK_F1 && k <= RETROK_F12) return uint16_t(58 + (k - RETROK_F1));
   if (k >= RETROK_KP1 && k <= RETROK_KP9) return uint16_t(89 + (k - RETROK_KP1));
   switch (k) {
-    case RETROK_0: return 39;
     case RETROK_RETURN: return 40;
     case RETROK_ESCAPE: return 41;
     case RETROK_BACKSPACE: return 42;
