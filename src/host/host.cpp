@@ -24,6 +24,7 @@
 #include "host/screen.h"
 #include "host/host_error.h"
 #include "host/live_input.h"
+#include "host/live_loop.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
 #include "host/signals.h"
@@ -255,15 +256,14 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   Recorder recorder;
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
-  std::unique_ptr<HeadlessHost> headlessHost;
+  HeadlessHost headlessHost;
+  std::optional<ScriptPlayer> headlessScript;
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
       start = script->StartTimeOfDay;
-      headlessHost = std::make_unique<HeadlessHost>(std::move(*script), info.Close,
-                                                    record ? &recorder : nullptr);
-      pc::AttachHost(headlessHost.get());
+      headlessScript.emplace(std::move(*script));
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
@@ -285,9 +285,25 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   }
 
   FileLog files(info.Name, record ? &recorder : nullptr, std::move(expected));
+  // The live loop drives the program, in the front end the run has; the page's host still
+  // waits inside the program's own calls.
+  LoopOptions loop;
+  loop.Info = &info;
+  loop.Record = record ? &recorder : nullptr;
+  loop.Keyboard = args.Keyboard;
+  loop.Shots = window.Settings;
+  FrontEnd* front = nullptr;
+  if (headlessScript) {
+    front = &headlessHost;
+    loop.Virtual = true;
+    loop.Replay = &*headlessScript;
+  } else if (windowSession && (front = windowSession->Front())) {
+    loop.Replay = windowSession->Replay();
+    loop.Refresh = windowSession->Refresh();
+  }
   int status;
   try {
-    status = run();
+    status = front ? LiveLoop(*front, loop).Run(run) : run();
     PrintTextScreen();
     if (status != 0 && pc::VideoMode() != 0x13) {
       std::string help = HelpfulLine(info, TextScreenLines(), files);

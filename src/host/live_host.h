@@ -36,6 +36,11 @@ class LiveSession {
   // changed in the window (its size, position and display, fullscreen); none where the host
   // keeps no settings file (the page).
   virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
+  // The front end the live loop drives, the replay it carries out (none), and the length of
+  // its display frame.
+  virtual class FrontEnd* Front() { return nullptr; }
+  virtual ScriptPlayer* Replay() { return nullptr; }
+  virtual int64_t Refresh() const { return 16'666'667; }
 };
 // For test programs that drive the window with SDL's own virtual devices: the window may then
 // open on a video driver that shows nothing (SDL's dummy). The programs never call it, so for

@@ -44,6 +44,7 @@ struct RunState {
   bool Inside = false;   // the program's stack is the one running
   bool Stop = false, Close = false;
   int64_t Deadline = 0;
+  int64_t Resumes = 0, StepEnd = 0;
   RunResult Result;
   std::exception_ptr Escaped;
   std::deque<KeyEvent> Keys;
@@ -171,7 +172,7 @@ void Entry() {
 
 // Back to the front end with `why`; when it resumes the program, here.
 void Yield(RunStop why) {
-  g_run.Result = {why, 0};
+  g_run.Result = {why, 0, g_run.Resumes, g_run.StepEnd};
   g_run.Inside = false;
   SwitchToFront();
   g_run.Inside = true;
@@ -199,7 +200,12 @@ std::optional<KeyEvent> TakeInput(int64_t until) {
       g_run.Keys.pop_front();
       return event;
     }
-    if (until <= g_run.Deadline) return std::nullopt;
+    // A wait that reaches the deadline stops there, before the program runs at it: what the
+    // front end does at the deadline (a screenshot, a key) comes first, as it would in the
+    // middle of the wait.
+    if (until < g_run.Deadline) return std::nullopt;
+    g_run.Resumes = g_clock.DelayEnd >= 0 ? ProgramResumes() : std::max(until, Now());
+    g_run.StepEnd = until;
     Yield(RunStop::Deadline);
   }
 }

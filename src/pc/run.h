@@ -19,13 +19,22 @@ enum class RunStop {
 struct RunResult {
   RunStop Why = RunStop::Deadline;
   int ExitCode = 0;  // with Ended
+  // With Deadline: the earliest machine time at which the program's own code runs again if
+  // no key comes (see ProgramResumes); until then only the BIOS's handlers would run, so a
+  // live front end may sleep that long and catch up when it wakes.
+  int64_t Resumes = 0;
+  // With Deadline: the end of the step of machine time the program waits in. A key handed
+  // in stamped by then is taken within that step, so a live front end that finds the machine
+  // behind its clock may stamp a key that came meanwhile no later than this.
+  int64_t StepEnd = 0;
 };
 
 // Puts `program` on a stack of its own, not yet running; the first RunUntil starts it. The
 // machine stays as it is (ResetMachine first for a fresh one). One program at a time.
 void StartProgram(int (*program)());
 // Runs the program until machine time `deadline`, its next frame point or its end, whichever
-// comes first. Control comes back here on the front end's own stack; an exception the program
+// comes first. A wait that reaches the deadline stops there, before the program's code at the
+// deadline runs, so what the front end does at that time (a key, a screenshot) comes first. Control comes back here on the front end's own stack; an exception the program
 // lets out (none of the runtime's halts, which end on the program's stack) is thrown again
 // here, after the program's stack has unwound. Only while a program is started and has not
 // ended.

@@ -1,15 +1,16 @@
-// Recording is exact: keys handed on as they come (the window's way, stamped by StampInput)
-// are recorded, and the headless replay of the recording drives the machine through the very
-// same waits with the very same keys, also for keys that arrive on a tick, together, or while
-// the program computes.
+// Recording is exact: keys handed in by a live front end as they come, at any wall time, are
+// recorded, and the headless replay of the recording gives the program the very same keys at
+// the very same machine times, also for keys that arrive on a tick, together, or between.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "host/script/headless.h"
 #include "host/host_error.h"
 #include "host/live_input.h"
+#include "host/live_loop.h"
+#include "host/script/headless.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
 #include "host_test_util.h"
@@ -17,72 +18,39 @@
 
 namespace {
 
-struct Call {
-  int64_t Now, Until;
-  bool Key;
-  pc::KeyEvent Event;
-  bool operator==(const Call& o) const {
-    return Now == o.Now && Until == o.Until && Key == o.Key &&
-           (!Key || (Event.time == o.Event.time && Event.usage == o.Event.usage &&
-                     Event.down == o.Event.down));
-  }
-};
-
-void Log(std::vector<Call>& log, int64_t now, int64_t until, const std::optional<pc::KeyEvent>& e) {
-  log.push_back({now, until, bool(e), e ? *e : pc::KeyEvent{}});
-}
-
-// A key that reaches the host at a machine time, during a wait or (Late) after the wait that
-// reached that time returned, while the program computes.
+// A key that reaches a live front end at a wall time (the wall clock starts with machine time).
 struct Arrival {
-  pc::KeyEvent Key;
-  bool Late;
+  int64_t Wall;
+  uint16_t Usage;
+  bool Down;
 };
 
-// Keys arrive at given machine times and are handed on as the window hands them on.
-class ArrivalHost : public pc::HostLink {
+// A live front end on a wall clock of its own: a sleep ends at its time or at the next key's
+// arrival, whichever comes first; the keys come as a pad's.
+class ArrivalFront : public host::FrontEnd {
  public:
-  ArrivalHost(std::vector<Arrival> arrivals, host::Recorder& recorder, std::vector<Call>& log)
-      : arrivals_(std::move(arrivals)), recorder_(recorder), log_(log) {}
-  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override {
-    std::optional<pc::KeyEvent> event;
-    const Arrival* a = next_ < arrivals_.size() ? &arrivals_[next_] : nullptr;
-    if (a && (a->Late ? a->Key.time <= now : a->Key.time <= until)) {
-      if (std::optional<int64_t> t = host::StampInput(a->Key.time, now, until, empty_)) {
-        event = a->Key;
-        event->time = *t;
-        next_++;
-        recorder_.Key(*event);
-      }
+  explicit ArrivalFront(std::vector<Arrival> arrivals) : arrivals_(std::move(arrivals)) {}
+  int64_t WallNow() override { return wall_; }
+  void Poll(host::LiveLoop& loop) override {
+    while (next_ < arrivals_.size() && arrivals_[next_].Wall <= wall_) {
+      loop.Key(host::KeySource::Pad, arrivals_[next_].Usage, arrivals_[next_].Down, false, {});
+      next_++;
     }
-    if (!event) empty_ = std::max(empty_, until);
-    Log(log_, now, until, event);
-    return event;
   }
-  void Present() override {}
+  void Sleep(int64_t wake) override {
+    if (next_ < arrivals_.size()) wake = std::min(wake, arrivals_[next_].Wall);
+    wall_ = std::max(wall_ + 1'000'000, wake);  // the loop takes a moment each wake-up too
+  }
+  void Show(bool) override {}
 
  private:
   std::vector<Arrival> arrivals_;
   size_t next_ = 0;
-  int64_t empty_ = -1;
-  host::Recorder& recorder_;
-  std::vector<Call>& log_;
+  int64_t wall_ = 0;
 };
 
-class LoggingHost : public pc::HostLink {
- public:
-  LoggingHost(pc::HostLink& inner, std::vector<Call>& log) : inner_(inner), log_(log) {}
-  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override {
-    std::optional<pc::KeyEvent> e = inner_.Wait(now, until);
-    Log(log_, now, until, e);
-    return e;
-  }
-  void Present() override {}
-
- private:
-  pc::HostLink& inner_;
-  std::vector<Call>& log_;
-};
+// What the program saw: each key at the machine time it found it.
+std::vector<std::string> g_seen;
 
 // A program that waits in every way there is: frame points at 127 Hz, BIOS waits, port polls.
 int g_keys = 0;
@@ -94,7 +62,9 @@ void Program() {
   int frame = 0;
   while (pc::Now() < 3'000'000'000) {
     while (pc::PeekWord(0x40, 0x1A) != pc::PeekWord(0x40, 0x1C)) {
-      uint16_t head = pc::PeekWord(0x40, 0x1A) + 2;
+      const uint16_t at = pc::PeekWord(0x40, 0x1A);
+      g_seen.push_back(std::to_string(pc::Now()) + ":" + std::to_string(pc::PeekWord(0x40, at)));
+      uint16_t head = at + 2;
       pc::PokeWord(0x40, 0x1A, head >= 0x3E ? 0x1E : head);
       g_keys++;
     }
@@ -113,7 +83,12 @@ int64_t TickTime(int64_t n) {
 // stamped on the tick would otherwise be handed on one wait early in the replay.
 class Recording : public testing::TestWithParam<uint16_t> {};
 
-TEST_P(Recording, ReplaysThroughTheSameWaits) {
+int ProgramMain() {
+  Program();
+  return 0;
+}
+
+TEST_P(Recording, ReplaysToTheSameKeysAtTheSameTimes) {
   g_divisor = GetParam();
   int64_t period = TickTime(1);
   std::vector<Arrival> arrivals;
@@ -121,53 +96,53 @@ TEST_P(Recording, ReplaysThroughTheSameWaits) {
   auto random = [&](uint32_t n) { return ((seed = seed * 1103515245 + 12345) >> 8) % n; };
   int64_t t = 20'000'000;
   for (int i = 0; i < 300 && t < 2'500'000'000; i++) {
-    bool late = false;
     switch (i % 5) {
-      case 0: t = TickTime(t / period + 2); break;         // on a tick
+      case 0: t = TickTime(t / period + 2); break;              // on a tick
       case 1: break;                                            // together with the one before
-      case 2: t += random(3'000'000); break;                   // soon after
-      case 3: t = TickTime(t / period + 3), late = true; break;  // just after a tick's wait
+      case 2: t += random(3'000'000); break;                    // soon after
+      case 3: t = TickTime(t / period + 3) + 1; break;          // just after a tick
       default: t += 1 + random(uint32_t(period * 3 / 2)); break;  // anywhere
     }
-    arrivals.push_back({{t, uint16_t(4 + i / 2 % 3), i % 2 == 0}, late});
+    arrivals.push_back({t, uint16_t(4 + i / 2 % 3), i % 2 == 0});
   }
-  ASSERT_LT(arrivals.back().Key.time, 2'900'000'000);
+  ASSERT_LT(arrivals.back().Wall, 2'900'000'000);
   ASSERT_GT(arrivals.size(), 30u);
+  const host::ProgramInfo info{"replaytest", "1", host::CloseAction::Quit};
 
   hosttest::TempDir dir;
-  std::vector<Call> recorded, replayed;
   pc::ResetMachine();
+  std::vector<std::string> live;
   {
     host::Recorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Open(dir / "rec.txt", 0, error)) << error;
-    ArrivalHost window(arrivals, recorder, recorded);
-    pc::AttachHost(&window);
+    ArrivalFront front(arrivals);
+    host::LoopOptions options;
+    options.Info = &info;
+    options.Record = &recorder;
     g_keys = 0;
-    Program();
+    g_seen.clear();
+    host::LiveLoop(front, options).Run(ProgramMain);
     EXPECT_TRUE(recorder.End(pc::Now(), error)) << error;
-    pc::AttachHost(nullptr);
+    live = g_seen;
   }
-  int windowKeys = g_keys;
-  EXPECT_GT(windowKeys, 20);
+  EXPECT_GT(live.size(), 20u);
 
   pc::ResetMachine();
-  host::HeadlessHost headless(host::LoadScript(dir / "rec.txt"), host::CloseAction::Quit, nullptr);
-  LoggingHost logging(headless, replayed);
-  pc::AttachHost(&logging);
-  g_keys = 0;
+  host::ScriptPlayer player(host::LoadScript(dir / "rec.txt"));
+  host::HeadlessHost headless;
+  host::LoopOptions options;
+  options.Info = &info;
+  options.Replay = &player;
+  options.Virtual = true;
+  g_seen.clear();
   try {
-    Program();
+    host::LiveLoop(headless, options).Run(ProgramMain);
   } catch (const host::ScriptEnded&) {
     ADD_FAILURE() << "the recording ended before the program";
   }
-  pc::AttachHost(nullptr);
   pc::ResetMachine();
-
-  EXPECT_EQ(g_keys, windowKeys);
-  ASSERT_EQ(replayed.size(), recorded.size());
-  for (size_t i = 0; i < recorded.size(); i++)
-    ASSERT_TRUE(replayed[i] == recorded[i]) << "wait " << i << " from " << recorded[i].Now;
+  EXPECT_EQ(g_seen, live);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, Recording, testing::Values(uint16_t(9395), uint16_t(59659)));

@@ -24,6 +24,7 @@
 #include "host/keys.h"
 #include "host/scaling.h"
 #include "host/live_core.h"
+#include "host/live_loop.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
@@ -33,6 +34,9 @@
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"
 #include "host/window/renderer.h"
+#ifdef ZK_HAVE_X11_PRESENT
+#include "host/window/x11_repeat.h"
+#endif
 #include "pc/pc.h"
 #include "pc/video.h"
 
@@ -41,7 +45,7 @@ namespace {
 
 bool g_invisibleDisplayAllowed = false;  // AllowInvisibleDisplay: test programs only
 
-int64_t WallNow() {
+int64_t SteadyNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -111,34 +115,33 @@ struct Geometry {
 
 using Span = RowSpan;  // the columns of a row that changed since the window last showed it
 
-class WindowHost : public pc::HostLink, public LiveSession {
+class WindowHost : public FrontEnd, public LiveSession {
  public:
-  WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
+  WindowHost(const ProgramInfo& info, const LiveOptions& options);
   ~WindowHost() override;
-  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
-  // A frame point: the picture is shown when the batch of machine time is over, once.
-  void Present() override {
-    if (ScreenChanged()) pending_ = true;
-  }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
   std::optional<HostSettings> Settings() const override;
+  FrontEnd* Front() override { return this; }
+  ScriptPlayer* Replay() override { return replay_ ? &*replay_ : nullptr; }
+  int64_t Refresh() const override { return refresh_; }
+
+  // The front end the live loop drives.
+  int64_t WallNow() override;
+  void Poll(LiveLoop& loop) override;
+  void Sleep(int64_t wake) override;
+  void Show(bool whole) override;
+  bool Away() override { return focus_.Paused(); }
+  int64_t TakeAway() override { return focus_.TakeAway(); }
+  bool NeedsDrawing() override { return forceDraw_; }
+  void ToggleFullscreen() override;
+  std::optional<int64_t> NextLook() override {
+    if (!pads_) return std::nullopt;
+    return WallNow() + pads_->PollInterval();
+  }
 
  private:
-  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
-  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
-  void PumpEvents();
-  void OnKey(const SDL_KeyboardEvent& key);
-  void OnPadKey(PadKey key);
-  void Queue(Input::Kind kind, uint16_t usage, bool down);
-  void ReleaseHeld();
-  bool ScreenChanged();
-  bool MaybePresent();
-  int64_t NextFrame(int64_t wall) const;
-  void SleepUntil(int64_t wake);
-  void Draw();
+  void OnKey(LiveLoop& loop, const SDL_KeyboardEvent& key);
   void BuildFrame();
-  void Screenshot();
-  void ToggleFullscreen();
   bool StartVideo();
   void OpenTheWindow();
   Geometry Now() const;
@@ -146,7 +149,6 @@ class WindowHost : public pc::HostLink, public LiveSession {
 
   ProgramInfo info_;
   LiveOptions options_;
-  Recorder* recorder_;
   std::optional<ScriptPlayer> replay_;
   uint32_t startTimeOfDay_ = 0;
 
@@ -161,32 +163,20 @@ class WindowHost : public pc::HostLink, public LiveSession {
   FocusPause focus_;                 // machine time stands still while the window is away
   FullscreenSwitch fullscreen_;
 
-  LiveClock clock_;
-  LiveInput input_;
-  LiveTyping typing_;  // the character each key carries, from the player's layout
-  KeyHolds holds_;                 // keys the program has been told are down, and by whom
-  std::set<uint16_t> swallowed_;   // hotkeys down: their release stays with the host
   std::unique_ptr<Gamepads> pads_;  // pads as keys; none with --no-pad or in a replay
 
-  ScreenWatch screen_;  // whether the screen changed since the window last took it
   bool forceDraw_ = true;   // the window needs drawing whole (new, resized, exposed)
-  bool pending_ = false;    // a changed screen waits for the next display refresh
   Mode13Converter converter_;      // VGA memory through the DAC into frame_, what changed
   std::vector<Span> dirty_;        // per row of frame_: what changed since the last drawing
-  int64_t lastPresent_ = 0;
-  int64_t lastLook_ = 0;     // when the window's events were last looked for
-  bool lookForEvents_ = true;  // after a sleep or a picture: events may have come
-  int64_t frameBase_ = 0;  // a display frame's time: the wake-ups keep to its grid
+#ifdef ZK_HAVE_X11_PRESENT
+  std::unique_ptr<X11KeyRepeat> repeat_;  // the server's repeat off while focused
+#endif
   int displayFd_ = -1;  // the X server's connection: a sleep wakes when it has something
   int64_t refresh_ = 16'666'667;
 };
 
-WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
-    : info_(info),
-      options_(options),
-      recorder_(recorder),
-      input_(info.Close, recorder),
-      typing_(input_, options.Keyboard) {
+WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options)
+    : info_(info), options_(options) {
   if (options_.Replay) {
     startTimeOfDay_ = options_.Replay->StartTimeOfDay;
     replay_.emplace(std::move(*options_.Replay));  // the player keeps the one copy of its text
@@ -208,15 +198,17 @@ WindowHost::WindowHost(const ProgramInfo& info, const LiveOptions& options, Reco
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
-  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
     displayFd_ = ConnectionNumber(wm.info.x11.display);  // a macro: no libX11 link
+#ifdef ZK_HAVE_X11_PRESENT
+    repeat_ = std::make_unique<X11KeyRepeat>(wm.info.x11.display);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) repeat_->Focus(true);
+#endif
+  }
 #endif
 
   if (!options_.NoPad && !replay_) pads_ = std::make_unique<Gamepads>(info_);
 
-  clock_.Start(WallNow());
-  frameBase_ = WallNow();
-  pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
 }
 
@@ -295,14 +287,16 @@ void WindowHost::OpenTheWindow() {
   if (settings.Fullscreen) fullscreen_.Set(window_, true);
   // Keys go by position; the desktop's text for them gives their characters, unless a
   // layout of ours was chosen.
-  if (typing_.WantsText() && !replay_)
+  if (!options_.Keyboard && !replay_)
     SDL_StartTextInput();
   else
     SDL_StopTextInput();
 }
 
 WindowHost::~WindowHost() {
-  pc::AttachHost(nullptr);
+#ifdef ZK_HAVE_X11_PRESENT
+  repeat_.reset();  // before the display's connection goes
+#endif
   pads_.reset();
   renderer_.reset();
   SDL_DestroyWindow(window_);
@@ -358,76 +352,41 @@ void WindowHost::ToggleFullscreen() {
   forceDraw_ = true;
 }
 
-void WindowHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
-  typing_.Flush();
-  input_.Push(kind, usage, down, ToMachine(WallNow()));
-}
+int64_t WindowHost::WallNow() { return SteadyNow(); }
 
-void WindowHost::ReleaseHeld() {
-  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
-  swallowed_.clear();
-}
-
-void WindowHost::OnKey(const SDL_KeyboardEvent& key) {
+void WindowHost::OnKey(LiveLoop& loop, const SDL_KeyboardEvent& key) {
   if (key.repeat) return;  // the emulated keyboard makes its own repeats
-  uint16_t usage = uint16_t(key.keysym.scancode);
-  bool down = key.type == SDL_KEYDOWN;
-  if (down && usage == kUsageReturn && (key.keysym.mod & KMOD_ALT)) {
-    ToggleFullscreen();
-    swallowed_.insert(usage);
-    return;
-  }
-  if (down && (usage == kUsagePrintScreen || usage == kUsageScreenshotKey)) {
-    Screenshot();
-    swallowed_.insert(usage);
-    return;
-  }
-  // Alt+P presses Pause for keyboards without one: its make codes, as the key itself sends.
-  if (down && usage == kUsagePauseHotkey && (key.keysym.mod & KMOD_ALT)) {
-    swallowed_.insert(usage);
-    if (!replay_) {
-      Queue(Input::Key, kUsagePause, true);
-      Queue(Input::Key, kUsagePause, false);
-    }
-    return;
-  }
-  if (!down && swallowed_.erase(usage)) return;
-  if (replay_ || !KeyNameOf(usage)) return;  // a replay takes its keys from the script
-  // Nothing to hand on while a pad holds the key too, or for the release of a key pressed
-  // before the window had the focus.
-  if (!holds_.Hold(KeySource::Keyboard, usage, down)) return;
-  // The key's character on the desktop's layout comes as text after it (typing_.Text); its
+  // The key's character on the desktop's layout comes as text after it (loop.Text); its
   // plain character tells AltGr from Alt.
   const SDL_Keycode plain = key.keysym.sym;
-  typing_.Key(usage, down, ToMachine(WallNow()),
-              {(key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_LALT) != 0,
-               (key.keysym.mod & KMOD_RALT) != 0,
-               plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
+  loop.Key(KeySource::Keyboard, uint16_t(key.keysym.scancode), key.type == SDL_KEYDOWN,
+           (key.keysym.mod & KMOD_ALT) != 0,
+           {(key.keysym.mod & KMOD_CTRL) != 0, (key.keysym.mod & KMOD_LALT) != 0,
+            (key.keysym.mod & KMOD_RALT) != 0, plain & SDLK_SCANCODE_MASK ? 0 : char32_t(plain)});
 }
 
-// A pad's key: held while the keyboard or a pad holds it, let go when the last lets go.
-void WindowHost::OnPadKey(PadKey key) {
-  if (holds_.Hold(KeySource::Pad, key.Usage, key.Down)) Queue(Input::Key, key.Usage, key.Down);
-}
-
-void WindowHost::PumpEvents() {
+void WindowHost::Poll(LiveLoop& loop) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:  // the last window's close
-        Queue(Input::Close, 0, false);
+        loop.Close();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        typing_.Flush();  // a press's text comes right after it, or not at all
-        OnKey(e.key);
+        OnKey(loop, e.key);
         break;
       case SDL_TEXTINPUT:
-        typing_.Text(e.text.text);
+        loop.Text(e.text.text);
         break;
       case SDL_WINDOWEVENT:
+#ifdef ZK_HAVE_X11_PRESENT
+        if (repeat_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                        e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+          repeat_->Focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+#endif
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          ReleaseHeld();
+          loop.FocusLost();
           if (pads_) pads_->Forget();
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -436,77 +395,12 @@ void WindowHost::PumpEvents() {
         focus_.OnWindowEvent(e.window.event, WallNow());
         break;
       default:
+        // A pad's key: held while the keyboard or a pad holds it, let go when the last lets go.
         if (pads_)
-          for (PadKey key : pads_->Handle(e)) OnPadKey(key);
+          for (PadKey key : pads_->Handle(e))
+            loop.Key(KeySource::Pad, key.Usage, key.Down, false, {});
         break;
     }
-  }
-  typing_.Flush();
-}
-
-std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
-  clock_.BeginWait(now, WallNow());
-  if (ScreenChanged()) pending_ = true;
-  bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
-  for (;;) {
-    CheckEndingSignal();
-    // Events are looked for once a wake-up, not on every wait of a batch of machine time,
-    // whose waits follow one another within a fraction of a millisecond: what comes meanwhile
-    // waits in the display's connection, where the next sleep sees it at once.
-    if (lookForEvents_ || WallNow() - lastLook_ >= kMs) {
-      PumpEvents();
-      lastLook_ = WallNow();
-      lookForEvents_ = false;
-    }
-    // In a replay a close always quits: the keyboard is not the program's.
-    if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
-      return event;
-    if (focus_.Paused()) {
-      // Away from the window the machine's time stands still: the host does not come back.
-      lookForEvents_ = true;
-      if (MaybePresent()) continue;
-      SDL_WaitEventTimeout(nullptr, pending_ || forceDraw_ ? 5 : 100);
-      continue;
-    }
-    if (int64_t away = focus_.TakeAway()) clock_.StoodStill(away);  // time goes on where it stood
-    int64_t wall = WallNow();
-    if (replay_) {
-      int64_t horizon = std::min(until, ToMachine(wall));
-      if (std::optional<Input> in = replay_->Next(now, horizon)) {
-        if (in->What == Input::Close) {
-          if (recorder_) recorder_->Close(in->Event.time);
-          throw pc::CloseRequested{};
-        }
-        if (recorder_) recorder_->Key(in->Event);
-        return in->Event;
-      }
-      if (replay_->EndedBefore(until)) throw ScriptEnded{};
-    }
-    // A wait for "whenever something happens" may name a machine time centuries away.
-    bool forever = until - now > LiveClock::kStall * 36000;
-    int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
-    // Machine time already due runs on at once: the batch goes on until the machine has
-    // caught up with the wall clock.
-    if (wall >= target) {
-      input_.NothingUntil(until);
-      return std::nullopt;
-    }
-    // Caught up: what the machine shows now is this display frame's picture.
-    if (blinking && ScreenChanged()) pending_ = true;
-    if (MaybePresent()) {
-      lookForEvents_ = true;
-      continue;
-    }
-    // Sleep to the display frame in which the wait ends (and the machine time after it is
-    // run), or until an event arrives: one wake-up a frame, however often the program waits.
-    int64_t due = target;
-    if (replay_ && !replay_->Done()) due = std::min(due, ToWall(replay_->Time()));
-    int64_t wake = forever && due == target ? due : NextFrame(due);
-    if (pending_ || forceDraw_) wake = std::min(wake, lastPresent_ + refresh_ - kMs);
-    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
-    if (pads_) wake = std::min(wake, WallNow() + pads_->PollInterval());
-    SleepUntil(wake);
-    lookForEvents_ = true;
   }
 }
 
@@ -514,7 +408,7 @@ std::optional<pc::KeyEvent> WindowHost::Wait(int64_t now, int64_t until) {
 // ends the moment the X server sends an event (or a signal comes). Elsewhere, up to a tick or
 // so, one exact sleep (an event that comes meanwhile is taken right after it, within a
 // tick); longer waits wake for events at once.
-void WindowHost::SleepUntil(int64_t wake) {
+void WindowHost::Sleep(int64_t wake) {
   int64_t left = wake - WallNow();
   if (left > 0 && displayFd_ >= 0) {
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {EndingSignalFd(), POLLIN, 0}};
@@ -525,28 +419,6 @@ void WindowHost::SleepUntil(int64_t wake) {
   } else if (left > 0) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
-}
-
-// True when the screen differs from what the window shows. The program only runs between
-// the host's calls, so this is asked once per call, not while the host sleeps.
-bool WindowHost::ScreenChanged() { return screen_.Changed(WallNow()); }
-
-// The first display frame at or after wall time `wall`.
-int64_t WindowHost::NextFrame(int64_t wall) const {
-  if (wall <= frameBase_) return frameBase_;
-  return frameBase_ + (wall - frameBase_ + refresh_ - 1) / refresh_ * refresh_;
-}
-
-// True when it drew: the X calls of a present may have read events into Xlib's queue,
-// where a sleep on the connection would not see them.
-bool WindowHost::MaybePresent() {
-  if (!pending_ && !forceDraw_) return false;
-  int64_t wall = WallNow();
-  if (wall - lastPresent_ < refresh_ - kMs) return false;  // Wait comes back for it
-  lastPresent_ = wall;
-  Draw();
-  pending_ = forceDraw_ = false;
-  return true;
 }
 
 // Turns the screen into 0x00RRGGBB pixels and marks the source rows that differ from what
@@ -571,35 +443,11 @@ void WindowHost::BuildFrame() {
   }
 }
 
-void WindowHost::Draw() {
+void WindowHost::Show(bool whole) {
   BuildFrame();
   renderer_->Draw({frame_.data(), frameWidth_, frameHeight_, dirty_.data()},
-                  options_.Settings.Scale, options_.Settings.Shape, forceDraw_);
-}
-
-// Print Screen: the screen as the window shows it, 4:3 and scaled the window's way (or with
-// square pixels, four times 320x200), into the first free numbered file in the folder the
-// program's own files are written to.
-void WindowHost::Screenshot() {
-  Picture p = options_.Settings.Shape == Aspect::Square
-                  ? ScalePictureAs(ScaleMode::Nearest, RenderScreen(), 1280, 800)
-                  : ScalePictureAs(options_.Settings.Scale, RenderScreen(), 1280, 960);
-  for (int n = 1; n < 10000; n++) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-%04d.png", info_.Name, n);
-    std::string error;
-    bool existed = false;
-    std::string path = pc::DosWritePath(name);  // the game folder the program writes
-    if (WritePngNew(path, p, error, existed)) {
-      std::fprintf(stderr, "%s: screenshot %s\n", info_.Name, path.c_str());
-      return;
-    }
-    if (!existed) {
-      std::fprintf(stderr, "%s: %s\n", info_.Name, error.c_str());
-      return;
-    }
-  }
-  std::fprintf(stderr, "%s: no free screenshot name left\n", info_.Name);
+                  options_.Settings.Scale, options_.Settings.Shape, whole);
+  forceDraw_ = false;
 }
 
 }  // namespace
@@ -607,8 +455,8 @@ void WindowHost::Screenshot() {
 void AllowInvisibleDisplay() { g_invisibleDisplayAllowed = true; }
 
 std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
-                                          Recorder* recorder) {
-  return std::make_unique<WindowHost>(info, options, recorder);
+                                          Recorder*) {
+  return std::make_unique<WindowHost>(info, options);
 }
 
 }  // namespace host
