@@ -70,24 +70,32 @@ std::string Milliseconds(int64_t ns) {
   return text;
 }
 
-// The clock the core started the machine with, from its log ("clock HH:MM:SS.CC").
-std::string ClockOf(const Frontend& f) {
-  for (const std::string& line : f.LogLines())
-    if (size_t at = line.find(": clock "); at != std::string::npos) return line.substr(at + 2);
-  return "";
-}
-
 struct CoreRun {
-  std::vector<Frame> Shown;  // the frame after each run whose number is in `shots`
+  std::vector<Frame> Shown;  // the frame after each run whose number is in ShotFrames
   std::vector<int> ShotFrames;
-  std::string Clock;
   int64_t FrameNs = 0;
+  std::vector<std::string> Recording;  // the session as the core recorded it
 };
 
-// Runs `frames` frames of a loaded core with the steps, keeping every `every`-th frame.
-CoreRun Drive(Frontend& f, const std::vector<Step>& steps, int frames, int every) {
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    std::string text = line;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  std::fclose(file);
+  return lines;
+}
+
+// Runs `frames` frames of a loaded core with the steps, keeping every `every`-th frame, and
+// closes the content; the core records the session in the player's folder.
+CoreRun Drive(Frontend& f, const Folders& folders, const std::string& name,
+              const std::vector<Step>& steps, int frames, int every) {
   CoreRun run;
-  run.Clock = ClockOf(f);
   run.FrameNs = f.FrameMicroseconds() * 1000;
   for (int n = 1; n <= frames; ++n) {
     for (const Step& s : steps) {
@@ -101,27 +109,50 @@ CoreRun Drive(Frontend& f, const std::vector<Step>& steps, int frames, int every
       run.ShotFrames.push_back(n);
     }
   }
+  f.Unload();
+  run.Recording = Lines(folders.Player + "/" + name + "-session-0001.txt");
   return run;
 }
 
-// The same run as a headless script: the steps at the machine time the frame before them
-// ended, a shot at the end of each kept frame.
-std::vector<std::string> ScriptOf(const CoreRun& run, const std::vector<Step>& steps) {
-  std::vector<std::string> lines{run.Clock};
+// The keys the recording holds, without their times: what the steps press, in order.
+std::vector<std::string> RecordedKeys(const CoreRun& run) {
+  std::vector<std::string> keys;
+  for (const std::string& line : run.Recording)
+    if (line.starts_with("press ") || line.starts_with("release ")) keys.push_back(line);
+  return keys;
+}
+std::vector<std::string> StepKeys(const std::vector<Step>& steps) {
+  std::vector<std::string> keys;
+  for (const Step& s : steps) keys.push_back(s.ScriptLine);
+  return keys;
+}
+
+// The recording as a headless script with a shot at the end of each kept frame, up to the
+// last of them (a close and what follows it are left out).
+std::vector<std::string> WithShots(const CoreRun& run) {
+  std::vector<std::string> lines;
   int64_t at = 0;
-  auto waitTo = [&](int64_t t) {
-    if (t > at) lines.push_back("wait " + Milliseconds(t - at)), at = t;
-  };
   size_t shot = 0;
-  for (int n = 1; n <= run.ShotFrames.back(); ++n) {
-    for (const Step& s : steps)
-      if (s.Frame == n) waitTo((n - 1) * run.FrameNs), lines.push_back(s.ScriptLine);
-    if (shot < run.ShotFrames.size() && run.ShotFrames[shot] == n) {
-      waitTo(n * run.FrameNs);
-      lines.push_back("shot frame" + std::to_string(n) + ".png");
-      ++shot;
+  auto shotsUpTo = [&](int64_t t) {
+    for (; shot < run.ShotFrames.size() && run.ShotFrames[shot] * run.FrameNs <= t; ++shot) {
+      const int64_t due = run.ShotFrames[shot] * run.FrameNs;
+      if (due > at) lines.push_back("wait " + Milliseconds(due - at)), at = due;
+      lines.push_back("shot frame" + std::to_string(run.ShotFrames[shot]) + ".png");
     }
+  };
+  for (const std::string& line : run.Recording) {
+    if (line.starts_with("wait ")) {
+      const double ms = std::stod(line.substr(5));
+      const int64_t until = at + int64_t(ms * 1e6 + 0.5);
+      shotsUpTo(until - 1);
+      if (until > at) lines.push_back("wait " + Milliseconds(until - at)), at = until;
+      continue;
+    }
+    if (line == "close") break;
+    shotsUpTo(at);
+    lines.push_back(line);
   }
+  shotsUpTo(INT64_MAX);
   return lines;
 }
 
@@ -208,12 +239,13 @@ TEST(LibretroCore, TheGamesFramesAreTheHeadlessHostsAtTheSameMachineTimes) {
   {
     Frontend f(kGameCore, folders.Save, folders.System);
     ASSERT_TRUE(f.Load());
-    run = Drive(f, steps, 330, 6);
+    run = Drive(f, folders, "zkgame", steps, 330, 6);
   }
-  ASSERT_FALSE(run.Clock.empty());
+  ASSERT_FALSE(run.Recording.empty());
+  EXPECT_EQ(RecordedKeys(run), StepKeys(steps));
   runtest::ScratchFolder folder("zk-retro-headless");
   folders.FillGameFolder(folder);
-  EXPECT_EQ(folder.Run(ZKGAME_PATH, ScriptOf(run, steps)), 124) << folder.Errors();
+  EXPECT_EQ(folder.Run(ZKGAME_PATH, WithShots(run)), 124) << folder.Errors();
   ExpectSameAsHeadless(run, folder);
 }
 
@@ -240,20 +272,22 @@ TEST(LibretroCore, ALevelAsContentIsPlayedAloneAfterTheTitleMenu) {
   {
     Frontend f(kGameCore, folders.Save, folders.System);
     ASSERT_TRUE(f.Load(content));
-    run = Drive(f, steps, 480, 8);
-    EXPECT_TRUE(fs::is_empty(folders.Player));  // the player's levels are left alone
+    run = Drive(f, folders, "zkgame", steps, 480, 8);
   }
+  // The player's levels are left alone: only the session's recording is there.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folders.Player), fs::directory_iterator()), 1);
+  EXPECT_EQ(RecordedKeys(run), StepKeys(steps));
   // The same as the game with --level: the title menu, that level, and no other after it.
   runtest::ScratchFolder alone("zk-retro-alone");
   folders.FillGameFolder(alone);
-  EXPECT_EQ(alone.Run(ZKGAME_PATH, ScriptOf(run, steps), "", {"--level", content}), 124)
+  EXPECT_EQ(alone.Run(ZKGAME_PATH, WithShots(run), "", {"--level", content}), 124)
       << alone.Errors();
   ExpectSameAsHeadless(run, alone);
   // With the level as the first of the shipped ones, the second follows it: another screen.
   runtest::ScratchFolder first("zk-retro-first");
   folders.FillGameFolder(first);
   first.WriteFile("zklevel.1", OneShotLevel());
-  EXPECT_EQ(first.Run(ZKGAME_PATH, ScriptOf(run, steps)), 124) << first.Errors();
+  EXPECT_EQ(first.Run(ZKGAME_PATH, WithShots(run)), 124) << first.Errors();
   std::optional<Frame> next = ReadPng(first / "frame480.png");
   ASSERT_TRUE(next);
   EXPECT_FALSE(SameFrame(*next, run.Shown.back())) << "the level as content was followed by another";
@@ -293,11 +327,12 @@ TEST(LibretroCore, TheEditorsFramesAndSaveAreTheHeadlessHostsAndItSavesInThePlay
   {
     Frontend f(kEditCore, folders.Save, folders.System);
     ASSERT_TRUE(f.Load());
-    run = Drive(f, steps, 180, 3);
+    run = Drive(f, folders, "zkedit", steps, 180, 3);
   }
+  EXPECT_EQ(RecordedKeys(run), StepKeys(steps));
   runtest::ScratchFolder folder("zk-retro-edit");
   folders.FillGameFolder(folder);
-  EXPECT_EQ(folder.Run(ZKEDIT_PATH, ScriptOf(run, steps)), 124) << folder.Errors();
+  EXPECT_EQ(folder.Run(ZKEDIT_PATH, WithShots(run)), 124) << folder.Errors();
   ExpectSameAsHeadless(run, folder);
   ASSERT_TRUE(fs::exists(folders.Player + "/zklevel.5"));
   EXPECT_EQ(ReadBytes(folders.Player + "/zklevel.5"), folder.ReadFile("zklevel.5"));
@@ -306,22 +341,17 @@ TEST(LibretroCore, TheEditorsFramesAndSaveAreTheHeadlessHostsAndItSavesInThePlay
 
 TEST(LibretroCore, ClosingAModifiedLevelKeepsItAsAnEndingSignalDoesAndTheNextStartNamesIt) {
   Folders folders;
+  CoreRun run;
   {
     Frontend f(kEditCore, folders.Save, folders.System);
     ASSERT_TRUE(f.Load());
-    Drive(f, kEdits, 90, 90);
-    f.Unload();
+    run = Drive(f, folders, "zkedit", kEdits, 90, 90);
   }
   // The headless editor with the same keys, ended from outside (a close, and a second one
   // while the first is unanswered).
   runtest::ScratchFolder folder("zk-retro-ended");
   folders.FillGameFolder(folder);
-  CoreRun timing;
-  timing.Clock = "clock 00:00:00.00";
-  timing.FrameNs = 14268000;
-  timing.ShotFrames = {90};
-  std::vector<std::string> script = ScriptOf(timing, kEdits);
-  script.pop_back();  // no shot
+  std::vector<std::string> script = WithShots(run);
   script.insert(script.end(), {"close", "wait 100", "close", "wait 100"});
   folder.Run(ZKEDIT_PATH, script);
   ASSERT_TRUE(folder.Exists("zklevel.0.save")) << folder.Errors();

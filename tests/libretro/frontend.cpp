@@ -105,6 +105,16 @@ bool Frontend::Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SHUTDOWN:
       f.shutdown_ = true;
       return true;
+    case RETRO_ENVIRONMENT_GET_VARIABLE: {
+      // Every session is recorded, to be replayed headless.
+      auto* variable = static_cast<retro_variable*>(data);
+      if (std::string(variable->key).ends_with("_record")) {
+        variable->value = "on";
+        return true;
+      }
+      return false;
+    }
+    case RETRO_ENVIRONMENT_SET_VARIABLES:
     case RETRO_ENVIRONMENT_SET_GEOMETRY:
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
       return true;

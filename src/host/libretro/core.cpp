@@ -1,9 +1,9 @@
 // The libretro core: a frontend loads the program as a shared object and calls for one frame
-// at a time. This adapter turns the frontend's callbacks (RetroPad, keyboard, frame times)
-// into stamped keys for the machine and the machine's screen into the frontend's frames; the
-// machine runs to each frame's deadline with the program on a stack of its own. The player's
-// files are in the frontend's save directory, the shipped ones in the installed data folder or
-// its system directory. See docs/libretro.md.
+// at a time. This adapter is the live loop's front end: it turns the frontend's callbacks
+// (RetroPad, keyboard, frame times) into the loop's keys and its wall clock, and the pictures
+// the loop shows into the frontend's frames. The player's files are in the frontend's save
+// directory, the shipped ones in the installed data folder or its system directory. See
+// docs/libretro.md.
 #include <dlfcn.h>
 #include <unistd.h>
 #include <libretro.h>
@@ -14,16 +14,20 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/level_overlay.h"
 #include "host/libretro/core_program.h"
+#include "host/libretro/loop_stack.h"
 #include "host/libretro/retro_keys.h"
 #include "host/live_core.h"
 #include "host/live_input.h"
+#include "host/live_loop.h"
 #include "host/live_typing.h"
+#include "host/script/recorder.h"
 #include "host/pad_map.h"
 #include "host/screen.h"
 #include "host/script/script.h"
@@ -98,44 +102,64 @@ bool HoldsMarks(const std::string& folder) {
   return false;
 }
 
-// One run of the program, from a load (or a reset) to its end or the unload.
-struct Session {
+// A key or a RetroPad change that came since the last frame.
+struct Event {
+  host::KeySource By;
+  uint16_t Usage;  // 0: text alone (a character the keyboard sent without a key)
+  bool Down;
+  host::DesktopModifiers Mods;
+  std::string Text;
+};
+
+// One run of the program, from a load (or a reset) to its end or the unload: the front end
+// the live loop drives. Its wall clock is the frames' own time, moved on by the frame time
+// the frontend tells; the frontend's pause calls no frame, so the machine stands still.
+struct Session : host::FrontEnd {
   const host::ProgramInfo& Info = CoreProgramInfo();
   std::unique_ptr<host::LevelOverlay> Overlay;
-  host::LiveInput Input{Info.Close, nullptr};
-  host::LiveTyping Typing{Input, nullptr};
-  host::KeyHolds Holds;
+  std::unique_ptr<host::Recorder> Record;
+  std::optional<host::LiveLoop> Loop;
+  host::LoopStack Stack;
+  std::vector<Event> Events;
   host::PadPresses Pads;
-  host::ScreenWatch Screen;
-  int64_t Deadline = 0;
+  int64_t Wall = 0, FrameEnd = 0;
   retro_usec_t NextStep = 0;  // what the frontend said the coming frame lasts; 0: untold
-  bool Started = false, Ended = false;
+  bool Polled = false, Shown = false, Started = false, Ended = false;
+  int ExitCode = 0;
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
+
+  int64_t WallNow() override { return Wall; }
+  // The frame's input came at its start; then the frame's time passes.
+  void Poll(host::LiveLoop& loop) override {
+    if (Polled) return;
+    Polled = true;
+    for (const Event& e : Events) {
+      if (e.Usage == 0)
+        loop.Text(e.Text);
+      else if (e.By == host::KeySource::Keyboard)
+        loop.Key(e.By, e.Usage, e.Down, e.Mods.LeftAlt || e.Mods.RightAlt, e.Mods,
+                 e.Text.empty() ? std::nullopt : std::optional<std::string_view>(e.Text));
+      else
+        loop.Key(e.By, e.Usage, e.Down, false, {});
+    }
+    Events.clear();
+    Wall = FrameEnd;
+  }
+  void Sleep(int64_t) override { Stack.Yield(); }
+  void Show(bool) override;
 };
 std::unique_ptr<Session> g_session;
 std::string g_content;  // the level file loaded as content, "" for none
 
-// Keys come in between frames: each reaches the keyboard at the machine time the last frame
-// ended at, where the machine stands.
-void HandInput() {
-  const int64_t now = pc::Now();
-  while (std::optional<pc::KeyEvent> event = g_session->Input.Take(now, now)) pc::HandKey(*event);
-}
-
 void OnKeyboard(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
   if (!g_session || g_session->Ended) return;
   const uint16_t usage = host::UsageOfRetroKey(keycode);
-  if (usage == 0 || !g_session->Holds.Hold(host::KeySource::Keyboard, usage, down)) return;
-  const int64_t now = pc::Now();
-  if (down && character != 0) {
-    // What the player's layout typed: the character follows it, the scan codes the position.
-    host::DesktopModifiers mods = host::ModifiersOfRetro(modifiers);
-    g_session->Typing.Key(usage, true, now, mods, host::Utf8Of(char32_t(character)));
-  } else {
-    // A key that types nothing (or a frontend that tells no characters): the BIOS's table.
-    g_session->Input.Push(host::Input::Key, usage, down, now);
-  }
+  // What the player's layout typed: the character follows it, the scan codes the position.
+  std::string text = down && character != 0 ? host::Utf8Of(char32_t(character)) : "";
+  if (usage == 0 && (keycode != RETROK_UNKNOWN || text.empty())) return;
+  g_session->Events.push_back(
+      {host::KeySource::Keyboard, usage, down, host::ModifiersOfRetro(modifiers), text});
 }
 
 // The RetroPads through the program's own pad table, as it stands now (the keys of play are
@@ -160,78 +184,62 @@ void PollPads() {
     }
   }
   for (const host::PadKey& key : changes)
-    if (g_session->Holds.Hold(host::KeySource::Pad, key.Usage, key.Down))
-      g_session->Input.Push(host::Input::Key, key.Usage, key.Down, pc::Now());
+    g_session->Events.push_back({host::KeySource::Pad, key.Usage, key.Down, {}, ""});
 }
 
 // The screen as it stands: mode 13h through the DAC at 320x200, the text screen at 640x400.
-void ShowScreen() {
-  Session& s = *g_session;
+void Session::Show(bool) {
   const bool graphics = pc::VideoMode() == 0x13;
   const int width = graphics ? 320 : host::kTextPixelWidth;
   const int height = graphics ? 200 : host::kTextPixelHeight;
-  const bool resized = width != s.Width || height != s.Height;
-  if (resized) {
-    s.Width = width, s.Height = height;
-    s.Pixels.assign(size_t(width) * size_t(height), 0);
+  if (width != Width || height != Height) {
+    Width = width, Height = height;
+    Pixels.assign(size_t(width) * size_t(height), 0);
     retro_game_geometry geometry{unsigned(width), unsigned(height), 640, 400, 4.0f / 3.0f};
     g_env(RETRO_ENVIRONMENT_SET_GEOMETRY, &geometry);
-    s.Screen.Forget();
-  }
-  if (!s.Screen.Changed(pc::Now())) {
-    g_video(nullptr, unsigned(width), unsigned(height), size_t(width) * 4);  // the same again
-    return;
   }
   if (graphics) {
-    host::RenderMode13Xrgb(s.Pixels.data());
+    host::RenderMode13Xrgb(Pixels.data());
   } else {
-    const host::Picture p = host::RenderScreen(host::CursorBlinkOn(pc::Now()));
-    for (size_t i = 0; i < s.Pixels.size(); ++i)
-      s.Pixels[i] = uint32_t(p.Rgb[i * 3]) << 16 | uint32_t(p.Rgb[i * 3 + 1]) << 8 | p.Rgb[i * 3 + 2];
+    const pc::TextCursor cursor = pc::GetTextCursor();
+    const host::Picture p = host::RenderScreen(cursor.Shown && host::CursorBlinkOn(Wall));
+    for (size_t i = 0; i < Pixels.size(); ++i)
+      Pixels[i] = uint32_t(p.Rgb[i * 3]) << 16 | uint32_t(p.Rgb[i * 3 + 1]) << 8 | p.Rgb[i * 3 + 2];
   }
-  g_video(s.Pixels.data(), unsigned(width), unsigned(height), size_t(width) * 4);
+  Shown = true;
 }
 
 // The program's end: its last lines go to the log, and the frontend is asked to close.
-void ProgramEnded(int code) {
-  g_session->Ended = true;
+void ProgramEnded() {
+  Session& s = *g_session;
+  s.Ended = true;
   if (pc::VideoMode() != 0x13)
     for (const std::string& line : host::TextScreenLines())
       if (!line.empty()) Log(RETRO_LOG_INFO, "%s", line.c_str());
-  Log(RETRO_LOG_INFO, "the program ended with code %d", code);
+  Log(RETRO_LOG_INFO, "the program ended with code %d", s.ExitCode);
   g_env(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
 
-// Runs the machine up to `deadline`, through the frame points on the way.
-void RunTo(int64_t deadline) {
-  try {
-    for (;;) {
-      const pc::RunResult result = pc::RunUntil(deadline);
-      if (result.Why == pc::RunStop::Ended) return ProgramEnded(result.ExitCode);
-      if (result.Why == pc::RunStop::Deadline) return;
-    }
-  } catch (const host::HostError& e) {
-    Log(RETRO_LOG_ERROR, "%s", e.Message.c_str());
-    ProgramEnded(1);
-  } catch (const std::exception& e) {
-    Log(RETRO_LOG_ERROR, "%s", e.what());
-    ProgramEnded(1);
-  }
+// The loop runs until it sleeps, its frame's picture shown.
+void ResumeLoop() {
+  Session& s = *g_session;
+  s.Stack.Resume();
+  if (s.Ended) ProgramEnded();
 }
 
 // The program's own lines at its start (the editor names the levels kept when an editor was
 // ended, and what an interrupted save left) go to standard error, which a frontend's player
 // does not see: during the first run they are caught and told in the frontend.
-void RunFirstTo(int64_t deadline) {
+void ResumeLoopTellingErrors() {
   std::fflush(stderr);
   FILE* caught = std::tmpfile();
   const int saved = caught ? dup(2) : -1;
   if (saved < 0) {
     if (caught) std::fclose(caught);
-    return RunTo(deadline);
+    return ResumeLoop();
   }
   dup2(fileno(caught), 2);
-  RunTo(deadline);
+  ResumeLoop();
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
@@ -249,6 +257,34 @@ void RunFirstTo(int64_t deadline) {
 
 void OnFrameTime(retro_usec_t usec) {
   if (g_session) g_session->NextStep = usec;
+}
+
+bool RecordingWanted() {
+  const std::string key = std::string(CoreProgramInfo().Name) + "_record";
+  retro_variable variable{key.c_str(), nullptr};
+  return g_env(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) && variable.value &&
+         std::strcmp(variable.value, "on") == 0;
+}
+
+// A recording of the session's keys in the player's folder, which --headless or --replay
+// plays to the same run: "<name>-session-NNNN.txt", the first free number.
+std::unique_ptr<host::Recorder> OpenRecording(const std::string& player, uint32_t clock) {
+  auto recorder = std::make_unique<host::Recorder>();
+  for (int n = 1; n < 10000; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-session-%04d.txt", CoreProgramInfo().Name, n);
+    const std::string path = (fs::path(player) / name).string();
+    std::error_code ec;
+    if (fs::exists(path, ec)) continue;
+    std::string error;
+    if (!recorder->Open(path, clock, error)) {
+      Tell(error);
+      return nullptr;
+    }
+    Log(RETRO_LOG_INFO, "recording the session in %s", path.c_str());
+    return recorder;
+  }
+  return nullptr;
 }
 
 // The folders and the program's start, for a load or a reset.
@@ -296,10 +332,27 @@ bool StartSession(const char* content) {
   pc::SetOwnFiles(std::move(own));
   const uint32_t clock = host::LocalTimeOfDay();
   pc::SetStartTimeOfDay(clock);
-  // The clock a headless script starts with to replay this session's keys.
-  Log(RETRO_LOG_INFO, "clock %s", host::FormatClock(clock).c_str());
+  Log(RETRO_LOG_INFO, "the machine's clock starts at %s", host::FormatClock(clock).c_str());
+  if (RecordingWanted()) session->Record = OpenRecording(player, clock);
+  host::LoopOptions options;
+  options.Info = &info;
+  options.Record = session->Record.get();
+  options.Refresh = int64_t(kFrameUs) * 1000;
+  session->Loop.emplace(*session, options);
+  Session* s = session.get();
+  s->Stack.Start([s] {
+    try {
+      s->ExitCode = s->Loop->Run(CoreProgramRun);
+    } catch (const host::HostError& e) {
+      Log(RETRO_LOG_ERROR, "%s", e.Message.c_str());
+      s->ExitCode = 1;
+    } catch (const std::exception& e) {
+      Log(RETRO_LOG_ERROR, "%s", e.what());
+      s->ExitCode = 1;
+    }
+    s->Ended = true;
+  });
   g_session = std::move(session);
-  pc::StartProgram(CoreProgramRun);
   return true;
 }
 
@@ -307,10 +360,10 @@ bool StartSession(const char* content) {
 // signal keeps it, and the program then ends through its exit procedures.
 void EndSession() {
   if (!g_session) return;
-  const host::ProgramInfo& info = g_session->Info;
-  if (pc::ProgramRunning()) {
-    if (info.KeepUnsavedWork) {
-      const std::string lines = info.KeepUnsavedWork();
+  Session& s = *g_session;
+  if (s.Started && !s.Ended) {
+    if (s.Info.KeepUnsavedWork) {
+      const std::string lines = s.Info.KeepUnsavedWork();
       size_t at = 0;
       while (at < lines.size()) {
         size_t end = lines.find('\n', at);
@@ -319,13 +372,18 @@ void EndSession() {
         at = end + 1;
       }
     }
+    if (s.Record) s.Record->Close(pc::Now());
     pc::RequestClose();
-    try {
-      for (int i = 0; i < 1000 && pc::ProgramRunning(); ++i)
-        pc::RunUntil(pc::Now() + int64_t(kFrameUs) * 1000);
-    } catch (...) {
+    for (int i = 0; i < 1000 && !s.Ended; ++i) {
+      s.Polled = false;
+      s.FrameEnd = s.Wall + int64_t(kFrameUs) * 1000;
+      s.Stack.Resume();
     }
-    pc::StopProgram();
+  }
+  s.Stack.Drop();  // a loop that did not end unwinds, and stops the program
+  if (s.Record) {
+    std::string error;
+    if (!s.Record->End(pc::Now(), error)) Log(RETRO_LOG_ERROR, "%s", error.c_str());
   }
   g_session.reset();  // the level played alone: its folder goes
   pc::SetDosFolders("");
@@ -372,6 +430,12 @@ RETRO_API void retro_set_environment(retro_environment_t env) {
   env(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
   retro_log_callback log{};
   g_log = env(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+  // One option: the session's keys recorded as a script that --headless or --replay plays.
+  static const std::string key = std::string(CoreProgramInfo().Name) + "_record";
+  static const retro_variable options[] = {
+      {key.c_str(), "Record each session as a script in the player's folder; off|on"},
+      {nullptr, nullptr}};
+  env(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(options));
 }
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb) { g_video = cb; }
 // The programs make no sound: nothing is ever sent to the frontend's audio.
@@ -442,21 +506,26 @@ RETRO_API void retro_run(void) {
   Session& s = *g_session;
   if (!s.Ended) {
     PollPads();
-    HandInput();
-    // A frame far longer than a frame (the frontend paused or stalled): the machine carries
-    // on from where it stood, without a burst of catch-up ticks.
+    // A frame far longer than a frame (the frontend stalled): the machine carries on from
+    // where it stood, without a burst of catch-up ticks.
     retro_usec_t step = s.NextStep > 0 ? s.NextStep : kFrameUs;
     if (step * 1000 > host::LiveClock::kStall) step = kFrameUs;
     s.NextStep = 0;
-    s.Deadline += step * 1000;
+    s.FrameEnd = s.Wall + step * 1000;
+    s.Polled = s.Shown = false;
     if (!s.Started) {
       s.Started = true;
-      RunFirstTo(s.Deadline);
+      ResumeLoopTellingErrors();
     } else {
-      RunTo(s.Deadline);
+      ResumeLoop();
     }
   }
-  ShowScreen();
+  if (s.Shown || s.Pixels.empty()) {
+    if (s.Pixels.empty()) s.Show(true);
+    g_video(s.Pixels.data(), unsigned(s.Width), unsigned(s.Height), size_t(s.Width) * 4);
+  } else {
+    g_video(nullptr, unsigned(s.Width), unsigned(s.Height), size_t(s.Width) * 4);  // the same again
+  }
 }
 
 RETRO_API unsigned retro_get_region(void) { return RETRO_REGION_NTSC; }
