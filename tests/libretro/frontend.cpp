@@ -25,7 +25,10 @@ F Frontend::Sym(const char* name) {
 Frontend::Frontend(const std::string& core, const std::string& save, const std::string& system)
     : save_(save), system_(system) {
   if (g_current) throw std::runtime_error("one frontend at a time");
-  lib_ = dlopen(core.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose, as a frontend that loads a core again keeps it: the next
+  // frontend gets the same core, which must start afresh, and the leak checker still sees
+  // what the core's globals hold.
+  lib_ = dlopen(core.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!lib_) throw std::runtime_error(std::string("dlopen: ") + dlerror());
   g_current = this;
   Sym<void (*)(retro_environment_t)>("retro_set_environment")(Environment);
