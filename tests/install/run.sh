@@ -220,6 +220,26 @@ wait 500'
       grep -q '^supports_no_game = "true"$' "$root/usr/share/libretro/info/${core}_libretro.info" ||
         fail "no information file share/libretro/info/${core}_libretro.info that allows no content"
     done
+    # The installed game's core in the real frontend, with nothing in its system directory:
+    # it finds the shipped pictures beside itself and shows the title menu (a missing picture
+    # would end the game on its text screen, 640x400).
+    if command -v retroarch >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1; then
+      ra="$work/retroarch"
+      mkdir -p "$ra/system" "$ra/save" "$ra/shots" "$ra/home"
+      printf '%s = "%s"\n' system_directory "$ra/system" savefile_directory "$ra/save" \
+        screenshot_directory "$ra/shots" video_gpu_screenshot false audio_driver null \
+        config_save_on_exit false >"$ra/retroarch.cfg"
+      (cd "$ra" && HOME="$ra/home" XDG_CONFIG_HOME="$ra/home" timeout 120 xvfb-run -a \
+        -s "-screen 0 800x600x24" retroarch --config retroarch.cfg \
+        -L "$root/usr/$cores/zkgame_libretro.so" --max-frames 200 --max-frames-ss >log.txt 2>&1) ||
+        fail "retroarch with the installed core: $(tail -5 "$ra/log.txt")"
+      grep -q "pictures are neither installed" "$ra/log.txt" &&
+        fail "the installed core did not find the installed pictures"
+      shot="$(ls "$ra"/shots/*.png 2>/dev/null | head -1)"
+      [ -n "$shot" ] || fail "retroarch took no screenshot of the installed core"
+      file -b "$shot" | grep -q "320 x 200" || fail "the installed core showed $(file -b "$shot")"
+      [ -d "$ra/save/zarvo-krenith" ] || fail "the installed core made no player's folder"
+    fi
   fi
   echo "installed tree: menu frame, editor saves, player's and shipped level 3: ok"
   ;;
