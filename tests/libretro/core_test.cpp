@@ -93,8 +93,9 @@ std::vector<std::string> Lines(const std::string& path) {
 
 // Runs `frames` frames of a loaded core with the steps, keeping every `every`-th frame, and
 // closes the content; the core records the session in the player's folder.
+// A frame numbered `pauseFrame` says it lasted ten seconds.
 CoreRun Drive(Frontend& f, const Folders& folders, const std::string& name,
-              const std::vector<Step>& steps, int frames, int every) {
+              const std::vector<Step>& steps, int frames, int every, int pauseFrame = 0) {
   CoreRun run;
   run.FrameNs = f.FrameMicroseconds() * 1000;
   for (int n = 1; n <= frames; ++n) {
@@ -103,7 +104,7 @@ CoreRun Drive(Frontend& f, const Folders& folders, const std::string& name,
       if (s.Button) f.Hold(*s.Button, s.Down);
       else f.Key(s.Key);
     }
-    f.RunFrame();
+    f.RunFrame(n == pauseFrame ? 10'000'000 : 0);
     if (n % every == 0 || n == frames) {
       run.Shown.push_back(f.LastFrame());
       run.ShotFrames.push_back(n);
@@ -215,6 +216,23 @@ TEST(LibretroCore, TellsTheFrontendItsFacts) {
     EXPECT_EQ(f.LastFrame().Height, 200) << core;
     EXPECT_TRUE(fs::is_directory(folders.Player)) << core;
   }
+}
+
+// The frontend paused (its menu open, say) calls no frame; the frame after it says it lasted
+// ten seconds, and the machine goes on from where it stood, as after any other frame: the
+// title menu's stars are where the headless host has them one frame on.
+TEST(LibretroCore, AFrontendsPauseStandsTheMachineStill) {
+  Folders folders;
+  CoreRun run;
+  {
+    Frontend f(kGameCore, folders.Save, folders.System);
+    ASSERT_TRUE(f.Load());
+    run = Drive(f, folders, "zkgame", {}, 160, 4, /*pauseFrame=*/100);
+  }
+  runtest::ScratchFolder folder("zk-retro-paused");
+  folders.FillGameFolder(folder);
+  EXPECT_EQ(folder.Run(ZKGAME_PATH, WithShots(run)), 124) << folder.Errors();
+  ExpectSameAsHeadless(run, folder);
 }
 
 // The game from its title menu: RetroPad Start plays, the pad's right and the keyboard's

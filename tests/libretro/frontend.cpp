@@ -67,11 +67,11 @@ size_t Frontend::SerializeSize() const {
   return reinterpret_cast<size_t (*)()>(dlsym(lib_, "retro_serialize_size"))();
 }
 
-void Frontend::RunFrame() {
+void Frontend::RunFrame(int64_t us) {
   for (const KeyboardEvent& e : keys_)
     if (keyboard_) keyboard_(e.Down, e.Keycode, e.Character, e.Modifiers);
   keys_.clear();
-  if (frameTime_) frameTime_(frameUs_);
+  if (frameTime_) frameTime_(us ? us : frameUs_);
   Sym<void (*)()>("retro_run")();
   ++frames_;
 }

@@ -34,8 +34,9 @@ class Frontend {
   // retro_load_game with this content (empty: none); false when the core refused.
   bool Load(const std::string& content = "");
   void Unload();
-  // One retro_run: the buttons held and the keyboard events of this frame first.
-  void RunFrame();
+  // One retro_run: the buttons held and the keyboard events of this frame first. The frame is
+  // said to have lasted `us` microseconds (the core's own frame time when 0).
+  void RunFrame(int64_t us = 0);
 
   // The RetroPad button `id` of port 0 is held from the next frame on (or let go).
   void Hold(unsigned id, bool held) { buttons_[id] = held; }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <optional>
 #include <vector>
@@ -120,7 +121,14 @@ struct Session : host::FrontEnd {
   std::unique_ptr<host::Recorder> Record;
   std::optional<host::LiveLoop> Loop;
   host::LoopStack Stack;
+  // A frontend may call the keyboard callback from its video thread (RetroArch's threaded
+  // video): the events are handed over under a lock.
+  std::mutex EventsLock;
   std::vector<Event> Events;
+  void Add(Event e) {
+    std::lock_guard<std::mutex> hold(EventsLock);
+    Events.push_back(std::move(e));
+  }
   host::PadPresses Pads;
   int64_t Wall = 0, FrameEnd = 0;
   retro_usec_t NextStep = 0;  // what the frontend said the coming frame lasts; 0: untold
@@ -134,7 +142,12 @@ struct Session : host::FrontEnd {
   void Poll(host::LiveLoop& loop) override {
     if (Polled) return;
     Polled = true;
-    for (const Event& e : Events) {
+    std::vector<Event> events;
+    {
+      std::lock_guard<std::mutex> hold(EventsLock);
+      events.swap(Events);
+    }
+    for (const Event& e : events) {
       if (e.Usage == 0)
         loop.Text(e.Text);
       else if (e.By == host::KeySource::Keyboard)
@@ -143,7 +156,6 @@ struct Session : host::FrontEnd {
       else
         loop.Key(e.By, e.Usage, e.Down, false, {});
     }
-    Events.clear();
     Wall = FrameEnd;
   }
   void Sleep(int64_t) override { Stack.Yield(); }
@@ -158,7 +170,7 @@ void OnKeyboard(bool down, unsigned keycode, uint32_t character, uint16_t modifi
   // What the player's layout typed: the character follows it, the scan codes the position.
   std::string text = down && character != 0 ? host::Utf8Of(char32_t(character)) : "";
   if (usage == 0 && (keycode != RETROK_UNKNOWN || text.empty())) return;
-  g_session->Events.push_back(
+  g_session->Add(
       {host::KeySource::Keyboard, usage, down, host::ModifiersOfRetro(modifiers), text});
 }
 
@@ -184,7 +196,7 @@ void PollPads() {
     }
   }
   for (const host::PadKey& key : changes)
-    g_session->Events.push_back({host::KeySource::Pad, key.Usage, key.Down, {}, ""});
+    g_session->Add({host::KeySource::Pad, key.Usage, key.Down, {}, ""});
 }
 
 // The screen as it stands: mode 13h through the DAC at 320x200, the text screen at 640x400.
