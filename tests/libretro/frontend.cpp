@@ -91,6 +91,9 @@ bool Frontend::Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
       *static_cast<const char**>(data) = f.system_.c_str();
       return true;
+    case RETRO_ENVIRONMENT_GET_CAN_DUPE:
+      *static_cast<bool*>(data) = true;
+      return true;
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
       return *static_cast<const retro_pixel_format*>(data) == RETRO_PIXEL_FORMAT_XRGB8888;
     case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:

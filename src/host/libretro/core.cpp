@@ -162,6 +162,7 @@ struct Session : host::FrontEnd {
   void Show(bool) override;
 };
 std::unique_ptr<Session> g_session;
+bool g_canDupe = false;  // the frontend shows the last picture again for a frame without one
 std::string g_content;  // the level file loaded as content, "" for none
 
 void OnKeyboard(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
@@ -490,6 +491,8 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     Log(RETRO_LOG_ERROR, "the frontend cannot show XRGB8888 pictures");
     return false;
   }
+  g_canDupe = false;
+  g_env(RETRO_ENVIRONMENT_GET_CAN_DUPE, &g_canDupe);
   g_content = content ? content : "";
   if (!StartSession(content)) return false;
   retro_keyboard_callback keyboard{OnKeyboard};
@@ -532,7 +535,7 @@ RETRO_API void retro_run(void) {
       ResumeLoop();
     }
   }
-  if (s.Shown || s.Pixels.empty()) {
+  if (s.Shown || s.Pixels.empty() || !g_canDupe) {
     if (s.Pixels.empty()) s.Show(true);
     g_video(s.Pixels.data(), unsigned(s.Width), unsigned(s.Height), size_t(s.Width) * 4);
   } else {
