@@ -218,6 +218,22 @@ TEST(LibretroCore, TellsTheFrontendItsFacts) {
   }
 }
 
+// A frontend that sorts saves by core hands each core a folder named after it: both find the
+// one player's folder beside those.
+TEST(LibretroCore, SavesSortedByCoreShareOnePlayersFolder) {
+  for (auto [core, name] : {std::pair{kGameCore, "Zarvo Krenith"},
+                            std::pair{kEditCore, "Zarvo Krenith level editor"}}) {
+    Folders folders;
+    const std::string sorted = folders.Save + "/" + name;
+    fs::create_directories(sorted);
+    Frontend f(core, sorted, folders.System);
+    ASSERT_TRUE(f.Load()) << name;
+    f.RunFrame();
+    EXPECT_TRUE(fs::is_directory(folders.Player)) << name;
+    EXPECT_FALSE(fs::exists(sorted + "/zarvo-krenith")) << name;
+  }
+}
+
 // The frontend paused (its menu open, say) calls no frame; the frame after it says it lasted
 // ten seconds, and the machine goes on from where it stood, as after any other frame: the
 // title menu's stars are where the headless host has them one frame on.

@@ -80,6 +80,12 @@ void Tell(const std::string& line) {
   if (g_env) g_env(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
+// The name the frontend lists the core by (and sorts its saves by): the program's title.
+const char* LibraryName() {
+  const host::ProgramInfo& program = CoreProgramInfo();
+  return program.Title ? program.Title : program.Name;
+}
+
 std::string Directory(unsigned which) {
   const char* dir = nullptr;
   if (!g_env || !g_env(which, &dir) || !dir || !*dir) return "";
@@ -175,8 +181,8 @@ void OnKeyboard(bool down, unsigned keycode, uint32_t character, uint16_t modifi
       {host::KeySource::Keyboard, usage, down, host::ModifiersOfRetro(modifiers), text});
 }
 
-// The RetroPads through the program's own pad table, as it stands now (the keys of play are
-// the program's settings).
+// The key a RetroPad control held in `direction` presses: the program's own pad table, as it
+// stands now (the keys of play are the program's settings). The one place the core reads it.
 uint16_t PadKey(host::PadControl control, int direction) {
   const host::ProgramInfo& info = g_session->Info;
   return host::PadUsage(info.Pads, host::PlayKeysOf(host::PlayScansOf(info)), control, direction);
@@ -310,6 +316,10 @@ bool StartSession(const char* content) {
     Tell("the frontend names no save directory for the player's folder");
     return false;
   }
+  // A frontend that sorts saves by core names a folder of the core's own: both cores share
+  // one player's folder beside those, so the game plays what the editor saved.
+  while (!save.empty() && save.back() == '/') save.pop_back();
+  if (fs::path(save).filename() == LibraryName()) save = fs::path(save).parent_path().string();
   const std::string player = (fs::path(save) / "zarvo-krenith").string();
   std::error_code ec;
   fs::create_directories(player, ec);
@@ -403,32 +413,27 @@ void EndSession() {
   pc::SetWriteProtectedFolder("");
 }
 
-std::vector<retro_input_descriptor> g_descriptors;
-std::vector<std::string> g_descriptorNames;
-
 // The RetroPad's buttons named by the keys they press, for the frontend's binding menu.
 void DescribeInput() {
-  g_descriptors.clear();
-  g_descriptorNames.clear();
-  g_descriptorNames.reserve(size_t(host::kRetroButtonCount) + 2);
-  const host::ProgramInfo& info = CoreProgramInfo();
-  const host::GameKeys keys = host::PlayKeysOf(host::PlayScansOf(info));
-  auto add = [&](unsigned device, unsigned index, unsigned id, uint16_t usage) {
-    const char* name = usage ? host::KeyNameOf(usage) : nullptr;
-    if (!name) return;
-    g_descriptorNames.push_back(name);
-    g_descriptors.push_back({0, device, index, id, g_descriptorNames.back().c_str()});
-  };
+  static std::vector<retro_input_descriptor> descriptors;
+  static std::string axes[2];
+  descriptors.clear();
   for (int i = 0; i < host::kRetroButtonCount; ++i) {
     const host::RetroButton& b = host::kRetroButtons[i];
-    add(RETRO_DEVICE_JOYPAD, 0, b.Id, host::PadUsage(info.Pads, keys, b.Control, 1));
+    if (const char* name = host::KeyNameOf(PadKey(b.Control, 1)))
+      descriptors.push_back({0, RETRO_DEVICE_JOYPAD, 0, b.Id, name});
   }
-  add(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X,
-      host::PadUsage(info.Pads, keys, host::PadControl::LeftStickX, 1));
-  add(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y,
-      host::PadUsage(info.Pads, keys, host::PadControl::LeftStickY, 1));
-  g_descriptors.push_back({0, 0, 0, 0, nullptr});
-  g_env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, g_descriptors.data());
+  const unsigned ids[2] = {RETRO_DEVICE_ID_ANALOG_X, RETRO_DEVICE_ID_ANALOG_Y};
+  const host::PadControl sticks[2] = {host::PadControl::LeftStickX, host::PadControl::LeftStickY};
+  for (int i = 0; i < 2; ++i) {
+    const char* less = host::KeyNameOf(PadKey(sticks[i], -1));
+    const char* more = host::KeyNameOf(PadKey(sticks[i], 1));
+    if (!less || !more) continue;
+    axes[i] = std::string(less) + " / " + more;
+    descriptors.push_back({0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, ids[i], axes[i].c_str()});
+  }
+  descriptors.push_back({0, 0, 0, 0, nullptr});
+  g_env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
 }
 
 }  // namespace
@@ -463,7 +468,7 @@ RETRO_API void retro_deinit(void) { EndSession(); }
 RETRO_API void retro_get_system_info(retro_system_info* info) {
   const host::ProgramInfo& program = CoreProgramInfo();
   std::memset(info, 0, sizeof *info);
-  info->library_name = program.Title ? program.Title : program.Name;
+  info->library_name = LibraryName();
   info->library_version = program.Version;
   info->valid_extensions = program.LevelFile ? ZK_LEVEL_EXTENSIONS : "";
   info->need_fullpath = true;  // a level is read from its file, as --level reads it
