@@ -191,15 +191,6 @@ void ExpectSameAsHeadless(const CoreRun& run, const runtest::ScratchFolder& fold
   EXPECT_GT(compared, int(run.Shown.size()) / 2);
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  std::vector<uint8_t> bytes;
-  if (!file) return bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
-  std::fclose(file);
-  return bytes;
-}
-
 bool SameFrame(const Frame& a, const Frame& b) { return a.Width == b.Width && a.Pixels == b.Pixels; }
 
 TEST(LibretroCore, TellsTheFrontendItsFacts) {

@@ -15,6 +15,15 @@ namespace {
 Frontend* g_current = nullptr;
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  if (!file) return bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  return bytes;
+}
+
 template <typename F>
 F Frontend::Sym(const char* name) {
   void* p = dlsym(lib_, name);

@@ -23,6 +23,9 @@ struct KeyboardEvent {
   uint16_t Modifiers;    // retro_mod bits
 };
 
+// A file's bytes (none when it cannot be read).
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
 class Frontend {
  public:
   // Loads the core; its save directory and system directory are the ones given.

@@ -1,8 +1,9 @@
 // Each core in the real frontend: Debian's retroarch under Xvfb runs it for a few hundred
 // frames and takes its screenshot, which with video_gpu_screenshot off is the core's own
 // 320x200 frame. The game's core shows its title menu without content and with a level file
-// as content, the editor's core its field. Skipped with the reason when retroarch or Xvfb is
-// missing.
+// as content, the editor's core its field; typed on the keyboard (xdotool), the editor saves in
+// the player's folder, and a modified level is kept when the frontend is ended. Skipped with
+// the reason when retroarch, Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -16,6 +17,7 @@
 
 #include "../support/installed.h"
 #include "../support/program_run.h"
+#include "frontend.h"
 
 namespace retrotest {
 namespace {
@@ -69,8 +71,8 @@ class RetroArch : public ::testing::Test {
       if (!testsupport::Installed(tool)) GTEST_SKIP() << tool << " is not installed";
   }
 
-  // Runs the core in retroarch for `frames` frames; the screenshot it takes at the end.
-  std::optional<Rgb> Shot(const std::string& core, const std::string& content = "", int frames = 300) {
+  // The frontend's folders and its configuration, in the test's folder.
+  void Prepare() {
     const fs::path root = folder_.Path();
     for (const char* dir : {"home", "save", "system/zarvo-krenith", "shots"})
       fs::create_directories(root / dir);
@@ -90,12 +92,23 @@ class RetroArch : public ::testing::Test {
              << "audio_driver = \"null\"\n"
              << "config_save_on_exit = \"false\"\n"
              << "pause_nonactive = \"false\"\n"
-             << "savestate_auto_load = \"false\"\n";
+             << "savestate_auto_load = \"false\"\n"
+             // Every key to a core that takes the keyboard, none to the frontend's hotkeys.
+             << "input_auto_game_focus = \"2\"\n";
     }
+  }
+  std::string Environment() const {
+    const std::string home = (folder_.Path() / "home").string();
+    return "cd '" + folder_.Path().string() + "' && HOME='" + home + "' XDG_CONFIG_HOME='" + home + "' ";
+  }
+
+  // Runs the core in retroarch for `frames` frames; the screenshot it takes at the end.
+  std::optional<Rgb> Shot(const std::string& core, const std::string& content = "", int frames = 300) {
+    Prepare();
+    const fs::path root = folder_.Path();
     for (const auto& entry : fs::directory_iterator(root / "shots")) fs::remove(entry.path());
-    std::string command = "cd '" + root.string() + "' && HOME='" + (root / "home").string() +
-                          "' XDG_CONFIG_HOME='" + (root / "home").string() +
-                          "' timeout 120 xvfb-run -a -s '-screen 0 800x600x24' retroarch --config "
+    std::string command = Environment() +
+                          "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' retroarch --config "
                           "retroarch.cfg -L '" + core + "' ";
     if (!content.empty()) command += "'" + content + "' ";
     command += "--max-frames " + std::to_string(frames) + " --max-frames-ss > log.txt 2>&1";
@@ -132,6 +145,35 @@ TEST_F(RetroArch, TheEditorsCoreShowsItsField) {
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width, 320);
   EXPECT_GT(Alike(*shot, field), 0.97);
+}
+
+// The editor's core typed at in the frontend's window: a copy of the enemy, F6 to save as
+// level 7 over the shipped one ("Level exists! Overwrite?" Y), another copy, and the frontend
+// ended (SIGTERM) with that change unsaved.
+TEST_F(RetroArch, TheEditorsCoreTakesTheKeyboardSavesAndKeepsAModifiedLevel) {
+  if (!testsupport::Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  Prepare();
+  {
+    std::ofstream drive(folder_.Path() / "drive.sh");
+    drive << "retroarch --config retroarch.cfg -L '" << ZKEDIT_CORE_PATH << "' >log.txt 2>&1 &\n"
+          << "pid=$!\n"
+          << "wid=$(timeout 30 xdotool search --sync --name RetroArch | head -1)\n"
+          << "xdotool windowfocus --sync \"$wid\"; sleep 1.5\n"
+          << "xdotool key --delay 150 Insert Right Right Down; sleep 0.5\n"
+          << "xdotool key F6; sleep 0.8; xdotool key 7; sleep 0.3; xdotool key Return; sleep 0.8\n"
+          << "xdotool key y; sleep 1\n"
+          << "xdotool key Insert; sleep 0.8\n"
+          << "kill -TERM $pid; wait $pid\n";
+  }
+  const std::string command =
+      Environment() + "timeout 120 xvfb-run -a -s '-screen 0 800x600x24' sh drive.sh";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const fs::path player = folder_.Path() / "save/zarvo-krenith";
+  const fs::path shipped = folder_.Path() / "system/zarvo-krenith";
+  ASSERT_TRUE(fs::exists(player / "zklevel.7")) << "the editor did not save in the player's folder";
+  EXPECT_NE(ReadBytes((player / "zklevel.7").string()),
+            ReadBytes((shipped / "zklevel.7").string()));
+  EXPECT_TRUE(fs::exists(player / "zklevel.7.save")) << "the modified level was not kept";
 }
 
 }  // namespace

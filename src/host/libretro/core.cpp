@@ -248,7 +248,8 @@ void ResumeLoop() {
 
 // The program's own lines at its start (the editor names the levels kept when an editor was
 // ended, and what an interrupted save left) go to standard error, which a frontend's player
-// does not see: during the first run they are caught and told in the frontend.
+// does not see: during the first run they are caught and told in the frontend. What else came
+// there meanwhile (the frontend's own log) goes on to standard error as it was.
 void ResumeLoopTellingErrors() {
   std::fflush(stderr);
   FILE* caught = std::tmpfile();
@@ -265,13 +266,18 @@ void ResumeLoopTellingErrors() {
   std::rewind(caught);
   char line[1024];
   const std::string prefix = std::string(CoreProgramInfo().Name) + ": ";
+  std::vector<std::string> told;
   while (std::fgets(line, sizeof line, caught)) {
     std::string text = line;
+    if (text.compare(0, prefix.size(), prefix) != 0) {
+      std::fputs(text.c_str(), stderr);
+      continue;
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-    if (!text.empty()) Tell(text);
+    told.push_back(text.substr(prefix.size()));
   }
   std::fclose(caught);
+  for (const std::string& text : told) Tell(text);
 }
 
 void OnFrameTime(retro_usec_t usec) {
