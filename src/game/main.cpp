@@ -32,7 +32,7 @@ const host::ProgramInfo info{
     .LevelFile = "zklevel.1",
     .LevelPrefix = "zklevel.",
 };
-}  // namespace
+}
 
 static int RunZkgame() { return RunProgram(ZkGameMain); }
 

@@ -356,8 +356,10 @@ bool StartSession(const char* content) {
   pc::AttachHost(nullptr);
   pc::SetDosFolders(player, installed);
   pc::SetWriteProtectedFolder(installed);
+  // The program's own files and the loop's screenshots: whose interrupted saves are ours.
   std::vector<std::string> own;
   for (const char* const* p = info.OwnFiles; p && *p; ++p) own.push_back(*p);
+  own.push_back(std::string(info.Name) + "-*.png");
   pc::SetOwnFiles(std::move(own));
   const uint32_t clock = host::LocalTimeOfDay();
   pc::SetStartTimeOfDay(clock);
