@@ -209,6 +209,21 @@ TEST(LibretroCore, TellsTheFrontendItsFacts) {
   }
 }
 
+// Without the shipped pictures the game ends on its own error, and the frontend shows what it
+// said and where the pictures were looked for; then it is asked to close.
+TEST(LibretroCore, MissingPicturesAreSaidInTheFrontend) {
+  Folders folders;
+  fs::remove_all(folders.Shipped);
+  Frontend f(kGameCore, folders.Save, folders.System);
+  ASSERT_TRUE(f.Load());
+  for (int n = 0; n < 20 && !f.ShutdownAsked(); ++n) f.RunFrame();
+  EXPECT_TRUE(f.ShutdownAsked());
+  std::string log;
+  for (const std::string& line : f.LogLines()) log += line + "\n";
+  EXPECT_NE(log.find("pictures are neither installed nor in " + folders.Shipped), std::string::npos) << log;
+  EXPECT_NE(log.find("Error! Can't load"), std::string::npos) << log;
+}
+
 // A frontend that sorts saves by core hands each core a folder named after it: both find the
 // one player's folder beside those.
 TEST(LibretroCore, SavesSortedByCoreShareOnePlayersFolder) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/file_log.h"
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/level_overlay.h"
@@ -125,6 +126,8 @@ struct Session : host::FrontEnd {
   const host::ProgramInfo& Info = CoreProgramInfo();
   std::unique_ptr<host::LevelOverlay> Overlay;
   std::unique_ptr<host::Recorder> Record;
+  // The files the program read, noted in the recording as a window's recording notes them.
+  std::optional<host::FileLog> Files;
   std::optional<host::LiveLoop> Loop;
   host::LoopStack Stack;
   // A frontend may call the keyboard callback from its video thread (RetroArch's threaded
@@ -232,9 +235,14 @@ void Session::Show(bool) {
 void ProgramEnded() {
   Session& s = *g_session;
   s.Ended = true;
-  if (pc::VideoMode() != 0x13)
-    for (const std::string& line : host::TextScreenLines())
-      if (!line.empty()) Log(RETRO_LOG_INFO, "%s", line.c_str());
+  // Its last words on the text screen, shown in the frontend when it ended on an error.
+  if (pc::VideoMode() != 0x13) {
+    for (const std::string& line : host::TextScreenLines()) {
+      if (line.empty()) continue;
+      if (s.ExitCode != 0) Tell(line);
+      else Log(RETRO_LOG_INFO, "%s", line.c_str());
+    }
+  }
   Log(RETRO_LOG_INFO, "the program ended with code %d", s.ExitCode);
   g_env(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
 }
@@ -365,6 +373,7 @@ bool StartSession(const char* content) {
   pc::SetStartTimeOfDay(clock);
   Log(RETRO_LOG_INFO, "the machine's clock starts at %s", host::FormatClock(clock).c_str());
   if (RecordingWanted()) session->Record = OpenRecording(player, clock);
+  session->Files.emplace(info.Name, session->Record.get(), std::vector<host::FileHash>{});
   host::LoopOptions options;
   options.Info = &info;
   options.Record = session->Record.get();
