@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/program_run.h"
+#include "host/live_core.h"
 #include "frontend.h"
 
 namespace retrotest {
@@ -173,7 +174,7 @@ std::optional<Frame> ReadPng(const std::string& path) {
 // The text cursor blinks in the frontend and always shows in a headless shot: text frames are
 // compared only while the blink shows it.
 bool Comparable(const Frame& frame, int64_t t) {
-  return frame.Width == 320 || (t / (267 * 1000000LL)) % 2 == 0;
+  return frame.Width == 320 || host::CursorBlinkOn(t);
 }
 
 // Every kept frame of the core equals the headless shot at the same machine time.
