@@ -67,7 +67,7 @@ class RetroArch : public ::testing::Test {
     GTEST_SKIP() << "the cores are built with the address sanitizer, which the installed "
                     "frontend does not load";
 #endif
-    for (const char* tool : {"retroarch", "xvfb-run"})
+    for (const char* tool : {"retroarch", "xvfb-run", "Xvfb"})
       if (!testsupport::Installed(tool)) GTEST_SKIP() << tool << " is not installed";
   }
 
