@@ -176,7 +176,7 @@ static LiveOptions WindowOptions(const HostArgs& args, const ProgramInfo& info) 
 // The script of --headless or --replay, or nothing after saying what is wrong with it.
 static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info) {
   try {
-    return LoadScript(path);
+    return LoadScript(path, info.OwnFiles);
   } catch (const ScriptError& e) {
     if (e.Line > 0)
       std::fprintf(stderr, "%s: %s:%d: %s\n", info.Name, path, e.Line, e.what());
@@ -237,11 +237,10 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
   // The program's own files: what no host output may be written over, and (with the
   // screenshots the window names after the program) whose interrupted saves may be tidied.
-  SetProgramFiles(info.OwnFiles);
   SetOwnFilesForSaves(info);
   // A recording that could not be written is said before the program starts.
   if (record) {
-    const std::string refused = RecordingRefused(record);
+    const std::string refused = RecordingRefused(record, info.OwnFiles);
     if (!refused.empty()) {
       std::fprintf(stderr, "%s: %s\n", info.Name, refused.c_str());
       return 2;
@@ -277,7 +276,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (record) {
     RecordEndingIn(&recorder);
     std::string error;
-    if (!recorder.Open(record, start, error)) {
+    if (!recorder.Open(record, start, error, info.OwnFiles)) {
       std::fprintf(stderr, "%s: %s\n", info.Name, error.c_str());
       pc::AttachHost(nullptr);
       return 1;

@@ -35,8 +35,9 @@ LiveLoop::LiveLoop(FrontEnd& front, const LoopOptions& options)
       typing_(input_, options.Keyboard) {}
 
 void LiveLoop::Key(KeySource by, uint16_t usage, bool down, bool alt,
-                   const DesktopModifiers& mods, std::optional<std::string_view> text) {
-  const int64_t arrived = clock_.ToMachine(front_.WallNow());
+                   const DesktopModifiers& mods, std::optional<std::string_view> text,
+                   int64_t wall) {
+  const int64_t arrived = clock_.ToMachine(wall >= 0 ? wall : front_.WallNow());
   if (by == KeySource::Keyboard) {
     if (down && usage == kUsageReturn && alt) {
       front_.ToggleFullscreen();
@@ -83,14 +84,24 @@ void LiveLoop::FocusLost() {
   swallowed_.clear();
 }
 
+Picture LiveLoop::ScreenshotPicture(const HostSettings& shown) {
+  return shown.Shape == Aspect::Square
+             ? ScalePictureAs(ScaleMode::Nearest, RenderScreen(), 1280, 800)
+             : ScalePictureAs(shown.Scale, RenderScreen(), 1280, 960);
+}
+
+std::string LiveLoop::ScreenshotName(const char* program, int number) {
+  char file[64];
+  std::snprintf(file, sizeof file, "%s-%04d.png", program, number);
+  return file;
+}
+
 void LiveLoop::Screenshot() {
-  const Picture p = options_.Shots.Shape == Aspect::Square
-                        ? ScalePictureAs(ScaleMode::Nearest, RenderScreen(), 1280, 800)
-                        : ScalePictureAs(options_.Shots.Scale, RenderScreen(), 1280, 960);
+  const Picture p = ScreenshotPicture(options_.Shots);
   const char* name = options_.Info->Name;
+  if (front_.KeepScreenshot(p, ScreenshotName(name, ++shots_))) return;
   for (int n = 1; n < 10000; n++) {
-    char file[64];
-    std::snprintf(file, sizeof file, "%s-%04d.png", name, n);
+    const std::string file = ScreenshotName(name, n);
     std::string error;
     bool existed = false;
     const std::string path = pc::DosWritePath(file);  // the game folder the program writes
@@ -224,6 +235,7 @@ int LiveLoop::Run(int (*program)()) {
       deadline = std::min(deadline, replayAt);
     }
     const pc::RunResult run = pc::RunUntil(deadline);
+    front_.Ran();
     stepEnd_ = run.Why == pc::RunStop::Deadline ? run.StepEnd : kFar;
     if (run.Why == pc::RunStop::Ended) return run.ExitCode;
     if (run.Why == pc::RunStop::Frame) {

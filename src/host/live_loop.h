@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "host/host.h"
 #include "host/host_settings.h"
 #include "host/live_core.h"
 #include "host/live_input.h"
 #include "host/live_typing.h"
+#include "host/screen.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
 
@@ -45,6 +47,11 @@ class FrontEnd {
   virtual void ToggleFullscreen() {}
   // The soonest wall time it must look again on its own (a pad's poll), or none.
   virtual std::optional<int64_t> NextLook() { return std::nullopt; }
+  // After each run of the machine (the page keeps the files the program wrote).
+  virtual void Ran() {}
+  // A screenshot the loop made and named: true when the front end kept it itself (the page
+  // offers it as a download); false, and the loop writes it into the game folder.
+  virtual bool KeepScreenshot(const Picture&, const std::string&) { return false; }
 };
 
 struct LoopOptions {
@@ -69,8 +76,9 @@ class LiveLoop {
   // A key of `by` at wall time `wall`; `alt` with an Alt key down. Hotkeys (Alt+Enter,
   // Print Screen, F12, Alt+P) stay with the host; a key held by another source already goes
   // down once. The key's character comes with it (`text`, the page) or after it (Text).
+  // `wall`: when the key came, where the front end knows it better than now (the page).
   void Key(KeySource by, uint16_t usage, bool down, bool alt, const DesktopModifiers& mods,
-           std::optional<std::string_view> text = std::nullopt);
+           std::optional<std::string_view> text = std::nullopt, int64_t wall = -1);
   void Text(std::string_view utf8) { typing_.Text(utf8); }
   // The front end's close button.
   void Close();
@@ -79,6 +87,10 @@ class LiveLoop {
   // Print Screen: the screen scaled as the front end shows it, into the next free
   // "<name>-NNNN.png" of the folder the program writes.
   void Screenshot();
+  // The screenshot's picture: the screen scaled as the front end shows it (4:3 at 1280x960 in
+  // the settings' scaling, or square pixels nearest at 1280x800), and its name, "<name>-NNNN.png".
+  static Picture ScreenshotPicture(const HostSettings& shown);
+  static std::string ScreenshotName(const char* program, int number);
   bool Replaying() const { return replay_ != nullptr; }
   bool WantsText() const { return typing_.WantsText(); }
   // The wall time the machine's time `machine` falls on.
@@ -106,6 +118,7 @@ class LiveLoop {
   int64_t reached_ = 0;    // the machine time the machine last ran to
   int64_t plannedWake_ = 0;
   int64_t resumes_ = 0;
+  int shots_ = 0;                  // screenshots a front end kept itself
   int64_t stepEnd_ = INT64_MAX;    // the end of the step the machine waits in (RunResult)            // when the program's own code runs again (RunResult)
   bool closeUnanswered_ = false;   // a replayed close became Escape and no key came since
 };

@@ -54,8 +54,12 @@ RunState g_run;
 
 void Entry();
 
-// 8 MiB of stack for the program: committed only as it is used.
+// The program's stack: natively committed only as it is used; in the page it is memory.
+#ifdef __EMSCRIPTEN__
+constexpr size_t kStackSize = size_t(4) << 20;
+#else
 constexpr size_t kStackSize = size_t(8) << 20;
+#endif
 
 #ifdef __EMSCRIPTEN__
 

@@ -8,9 +8,9 @@
 
 namespace {
 
-bool Refused(const std::string& line) {
+bool Refused(const std::string& line, const char* const* own) {
   try {
-    host::ParseScript(line + "\n");
+    host::ParseScript(line + "\n", own);
     return false;
   } catch (const host::ScriptError&) {
     return true;
@@ -19,7 +19,6 @@ bool Refused(const std::string& line) {
 
 TEST(ProgramFiles, AScriptWritesNoneOfTheProgramsOwnFiles) {
   static const char* const kOwn[] = {"*.pcx", "zklevel.*", "settings.cfg", nullptr};
-  host::SetProgramFiles(kOwn);
   const struct {
     const char* Line;
     bool Refused;
@@ -28,9 +27,9 @@ TEST(ProgramFiles, AScriptWritesNoneOfTheProgramsOwnFiles) {
       {"shot zklevel.3.save", true},  {"dump Settings.CFG", true}, {"shot menu.png", false},
       {"dump settings.cfg.bak", false}, {"shot pcx", false},       {"screen zklevel", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Refused(c.Line), c.Refused) << c.Line;
-  host::SetProgramFiles(nullptr);  // a program that names none: every name is the script's
-  EXPECT_FALSE(Refused("shot menu.pcx"));
+  for (const auto& c : cases) EXPECT_EQ(Refused(c.Line, kOwn), c.Refused) << c.Line;
+  // A program that names none: every name is the script's.
+  EXPECT_FALSE(Refused("shot menu.pcx", nullptr));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ Recorder::~Recorder() {
   if (file_) std::fclose(file_);
 }
 
-std::string RecordingRefused(const std::string& path) {
-  if (IsProgramFile(path)) return "--record may not write the game's own file \"" + path + "\"";
+std::string RecordingRefused(const std::string& path, const char* const* ownFiles) {
+  if (IsProgramFile(path, ownFiles)) return "--record may not write the game's own file \"" + path + "\"";
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return "--record needs a regular file or a new name, and " + path + " is " +
@@ -31,16 +31,17 @@ std::string RecordingRefused(const std::string& path) {
   return "";
 }
 
-bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error) {
+bool Recorder::Open(const std::string& path, uint32_t startTimeOfDay, std::string& error,
+                    const char* const* ownFiles) {
   path_ = path;
-  error = RecordingRefused(path);
+  error = RecordingRefused(path, ownFiles);
   if (!error.empty()) return false;
   // Never waiting for a reader, and only ever a regular file, whatever appeared since the check.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
-    error = RecordingRefused(path);
+    error = RecordingRefused(path, ownFiles);
     if (error.empty()) error = "--record needs a regular file or a new name: " + path;
     return false;
   }

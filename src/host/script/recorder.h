@@ -18,7 +18,8 @@ class Recorder {
   ~Recorder();
   // Opens the recording; refused (with the reason in `error`) for the game's own files and
   // for anything but a regular file or a new name, without ever blocking on a pipe.
-  bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error);
+  bool Open(const std::string& path, uint32_t startTimeOfDay, std::string& error,
+            const char* const* ownFiles = nullptr);
   bool IsOpen() const { return file_ != nullptr; }
   // Each throws HostError when the recording cannot be written or flushed.
   void Key(const pc::KeyEvent& event);
@@ -40,6 +41,7 @@ class Recorder {
 };
 
 // Why `path` may not take a recording ("" when it may): a game file, or no regular file.
-std::string RecordingRefused(const std::string& path);
+// `ownFiles` as the program's description names them.
+std::string RecordingRefused(const std::string& path, const char* const* ownFiles);
 
 }  // namespace host

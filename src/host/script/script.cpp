@@ -101,17 +101,12 @@ static std::string WholeCharacter(std::string_view text, size_t i) {
 
 static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// The program's own files as it names them (SetProgramFiles); none until it does.
-static const char* const* g_programFiles = nullptr;
-
-void SetProgramFiles(const char* const* patterns) { g_programFiles = patterns; }
-
 // The files the program reads in its folder, as its description names them. Case is ignored:
 // a case-insensitive folder would make them one.
-bool IsProgramFile(std::string_view path) {
+bool IsProgramFile(std::string_view path, const char* const* ownFiles) {
   std::string name(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   for (char& c : name) c = Lower(c);
-  for (const char* const* p = g_programFiles; p && *p; ++p)
+  for (const char* const* p = ownFiles; p && *p; ++p)
     if (pc::NameMatches(name, *p)) return true;
   return false;
 }
@@ -163,7 +158,8 @@ static ScriptCommand Make(ScriptCommand::Kind what, int64_t ns = 0, uint16_t usa
   return c;
 }
 
-ScriptReader::ScriptReader(std::string_view text) : rest_(text) {
+ScriptReader::ScriptReader(std::string_view text, const char* const* ownFiles)
+    : rest_(text), ownFiles_(ownFiles) {
   // A byte-order mark some editors put at the start is no part of the first command.
   if (rest_.substr(0, 3) == "\xEF\xBB\xBF") rest_.remove_prefix(3);
 }
@@ -337,7 +333,7 @@ void ScriptReader::SpellNextCharacter() {
 void ScriptReader::FileLine(std::string_view word, std::string_view arg, std::string_view) {
   if (arg.empty()) throw ScriptError(line_, std::string(word) + " needs a file name");
   // A script writes pictures and dumps of its own, never the files the programs read.
-  if (IsProgramFile(arg))
+  if (IsProgramFile(arg, ownFiles_))
     throw ScriptError(line_, std::string(word) + " may not write the game's own file \"" +
                                  std::string(arg) + "\"");
   ScriptCommand c = Make(word == "shot"     ? ScriptCommand::Shot
@@ -372,10 +368,11 @@ void ScriptReader::CloseLine(std::string_view, std::string_view arg, std::string
   Add(Make(ScriptCommand::Close));
 }
 
-Script ParseScript(std::string text) {
+Script ParseScript(std::string text, const char* const* ownFiles) {
   Script script;
   script.Text = std::move(text);
-  ScriptReader reader(script.Text);
+  script.OwnFiles = ownFiles;
+  ScriptReader reader(script.Text, ownFiles);
   reader.KeepFileNotes(&script.FileHashes);
   while (reader.Next()) {
   }
@@ -385,12 +382,12 @@ Script ParseScript(std::string text) {
 
 std::vector<ScriptCommand> ScriptCommands(const Script& script) {
   std::vector<ScriptCommand> commands;
-  ScriptReader reader(script.Text);
+  ScriptReader reader(script.Text, script.OwnFiles);
   while (std::optional<ScriptCommand> c = reader.Next()) commands.push_back(std::move(*c));
   return commands;
 }
 
-Script LoadScript(const std::string& path) {
+Script LoadScript(const std::string& path, const char* const* ownFiles) {
   const std::string cannot = "cannot read the script " + path;
   // A regular file or a pipe, looked at before it is opened: a device or a folder is no
   // script, and opening some devices does things of its own.
@@ -404,7 +401,7 @@ Script LoadScript(const std::string& path) {
   std::string text;
   if (int e = pc::ReadWholeFile(path, text, kMaxScriptBytes))
     throw ScriptError(0, cannot + ": " + (e == EFBIG ? "larger than 64 MiB" : std::strerror(e)));
-  return ParseScript(std::move(text));
+  return ParseScript(std::move(text), ownFiles);
 }
 
 }  // namespace host

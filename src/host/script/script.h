@@ -41,6 +41,8 @@ struct Script {
   std::vector<FileHash> FileHashes;
   // The time of day at machine time 0: a `clock` before the first wait, else midnight.
   uint32_t StartTimeOfDay = 0;
+  // The program's own files (from its description), which no command may write.
+  const char* const* OwnFiles = nullptr;
 };
 
 // A fault in a script, with the 1-based line it is on.
@@ -50,15 +52,14 @@ class ScriptError : public std::runtime_error {
   int Line;
 };
 
-// Reads every line and throws ScriptError for the first bad one; keeps the text.
-Script ParseScript(std::string text);
-// The program's own files (lower-case names, `*` for any run of characters; null-terminated),
-// which no shot, screen or dump of a script may write. None until set.
-void SetProgramFiles(const char* const* patterns);
+// Reads every line and throws ScriptError for the first bad one; keeps the text. `ownFiles`:
+// the program's own files (lower-case names, `*` for any run of characters; null-terminated),
+// which no shot, screen or dump of the script may write; none when null.
+Script ParseScript(std::string text, const char* const* ownFiles = nullptr);
 // Reads and parses a file; a file that cannot be read, or is not a regular file or a pipe,
 // or is larger than kMaxScriptBytes, is a ScriptError on line 0.
 constexpr size_t kMaxScriptBytes = size_t(64) << 20;
-Script LoadScript(const std::string& path);
+Script LoadScript(const std::string& path, const char* const* ownFiles = nullptr);
 
 // Reads a script's commands in order, one line at a time, with `tap` and `type` spelt out
 // into presses, releases and waits as they come: a type line's character is a tap (press,
@@ -67,7 +68,7 @@ Script LoadScript(const std::string& path);
 // own. The text must outlive the reader.
 class ScriptReader {
  public:
-  explicit ScriptReader(std::string_view text);
+  explicit ScriptReader(std::string_view text, const char* const* ownFiles = nullptr);
   // The next command, nothing at the end; throws ScriptError for a bad line.
   std::optional<ScriptCommand> Next();
   // Where the notes of the files a recording read go while reading (nowhere by default).
@@ -100,6 +101,7 @@ class ScriptReader {
   void CloseLine(std::string_view word, std::string_view arg, std::string_view raw);
 
   std::string_view rest_;  // the text not read yet
+  const char* const* ownFiles_;  // what no command may write
   int line_ = 0;
   bool waited_ = false;    // time has passed: a `clock` is a command, not the start time
   uint32_t startTimeOfDay_ = 0;
@@ -127,7 +129,7 @@ std::string FormatMilliseconds(int64_t nanoseconds);
 // editor keeps beside them: rescues, copies) and the settings file with its own. No host
 // output (`shot`, `screen`, `dump`, a recording) may be written to one. Case is ignored: a
 // case-insensitive folder would make them one.
-bool IsProgramFile(std::string_view path);
+bool IsProgramFile(std::string_view path, const char* const* ownFiles);
 
 // Milliseconds a `tap` holds the key and waits after it.
 constexpr int64_t kTapNanoseconds = 40'000'000;

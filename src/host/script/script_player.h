@@ -14,7 +14,8 @@ namespace host {
 // the waits before it add up to. Files are written when their command is reached.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(Script script) : script_(std::move(script)), reader_(script_.Text) {
+  explicit ScriptPlayer(Script script)
+      : script_(std::move(script)), reader_(script_.Text, script_.OwnFiles) {
     ahead_ = reader_.Next();
   }
   // The reader reads the script's own text: the player stays where it was made.
