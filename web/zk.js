@@ -18,6 +18,7 @@
   var outputs = document.getElementById('outputs');
   var params = new URLSearchParams(location.search);
   var stdout = [], stderr = [];
+  var shots = 0;
   window.zkState = 'loading';
 
   function say(text) { statusLine.textContent = text; }
@@ -61,10 +62,17 @@
   }
 
   // ---- the screen: screenshot, fullscreen with the keyboard lock, scale ------------------
-  // The program's side makes the picture and names it, as the window's screenshots are;
-  // it comes back through Module.zkSaveShot.
+  // The program's side makes the picture, scaled as the window's screenshots are.
   function screenshot() {
-    if (running() && Module._zk_web_screenshot) Module._zk_web_screenshot();
+    if (!running() || !Module._zk_web_screenshot) return;
+    var sizePtr = Module._malloc(4);
+    var at = Module._zk_web_screenshot(sizePtr);
+    var size = Module.HEAP32[sizePtr >> 2];
+    Module._free(sizePtr);
+    if (!size) return;
+    var blob = new Blob([Module.HEAPU8.slice(at, at + size)], {type: 'image/png'});
+    shots++;
+    download(program + '-' + String(shots).padStart(4, '0') + '.png', blob).click();
   }
 
   var fullNote = document.getElementById('fullnote');
@@ -866,7 +874,6 @@
       zkScript: script,
       print: function (line) { stdout.push(line); console.log(line); },
       printErr: function (line) { stderr.push(line); console.warn(line); },
-      zkSaveShot: function (name, blob) { download(name, blob).click(); },
       setStatus: function (text) {
         if (text && window.zkState === 'loading' && !/^Downloading|\(\d+\/\d+\)/.test(text)) say(text);
       },

@@ -30,6 +30,9 @@
 #include "host/signals.h"
 #include "host/text_wrap.h"
 #include "host/live_host.h"
+#ifdef __EMSCRIPTEN__
+#include "host/script/page_headless.h"
+#endif
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/replace_file.h"
@@ -188,7 +191,7 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
 
 namespace {
 
-int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
   HostArgs args = ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc));
   switch (args.What) {
     case HostArgs::Help:
@@ -257,16 +260,27 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   if (script) expected = script->FileHashes;
   HeadlessHost headlessHost;
   std::optional<ScriptPlayer> headlessScript;
+#ifdef __EMSCRIPTEN__
+  // The page's program still runs on the page's one stack, its hosts inside its waits.
+  std::unique_ptr<PageHeadless> pageHeadless;
+#endif
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
   try {
     if (headless) {
       start = script->StartTimeOfDay;
+#ifdef __EMSCRIPTEN__
+      pageHeadless = std::make_unique<PageHeadless>(std::move(*script), info.Close,
+                                                    record ? &recorder : nullptr);
+      pc::AttachHost(pageHeadless.get());
+#else
       headlessScript.emplace(std::move(*script));
+#endif
       pc::SetStartTimeOfDay(start);
     } else {
       if (replay) window.Replay = std::move(script);
-      windowSession = OpenLiveHost(info, window, record ? &recorder : nullptr);
+      if (!open) throw HostError{"this build has no window; run with --headless SCRIPT"};
+      windowSession = open(info, window, record ? &recorder : nullptr);
       start = windowSession->StartTimeOfDay();
     }
   } catch (const HostError& e) {
@@ -292,6 +306,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
   loop.Keyboard = args.Keyboard;
   loop.Shots = window.Settings;
   FrontEnd* front = nullptr;
+#ifndef __EMSCRIPTEN__
   if (headlessScript) {
     front = &headlessHost;
     loop.Virtual = true;
@@ -300,6 +315,7 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
     loop.Replay = windowSession->Replay();
     loop.Refresh = windowSession->Refresh();
   }
+#endif
   int status;
   try {
     status = front ? LiveLoop(*front, loop).Run(run) : run();
@@ -336,8 +352,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 
 }  // namespace
 
-int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  int status = RunHost(argc, argv, info, run);
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
+  int status = RunHost(argc, argv, info, run, open);
 #ifdef __EMSCRIPTEN__
   // In a page the program has slept through the browser's display frames, so what main
   // returns reaches no one: the page learns the status from the exit itself.
@@ -347,12 +363,3 @@ int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
 }
 
 }  // namespace host
-
-#ifndef ZK_HAVE_WINDOW
-namespace host {
-void AllowInvisibleDisplay() {}
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo&, const LiveOptions&, Recorder*) {
-  throw HostError{"this build has no window; run with --headless SCRIPT"};
-}
-}  // namespace host
-#endif

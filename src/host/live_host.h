@@ -1,6 +1,6 @@
-// The live host's entry: the SDL2 window (built only where SDL2 is found), or the web page in
-// the browser build. The header names no SDL type, so the host entry compiles the same with
-// or without a window.
+// What a live front end's library gives the host core: its session (the SDL2 window, or the
+// web page in the browser build) and its HostMain. Each front end is a library of its own over
+// the core, and the build links the programs with one of them; the header names no SDL type.
 #pragma once
 
 #include <memory>
@@ -47,7 +47,12 @@ class LiveSession {
 // players such a driver stays "no display".
 void AllowInvisibleDisplay();
 
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
-                                          Recorder* recorder);
+// Opens a front end's live session (throws HostError when it cannot).
+using OpenLive = std::unique_ptr<LiveSession> (*)(const ProgramInfo& info,
+                                                  const LiveOptions& options, Recorder* recorder);
+// The host entry of host.h, with the build's live front end: each front end's library defines
+// HostMain by calling this with its own opener (nullptr where the build has none: headless
+// runs only).
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open);
 
 }  // namespace host

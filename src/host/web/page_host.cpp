@@ -21,7 +21,6 @@
 
 #include "host/keys.h"
 #include "host/live_core.h"
-#include "host/live_loop.h"
 #include "host/live_typing.h"
 #include "host/scaling.h"
 #include "host/screen.h"
@@ -66,61 +65,35 @@ EM_JS(void, zk_web_started, (), {
   if (Module['zkStarted']) Module['zkStarted']();
 });
 
-EM_JS(void, zk_web_save_shot, (const char* name, const uint8_t* png, int size), {
-  var blob = new Blob([HEAPU8.slice(png, png + size)], {type: 'image/png'});
-  if (Module['zkSaveShot']) Module['zkSaveShot'](UTF8ToString(name), blob);
-});
-
 namespace host {
 namespace {
 
 int64_t WallNow() { return int64_t(emscripten_get_now() * 1e6); }
 
-// What the browser's callbacks bring, kept until the loop looks (they come while it sleeps).
-struct PageEvent {
-  enum Kind { Key, Close, Blur, Shot } What = Key;
-  KeySource By = KeySource::Keyboard;
-  uint16_t Usage = 0;
-  bool Down = false, Alt = false;
-  DesktopModifiers Mods;
-  std::optional<std::string> Text;
-  int64_t Wall = 0;
-};
-
-class WebHost : public FrontEnd, public LiveSession {
+class WebHost : public pc::HostLink, public LiveSession {
  public:
-  WebHost(const ProgramInfo& info, const LiveOptions& options);
+  WebHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder);
   ~WebHost() override;
+  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
+  void Present() override { KeepFiles(); }
   uint32_t StartTimeOfDay() const override { return startTimeOfDay_; }
-  FrontEnd* Front() override { return this; }
-  ScriptPlayer* Replay() override { return replay_ ? &*replay_ : nullptr; }
-
-  // The front end the live loop drives.
-  int64_t WallNow() override { return host::WallNow(); }
-  void Poll(LiveLoop& loop) override;
-  // Sleeps to the display frame at which the wall clock reaches `wake`, or input comes.
-  void Sleep(int64_t wake) override {
-    zk_web_next_frame(wake >= INT64_MAX / 8 ? HUGE_VAL : double(wake));
-  }
-  void Show(bool) override { DrawIfChanged(); }
-  void Ran() override { KeepFiles(); }
-  bool KeepScreenshot(const Picture& p, const std::string& name) override;
 
   void OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled);
   // The page's buttons, touch controls and pads.
-  void PressFromPage(uint16_t usage, bool down) { Queue({PageEvent::Key, KeySource::Page, usage, down}); }
-  void ReleaseHeld() { Queue({PageEvent::Blur}); }
-  void RequestClose() { Queue({PageEvent::Close}); }
-  void RequestShot() { Queue({PageEvent::Shot}); }
+  void PressFromPage(uint16_t usage, bool down) { Hold(KeySource::Page, usage, down); }
+  void ReleaseHeld();
+  void RequestClose() { Queue(Input::Close, 0, false); }
   // The key the program moves left (0), right (1) or fires (2) with now.
   uint16_t PlayKey(int which) const { return UsageForScanCode(PlayScansOf(info_)[size_t(which)]); }
 
  private:
-  void Queue(PageEvent e) {
-    e.Wall = WallNow();
-    events_.push_back(std::move(e));
-    zk_web_input();
-  }
+  int64_t ToMachine(int64_t wall) const { return clock_.ToMachine(wall); }
+  int64_t ToWall(int64_t machine) const { return clock_.ToWall(machine); }
+  void Queue(Input::Kind kind, uint16_t usage, bool down);
+  // `mods` and `text`: what the keyboard reported with the key, for the character it types;
+  // the page's buttons and pads press keys the BIOS's own table types.
+  void Hold(KeySource by, uint16_t usage, bool down, const DesktopModifiers& mods = {},
+            std::optional<std::string_view> text = std::nullopt);
   void KeepFiles();
   void DrawIfChanged();
   void Draw();
@@ -128,8 +101,13 @@ class WebHost : public FrontEnd, public LiveSession {
   ProgramInfo info_;
   PageProgram program_;
   uint32_t startTimeOfDay_ = 0;
-  std::deque<PageEvent> events_;
-  std::set<uint16_t> swallowed_;  // keys the browser keeps: their releases are its too
+  LiveClock clock_;
+  // The machine time up to which the last sleep let the machine fall behind the wall clock.
+  int64_t quietUntil_ = -1;
+  LiveInput input_;
+  LiveTyping typing_{input_, nullptr};  // characters from KeyboardEvent.key
+  KeyHolds holds_;
+  std::set<uint16_t> swallowed_;
   ScreenWatch screen_;
   // The mode 13h picture last put on the canvas, to find the rectangle that changed.
   std::vector<uint8_t> drawnVga_, drawnDac_;
@@ -137,6 +115,9 @@ class WebHost : public FrontEnd, public LiveSession {
   // A recording played back (a play shared in a link): its keys, at their machine times;
   // the page's keys, buttons and pads are not the program's then, only Quit is.
   std::optional<ScriptPlayer> replay_;
+  // The replay has reached the recording's end: the picture of that moment stays, whatever
+  // the program's way out still does.
+  bool replayOver_ = false;
 };
 
 WebHost* g_host = nullptr;
@@ -159,9 +140,11 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 // browser keep theirs.
 constexpr const char* kCanvas = "#canvas";
 
-WebHost::WebHost(const ProgramInfo& info, const LiveOptions& options)
+
+WebHost::WebHost(const ProgramInfo& info, const LiveOptions& options, Recorder* recorder)
     : info_(info),
-      program_(info.Pads == PadLayout::Editor ? PageProgram::Editor : PageProgram::Game) {
+      program_(info.Pads == PadLayout::Editor ? PageProgram::Editor : PageProgram::Game),
+      input_(info.Close, recorder) {
   startTimeOfDay_ = LocalTimeOfDay();
   if (options.Replay) {
     replay_.emplace(*options.Replay);
@@ -172,12 +155,15 @@ WebHost::WebHost(const ProgramInfo& info, const LiveOptions& options)
   emscripten_set_blur_callback(kCanvas, this, true, OnBlur);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
   emscripten_set_visibilitychange_callback(this, true, OnVisibility);
+  clock_.Start(WallNow());
   g_host = this;
+  pc::AttachHost(this);
   pc::SetStartTimeOfDay(startTimeOfDay_);
   zk_web_started();
 }
 
 WebHost::~WebHost() {
+  pc::AttachHost(nullptr);
   g_host = nullptr;
   emscripten_set_keydown_callback(kCanvas, nullptr, true, nullptr);
   emscripten_set_keyup_callback(kCanvas, nullptr, true, nullptr);
@@ -188,22 +174,28 @@ WebHost::~WebHost() {
   KeepFiles();      // whatever the program wrote last is kept before the run is over
 }
 
-void WebHost::Poll(LiveLoop& loop) {
-  while (!events_.empty()) {
-    PageEvent e = std::move(events_.front());
-    events_.pop_front();
-    switch (e.What) {
-      case PageEvent::Key:
-        if (e.Text)
-          loop.Key(e.By, e.Usage, e.Down, e.Alt, e.Mods, std::string_view(*e.Text), e.Wall);
-        else
-          loop.Key(e.By, e.Usage, e.Down, e.Alt, e.Mods, std::nullopt, e.Wall);
-        break;
-      case PageEvent::Close: loop.Close(); break;
-      case PageEvent::Blur: loop.FocusLost(); break;
-      case PageEvent::Shot: loop.Screenshot(); break;
-    }
+void WebHost::Queue(Input::Kind kind, uint16_t usage, bool down) {
+  input_.Push(kind, usage, down, ToMachine(WallNow()));
+  zk_web_input();
+}
+
+// A key held by the keyboard and the page at once goes down once and up when both let go.
+void WebHost::Hold(KeySource by, uint16_t usage, bool down, const DesktopModifiers& mods,
+                   std::optional<std::string_view> text) {
+  // A replay takes its keys from the recording.
+  if (replay_ || !KeyNameOf(usage) || !holds_.Hold(by, usage, down)) return;
+  if (text) {
+    typing_.Key(usage, down, ToMachine(WallNow()), mods, text);
+    zk_web_input();
+  } else {
+    Queue(Input::Key, usage, down);
   }
+}
+
+void WebHost::ReleaseHeld() {
+  for (uint16_t usage : holds_.ReleaseAll()) typing_.Key(usage, false, ToMachine(WallNow()), {});
+  swallowed_.clear();
+  zk_web_input();
 }
 
 void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) {
@@ -226,24 +218,65 @@ void WebHost::OnKey(const EmscriptenKeyboardEvent& e, bool down, bool& handled) 
   if (e.repeat) return;  // the emulated keyboard makes its own repeats
   // KeyboardEvent.key is what the player's layout typed; AltGr shows as Ctrl+Alt on some
   // systems and as neither on others. A release of a key pressed before the canvas had the
-  // focus is dropped (by the loop's holds).
-  PageEvent event{PageEvent::Key, KeySource::Keyboard, usage, down, false,
-                  {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
-                  std::string(e.key)};
-  Queue(std::move(event));
+  // focus is dropped.
+  Hold(KeySource::Keyboard, usage, down,
+       {e.ctrlKey != 0, e.altKey && !e.ctrlKey, e.altKey && e.ctrlKey, 0},
+       std::string_view(e.key));
 }
 
 void WebHost::KeepFiles() {
   if (zk_web_files_dirty()) zk_web_keep_files();
 }
 
-bool WebHost::KeepScreenshot(const Picture& p, const std::string& name) {
-  std::vector<uint8_t> png;
-  if (EncodePng(p, png)) zk_web_save_shot(name.c_str(), png.data(), int(png.size()));
-  return true;
+std::optional<pc::KeyEvent> WebHost::Wait(int64_t now, int64_t until) {
+  KeepFiles();
+  // Behind the wall clock no further than the sleep before allowed is no stall.
+  clock_.BeginWait(std::max(now, quietUntil_), WallNow());
+  // A wait for "whenever something happens" may name a machine time centuries away.
+  bool forever = until - now > LiveClock::kStall * 36000;
+  int64_t target = forever ? INT64_MAX / 2 : ToWall(until);
+  // Up to `quiet` only the BIOS's handlers would run (the title menu's ticks in its BIOS
+  // wait): nothing to show or keep, so the page may sleep through those display frames and
+  // the machine catch up when it wakes. A replay's next key may be the program's to handle.
+  int64_t quiet = pc::ProgramResumes();
+  if (replay_) quiet = std::min(quiet, replay_->Time());
+  quiet = std::max(quiet, until);
+  bool blinking = pc::VideoMode() != 0x13 && pc::GetTextCursor().Shown;
+  for (;;) {
+    // In a replay a close always quits: the keyboard is not the program's.
+    if (std::optional<pc::KeyEvent> event = input_.Take(now, until, replay_.has_value()))
+      return event;
+    if (replay_) {
+      // The recording's keys carry their machine times: each is handed over within the wait
+      // it falls in, whatever the wall clock says, so that the end of the recording is seen
+      // before the machine runs a tick past it and the replay stops where the play stopped.
+      if (std::optional<Input> in = replay_->Next(now, until)) {
+        if (in->What == Input::Close) throw pc::CloseRequested{};
+        return in->Event;
+      }
+      if (replay_->EndedBefore(until)) {
+        DrawIfChanged();  // the recording's last moment stays on the page
+        replayOver_ = true;
+        throw ScriptEnded{};
+      }
+    }
+    if (WallNow() >= target) {
+      input_.NothingUntil(until);
+      return std::nullopt;
+    }
+    // The machine has caught up with the wall clock: what it shows now is this display
+    // frame's picture. It sleeps to the frame in which the program's own code runs again,
+    // or the cursor's blink changes the screen, or input comes.
+    DrawIfChanged();
+    int64_t wake = forever ? target : ToWall(quiet);
+    if (blinking) wake = std::min(wake, NextBlinkChange(WallNow()));
+    if (!forever) quietUntil_ = std::max(quietUntil_, quiet);
+    zk_web_next_frame(forever && wake == target ? HUGE_VAL : double(wake));
+  }
 }
 
 void WebHost::DrawIfChanged() {
+  if (replayOver_) return;
   if (screen_.Changed(WallNow())) Draw();
 }
 
@@ -303,9 +336,13 @@ void WebHost::Draw() {
 
 }  // namespace
 
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
-                                          Recorder*) {
-  return std::make_unique<WebHost>(info, options);
+static std::unique_ptr<LiveSession> OpenPage(const ProgramInfo& info, const LiveOptions& options,
+                                             Recorder* recorder) {
+  return std::make_unique<WebHost>(info, options, recorder);
+}
+
+int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+  return HostMainWith(argc, argv, info, run, OpenPage);
 }
 
 }  // namespace host
@@ -323,10 +360,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_play_key(int which) {
   if (which < 0 || which > 2 || !host::g_host) return 0;
   return host::g_host->PlayKey(which);
 }
-// The page's Shot button: the screenshot the window's Print Screen writes, scaled and named
-// by the live loop, handed to the page (Module.zkSaveShot) as a download.
-extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_screenshot() {
-  if (host::g_host) host::g_host->RequestShot();
+// The page's Shot button: the screen as the window's Print Screen writes it, 1280x960 at 4:3
+// and scaled sharp (the window's own default), as a PNG.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_screenshot(int* size) {
+  static std::vector<uint8_t> png;
+  if (!host::EncodePng(host::ScalePictureAs(host::ScaleMode::Sharp, host::RenderScreen(), 1280, 960),
+                       png))
+    png.clear();
+  *size = int(png.size());
+  return png.data();
 }
 // VGA memory and the DAC as the scripts' dump has them, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zk_web_dump(int* size) {

@@ -454,9 +454,13 @@ void WindowHost::Show(bool whole) {
 
 void AllowInvisibleDisplay() { g_invisibleDisplayAllowed = true; }
 
-std::unique_ptr<LiveSession> OpenLiveHost(const ProgramInfo& info, const LiveOptions& options,
-                                          Recorder*) {
+static std::unique_ptr<LiveSession> OpenWindow(const ProgramInfo& info, const LiveOptions& options,
+                                               Recorder*) {
   return std::make_unique<WindowHost>(info, options);
+}
+
+int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
+  return HostMainWith(argc, argv, info, run, OpenWindow);
 }
 
 }  // namespace host
