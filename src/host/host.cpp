@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,14 +14,11 @@
 #include "host/script/headless.h"
 #include "host/host_settings.h"
 #include "host/hotkeys.h"
-#include "host/layouts.h"
 #include "host/level_overlay.h"
 #include "host/messages.h"
 #include "host/pad_map.h"
-#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/host_error.h"
-#include "host/live_input.h"
 #include "host/live_loop.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"

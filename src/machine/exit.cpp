@@ -12,12 +12,6 @@ pc::InterruptHandler SavedKeyboardVector = nullptr;
 pc::InterruptHandler SavedTickVector = nullptr;
 ExitProcedure SavedExitProc = nullptr;
 
-void FatalExit(const std::string& message, uint8_t code) {
-  SetVideoMode(3);
-  WriteLn(message);
-  Halt(code);
-}
-
 void ExitHandler() {
   ResetTimerRate();
   // The saved vectors go back whether or not the program's own handlers are in place.

@@ -1,11 +1,12 @@
 // Exit handling: puts the machine back (timer, vectors 09h and 1Ch, every picture) however a
-// program ends, reports run-time errors on the text screen, and gives the programs their one
-// way to stop with a message.
+// program ends and reports run-time errors on the text screen. The programs' one way to stop
+// with a message, FatalExit, is in fatal.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "machine/fatal.h"
 #include "machine/runtime.h"
 #include "pc/pc.h"
 
@@ -13,9 +14,6 @@ extern pc::InterruptHandler SavedKeyboardVector;  // vector 09h as found at set-
 extern pc::InterruptHandler SavedTickVector;      // vector 1Ch as found at set-up
 extern ExitProcedure SavedExitProc;               // exit procedure before ExitHandler
 
-// Text mode, the message on its own line, halt with the code (0 keeps exit code 0, any other
-// code ends the process with 255).
-[[noreturn]] void FatalExit(const std::string& message, uint8_t code);
 // The exit procedure: called by the runtime at every program end, never by the programs.
 void ExitHandler();
 // The first steps of set-up: save vectors 09h and 1Ch and the current exit procedure, then

@@ -3,7 +3,7 @@
 // length by image editors lose their padding, and a size it cannot hold is refused.
 #include "machine/pcx.h"
 
-#include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/hardware.h"
 
 FreeProcedure FreeObjectsProc = nullptr;

@@ -12,24 +12,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/window/gamepad.h"
-#include "host/hotkeys.h"
-#include "host/keys.h"
 #include "host/scaling.h"
 #include "host/live_core.h"
 #include "host/live_loop.h"
-#include "host/live_typing.h"
 #include "host/screen.h"
 #include "host/signals.h"
 #include "host/live_host.h"
-#include "pc/dos.h"
 #include "host/window/focus_pause.h"
 #include "host/window/fullscreen.h"
 #include "host/window/icon.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/window/renderer.h"
+#include "host/window/render_backend.h"
 
 namespace host {
 
