@@ -1,6 +1,7 @@
 // Recording is exact: keys handed in by a live front end as they come, at any wall time, are
 // recorded, and the headless replay of the recording gives the program the very same keys at
-// the very same machine times, also for keys that arrive on a tick, together, or between.
+// the very same machine times, and so the very same frames, also for keys that arrive on a
+// tick, together, or between.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -49,8 +50,10 @@ class ArrivalFront : public host::FrontEnd {
   int64_t wall_ = 0;
 };
 
-// What the program saw: each key at the machine time it found it.
+// What the program saw and showed: each key at the machine time it found it, and each frame
+// (a picture that draws the keys found so far) at the machine time of its frame point.
 std::vector<std::string> g_seen;
+uint32_t g_picture = 0;
 
 // A program that waits in every way there is: frame points at 127 Hz, BIOS waits, port polls.
 int g_keys = 0;
@@ -64,6 +67,7 @@ void Program() {
     while (pc::PeekWord(0x40, 0x1A) != pc::PeekWord(0x40, 0x1C)) {
       const uint16_t at = pc::PeekWord(0x40, 0x1A);
       g_seen.push_back(std::to_string(pc::Now()) + ":" + std::to_string(pc::PeekWord(0x40, at)));
+      pc::VgaMemory()[g_keys % 64000] = uint8_t(pc::PeekWord(0x40, at) >> 8);
       uint16_t head = at + 2;
       pc::PokeWord(0x40, 0x1A, head >= 0x3E ? 0x1E : head);
       g_keys++;
@@ -71,6 +75,11 @@ void Program() {
     if (++frame % 50 == 0) pc::Delay(5'300'000);
     if (frame % 70 == 0) pc::InPort(0x60);
     pc::FramePoint();
+    uint32_t picture = 2166136261u;
+    for (int i = 0; i < 512; i++) picture = (picture ^ pc::VgaMemory()[i]) * 16777619u;
+    if (picture != g_picture)
+      g_seen.push_back("frame " + std::to_string(pc::Now()) + ":" + std::to_string(picture));
+    g_picture = picture;
   }
 }
 
@@ -122,6 +131,7 @@ TEST_P(Recording, ReplaysToTheSameKeysAtTheSameTimes) {
     options.Record = &recorder;
     g_keys = 0;
     g_seen.clear();
+    g_picture = 0;
     host::LiveLoop(front, options).Run(ProgramMain);
     EXPECT_TRUE(recorder.End(pc::Now(), error)) << error;
     live = g_seen;
@@ -135,7 +145,9 @@ TEST_P(Recording, ReplaysToTheSameKeysAtTheSameTimes) {
   options.Info = &info;
   options.Replay = &player;
   options.Virtual = true;
+  g_keys = 0;
   g_seen.clear();
+  g_picture = 0;
   try {
     host::LiveLoop(headless, options).Run(ProgramMain);
   } catch (const host::ScriptEnded&) {
