@@ -12,6 +12,13 @@ set(zk_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${zk_out})
 
 install(TARGETS zkgame zkedit zkthumb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libretro cores and their information files, where Debian's frontend looks for them.
+if(TARGET zkgame_libretro)
+  install(TARGETS zkgame_libretro zkedit_libretro LIBRARY DESTINATION ${ZK_LIBRETRO_CORE_DIR})
+  install(FILES ${CMAKE_BINARY_DIR}/src/host/libretro/zkgame_libretro.info
+                ${CMAKE_BINARY_DIR}/src/host/libretro/zkedit_libretro.info
+          DESTINATION ${ZK_LIBRETRO_INFO_DIR})
+endif()
 # The pictures and levels the build made (zk_assets), without the contact sheet.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${ZK_DATA_DIR}
         FILES_MATCHING PATTERN "*.pcx" PATTERN "zklevel.*")

@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libx11-dev libxext-dev  # the window's own put of its pictures on X
   libboost-context-dev  # the program's own stack (the machine run to a deadline)
+  retroarch-dev  # libretro.h, for the libretro cores
 )
 # With --tests, what the test suite and the benchmarks need besides (make test).
 TEST_PACKAGES=(
@@ -19,6 +20,7 @@ TEST_PACKAGES=(
   x11-xkb-utils  # setxkbmap, for the window tests on other keyboard layouts
   openbox        # a window manager, for the window tests of where a window reopens
   xfwm4 dbus-daemon wmctrl shared-mime-info xdg-utils libglib2.0-bin  # maximised windows, level files' type
+  retroarch      # the libretro frontend the cores' test starts under Xvfb
 )
 # With --browser, also what the browser pages and their test (tests/web) need, looked for by
 # command: node and npm may come from elsewhere than Debian, and Debian's npm would not

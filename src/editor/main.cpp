@@ -116,6 +116,12 @@ const host::ProgramInfo info{
 
 }  // namespace
 
+#ifdef ZK_LIBRETRO_CORE
+// The libretro core (src/host/libretro) starts the editor itself, from the same description.
+#include "host/libretro/core_program.h"
+const host::ProgramInfo& CoreProgramInfo() { return info; }
+int CoreProgramRun() { return RunZkedit(); }
+#else
 // The browser's one module holds both programs: its entry (src/pages/main.cpp) calls
 // this one when the page asks for zkedit.
 #ifdef ZK_ONE_MODULE
@@ -126,3 +132,4 @@ int main(int argc, char** argv)
 {
   return host::HostMain(argc, argv, info, RunZkedit);
 }
+#endif

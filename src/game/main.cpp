@@ -60,6 +60,14 @@ const host::ProgramInfo info{
 };
 }
 
+static int RunZkgame() { return RunProgram(ZkGameMain); }
+
+#ifdef ZK_LIBRETRO_CORE
+// The libretro core (src/host/libretro) starts the game itself, from the same description.
+#include "host/libretro/core_program.h"
+const host::ProgramInfo& CoreProgramInfo() { return info; }
+int CoreProgramRun() { return RunZkgame(); }
+#else
 // The browser's one module holds both programs: its entry (src/pages/main.cpp) calls
 // this one when the page asks for zkgame.
 #ifdef ZK_ONE_MODULE
@@ -68,5 +76,6 @@ int ZkgameEntry(int argc, char** argv)
 int main(int argc, char** argv)
 #endif
 {
-  return host::HostMain(argc, argv, info, [] { return RunProgram(ZkGameMain); });
+  return host::HostMain(argc, argv, info, RunZkgame);
 }
+#endif

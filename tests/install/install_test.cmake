@@ -6,7 +6,7 @@ foreach(mode tree metadata package readonly-mount desktop levels reproducible)
   add_test(NAME Install.${mode} COMMAND ${CMAKE_CURRENT_LIST_DIR}/run.sh ${CMAKE_BINARY_DIR} ${mode})
   set_tests_properties(Install.${mode} PROPERTIES TIMEOUT 600
                        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                       ENVIRONMENT ZK_VERSION=${PROJECT_VERSION})
+                       ENVIRONMENT "ZK_VERSION=${PROJECT_VERSION};ZK_LIBRETRO_CORE_DIR=${ZK_LIBRETRO_CORE_DIR}")
 endforeach()
 # Two whole builds of the programs: the slowest of them.
 set_tests_properties(Install.reproducible PROPERTIES TIMEOUT 1800)

@@ -11,6 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
 mode="$2"
 version="${ZK_VERSION:?the project version, from CMake}"
+# The libretro cores' folder under the prefix ("" when the build has no cores).
+cores="${ZK_LIBRETRO_CORE_DIR:-}"
 
 skip() {
   echo "[  SKIPPED ] install ($mode): $*"
@@ -211,6 +213,34 @@ wait 500'
     fail "--help does not name the player's folder: $help"
   grep -qF "Installed data folder (read only): $shipped" <<<"$help" ||
     fail "--help does not name the installed folder: $help"
+  # The libretro cores and their information files, where Debian's frontend looks for them.
+  if [ -n "$cores" ]; then
+    for core in zkgame zkedit; do
+      [ -f "$root/usr/$cores/${core}_libretro.so" ] || fail "no core $cores/${core}_libretro.so"
+      grep -q '^supports_no_game = "true"$' "$root/usr/share/libretro/info/${core}_libretro.info" ||
+        fail "no information file share/libretro/info/${core}_libretro.info that allows no content"
+    done
+    # The installed game's core in the real frontend, with nothing in its system directory:
+    # it finds the shipped pictures beside itself and shows the title menu (a missing picture
+    # would end the game on its text screen, 640x400).
+    if command -v retroarch >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1; then
+      ra="$work/retroarch"
+      mkdir -p "$ra/system" "$ra/save" "$ra/shots" "$ra/home"
+      printf '%s = "%s"\n' system_directory "$ra/system" savefile_directory "$ra/save" \
+        screenshot_directory "$ra/shots" video_gpu_screenshot false audio_driver null \
+        config_save_on_exit false >"$ra/retroarch.cfg"
+      (cd "$ra" && HOME="$ra/home" XDG_CONFIG_HOME="$ra/home" timeout 120 xvfb-run -a \
+        -s "-screen 0 800x600x24" retroarch --config retroarch.cfg \
+        -L "$root/usr/$cores/zkgame_libretro.so" --max-frames 200 --max-frames-ss >log.txt 2>&1) ||
+        fail "retroarch with the installed core: $(tail -5 "$ra/log.txt")"
+      grep -q "pictures are neither installed" "$ra/log.txt" &&
+        fail "the installed core did not find the installed pictures"
+      shot="$(ls "$ra"/shots/*.png 2>/dev/null | head -1)"
+      [ -n "$shot" ] || fail "retroarch took no screenshot of the installed core"
+      file -b "$shot" | grep -q "320 x 200" || fail "the installed core showed $(file -b "$shot")"
+      [ -d "$ra/save/zarvo-krenith" ] || fail "the installed core made no player's folder"
+    fi
+  fi
   echo "installed tree: menu frame, editor saves, player's and shipped level 3: ok"
   ;;
 
@@ -305,6 +335,12 @@ package)
     ./usr/share/doc/zarvo-krenith/copyright ./usr/share/doc/zarvo-krenith/changelog.gz; do
     grep -q " $path\$" <<<"$contents" || fail "the package has no $path"
   done
+  if [ -n "$cores" ]; then
+    for path in "./usr/$cores/zkgame_libretro.so" "./usr/$cores/zkedit_libretro.so" \
+      ./usr/share/libretro/info/zkgame_libretro.info ./usr/share/libretro/info/zkedit_libretro.info; do
+      grep -q " $path\$" <<<"$contents" || fail "the package has no $path"
+    done
+  fi
   control="$(dpkg-deb --field "$deb")"
   grep -q '^Section: games$' <<<"$control" || fail "the package is not in games: $control"
   grep -qx "Version: $version" <<<"$control" || fail "the package's version is not $version: $control"
