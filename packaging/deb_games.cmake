@@ -17,7 +17,9 @@ endforeach()
 # removed, as Debian's own packaging removes them when it strips programs.
 find_program(zk_objcopy NAMES objcopy)
 file(GLOB zk_games "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/games/*"
-     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/games/*")
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/games/*"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/lib/*/libretro/*.so"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/lib/*/libretro/*.so")
 if(zk_objcopy)
   foreach(program ${zk_games})
     execute_process(COMMAND ${zk_objcopy} --remove-section=.comment ${program})

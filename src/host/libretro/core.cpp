@@ -18,7 +18,9 @@
 #include <optional>
 #include <vector>
 
+#include "files/replace_file.h"
 #include "host/file_log.h"
+#include "host/gamedir.h"
 #include "host/host_error.h"
 #include "host/keys.h"
 #include "host/level_overlay.h"
@@ -29,13 +31,13 @@
 #include "host/live_input.h"
 #include "host/live_loop.h"
 #include "host/live_typing.h"
+#include "host/own_files.h"
 #include "host/script/recorder.h"
 #include "host/pad_map.h"
 #include "host/screen.h"
 #include "host/script/script.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
-#include "pc/replace_file.h"
 #include "pc/run.h"
 #include "pc/video.h"
 
@@ -354,7 +356,8 @@ bool StartSession(const char* content) {
   auto session = std::make_unique<Session>();
   if (content) {
     try {
-      session->Overlay = std::make_unique<host::LevelOverlay>(content, info.LevelFile, info.LevelPrefix);
+      session->Overlay = std::make_unique<host::LevelOverlay>(content, info.LevelFile, info.LevelPrefix,
+                                                              info.Name, info.LevelProblem);
     } catch (const host::HostError& e) {
       Tell(e.Message);
       return false;
@@ -363,12 +366,10 @@ bool StartSession(const char* content) {
   pc::ResetMachine();
   pc::AttachHost(nullptr);
   pc::SetDosFolders(player, installed);
-  pc::SetWriteProtectedFolder(installed);
-  // The program's own files and the loop's screenshots: whose interrupted saves are ours.
-  std::vector<std::string> own;
-  for (const char* const* p = info.OwnFiles; p && *p; ++p) own.push_back(*p);
-  own.push_back(std::string(info.Name) + "-*.png");
-  pc::SetOwnFiles(std::move(own));
+  files::SetWriteProtectedFolder(installed);
+  // What interrupted saves of the program's files and the loop's screenshots left, before the
+  // program reads its files, as a start of the programs tidies it.
+  host::TidyAtStart(info, host::GameFolders{player, installed});
   const uint32_t clock = host::LocalTimeOfDay();
   pc::SetStartTimeOfDay(clock);
   Log(RETRO_LOG_INFO, "the machine's clock starts at %s", host::FormatClock(clock).c_str());
@@ -427,7 +428,7 @@ void EndSession() {
   }
   g_session.reset();  // the level played alone: its folder goes
   pc::SetDosFolders("");
-  pc::SetWriteProtectedFolder("");
+  files::SetWriteProtectedFolder("");
 }
 
 // The RetroPad's buttons named by the keys they press, for the frontend's binding menu.
