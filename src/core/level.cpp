@@ -51,6 +51,7 @@ uint8_t LoadLevel(uint16_t number, bool readSettings) {
   }
 
   // Each record is linked at the head as soon as it is reached: the last one leads the list.
+  // The record is EnemyRecordAt's (formats/level_file.h), read as the program reads its file.
   while (!Eof(levelFile)) {
     AddObject(Enemies);
     Enemies->X = ReadReal(levelFile);

@@ -135,6 +135,8 @@ const Layout* FindLayout(std::string_view name) {
   return nullptr;
 }
 
+// Written out by hand: a new layout's name goes here and into --keyboard's help and manual
+// paragraph (settings_table.cpp).
 const char* LayoutNames() { return "us, de, fr, uk"; }
 
 bool IsTypingUsage(uint16_t usage) {
