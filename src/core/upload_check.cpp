@@ -24,7 +24,9 @@ std::string Number(double value) {
 std::string CheckLevel(size_t size) {
   const LevelShape shape = ShapeOfLevel(size);
   if (!shape.Readable())
-    return " has " + std::to_string(size) + " bytes: a level has 14 and 12 more for each enemy";
+    return " has " + std::to_string(size) + " bytes: a level has " +
+           std::to_string(LevelSettingsSize) + " and " + std::to_string(EnemyRecordSize) +
+           " more for each enemy";
   if (shape.Enemies > MostReadableEnemies())
     return " has " + std::to_string(shape.Enemies) + " enemies: the game's memory holds at most " +
            std::to_string(MostReadableEnemies());

@@ -1,6 +1,8 @@
 // The layout tables of layouts.h, code page 437, and the modifier state that picks a level.
 #include "host/layouts.h"
 
+#include <string>
+
 #include "pc/pc.h"
 
 namespace host {
@@ -135,9 +137,16 @@ const Layout* FindLayout(std::string_view name) {
   return nullptr;
 }
 
-// Written out by hand: a new layout's name goes here and into --keyboard's help and manual
-// paragraph (settings_table.cpp).
-const char* LayoutNames() { return "us, de, fr, uk"; }
+// From the table itself, so a new layout is named wherever a name is refused. --keyboard's
+// help and manual paragraph (settings_table.cpp) still name them in their own words.
+const char* LayoutNames() {
+  static const std::string names = [] {
+    std::string list;
+    for (const Layout& l : kLayouts) list += (list.empty() ? "" : ", ") + std::string(l.Name);
+    return list;
+  }();
+  return names.c_str();
+}
 
 bool IsTypingUsage(uint16_t usage) {
   return (usage >= 4 && usage <= 39) || (usage >= 44 && usage <= 49) ||

@@ -219,7 +219,16 @@ TEST(LayoutScripts, Errors) {
 // Every character a layout's table has that the machine can show: `type` finds its keys, and
 // the presses carry it (or leave it to the BIOS's table where that gives the same).
 TEST(LayoutScripts, TypeTypesEveryCharacterOfTheTable) {
-  for (const char* name : {"de", "fr", "uk"}) {
+  // Every layout of ours but the US one, which is the BIOS's own table.
+  std::vector<std::string> names;
+  for (std::string_view rest = host::LayoutNames(); !rest.empty();) {
+    const size_t comma = rest.find(", ");
+    names.emplace_back(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  ASSERT_GE(names.size(), 4u);
+  for (const std::string& name : names) {
+    if (name == "us") continue;
     const host::Layout* layout = FindLayout(name);
     for (int i = 0; i < layout->Count; i++) {
       for (char32_t c : {layout->Keys[i].Plain, layout->Keys[i].Shifted, layout->Keys[i].AltGr}) {
