@@ -250,10 +250,21 @@ const cached = (page) => page.evaluate(() => caches.keys().then((names) =>
       await started(tab, at);
     }
     newBuild(folder, 'zk-mark-two-tabs');
-    for (const tab of tabs)
-      await tab.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {}));
-    for (const tab of tabs)
-      check(await until(() => tab.locator('#update').count(), 15000), 'each tab offers the new version');
+    // A browser looks for a new worker when asked; on a busy machine an update asked for while
+    // the last look is still on its way may be folded into it, so each tab asks again while
+    // it waits for the offer.
+    const askForUpdate = (tab) =>
+      tab.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && r.update()).catch(() => {}));
+    for (const tab of tabs) await askForUpdate(tab);
+    for (const tab of tabs) {
+      let asked = Date.now();
+      const offered = async () => {
+        if (await tab.locator('#update').count()) return true;
+        if (Date.now() - asked > 3000) asked = Date.now(), await askForUpdate(tab);
+        return false;
+      };
+      check(await until(offered, 45000), 'each tab offers the new version');
+    }
     const cssOf = (tab) => tab.evaluate(() => fetch('zk.css').then((r) => r.text()));
     await Promise.all([tabs[0].waitForNavigation(), tabs[0].click('#update button')]);
     await tabs[0].waitForFunction(() => window.zkState === 'running', null, { timeout: 30000 });
