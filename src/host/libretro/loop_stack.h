@@ -11,15 +11,7 @@
 #include <boost/context/fiber.hpp>
 #include <boost/context/protected_fixedsize_stack.hpp>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZK_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZK_ASAN)
-#define ZK_TELL_ASAN 1
-#include <sanitizer/common_interface_defs.h>
-#endif
+#include "pc/sanitizer.h"
 
 namespace host {
 
