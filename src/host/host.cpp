@@ -301,16 +301,8 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
     loop.Replay = windowSession->Replay();
     loop.Refresh = windowSession->Refresh();
   }
-  // The keys that open an imported level, typed ahead of the player's: the loop hands them
-  // at their machine times (a session with no front end of its own passes them on through
-  // its waits).
-  std::unique_ptr<TypeAhead> typeAhead;
-  if (front) {
-    loop.TypedAhead = std::move(typed);
-  } else if (!typed.empty()) {
-    typeAhead = std::make_unique<TypeAhead>(pc::AttachedHost(), std::move(typed));
-    pc::AttachHost(typeAhead.get());
-  }
+  // The keys that open an imported level, typed ahead of the player's at their machine times.
+  loop.TypedAhead = std::move(typed);
   int status;
   try {
     status = front ? LiveLoop(*front, loop).Run(run) : run();

@@ -51,18 +51,6 @@ KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info) {
                   " are all taken"};
 }
 
-std::optional<pc::KeyEvent> TypeAhead::Wait(int64_t now, int64_t until) {
-  if (keys_.empty() || keys_.front().time > until) return host_->Wait(now, until);
-  int64_t at = std::max(now, keys_.front().time);
-  // What the attached host has before the typed key comes first.
-  if (at > now)
-    if (std::optional<pc::KeyEvent> own = host_->Wait(now, at - 1)) return own;
-  pc::KeyEvent key = keys_.front();
-  keys_.pop_front();
-  key.time = at;
-  return key;
-}
-
 std::deque<pc::KeyEvent> OpenLevelKeys(const ProgramInfo& info, int number) {
   std::string text = info.OpenLevelKeys;
   size_t at = text.find("%d");

@@ -24,22 +24,9 @@ struct KeptLevel {
 // no number is free. The game folders must be set (pc::SetDosFolders).
 KeptLevel KeepLevel(const std::string& file, const ProgramInfo& info);
 
-// Keys typed ahead of the attached host's own input: handed on at their machine times, the
-// attached host's input between them, then the attached host alone.
-class TypeAhead : public pc::HostLink {
- public:
-  TypeAhead(pc::HostLink* host, std::deque<pc::KeyEvent> keys)
-      : host_(host), keys_(std::move(keys)) {}
-  std::optional<pc::KeyEvent> Wait(int64_t now, int64_t until) override;
-  void Present() override { host_->Present(); }
-
- private:
-  pc::HostLink* host_;
-  std::deque<pc::KeyEvent> keys_;
-};
-
 // The keys that open level `number` (the description's OpenLevelKeys with %d for it), from
-// machine time 0; throws a HostError when the description's lines are not a script's.
+// machine time 0, for the live loop to type ahead of the player's (LoopOptions::TypedAhead);
+// throws a HostError when the description's lines are not a script's.
 std::deque<pc::KeyEvent> OpenLevelKeys(const ProgramInfo& info, int number);
 
 }  // namespace host
