@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/script/script.h"
+#include "host/script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script/script.h"
+#include "host/script.h"
 #include "pc/dos.h"
 
 namespace host {

@@ -10,7 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/level_overlay.h"
-#include "host/script/script.h"
+#include "host/script.h"
 #include "pc/dos.h"
 #include "files/replace_file.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/host.h"
-#include "host/script/recorder.h"
+#include "host/recorder.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -17,8 +17,8 @@
 #include "host/live_input.h"
 #include "host/live_typing.h"
 #include "host/screen.h"
-#include "host/script/recorder.h"
-#include "host/script/script_player.h"
+#include "host/recorder.h"
+#include "host/script_player.h"
 #include "pc/run.h"
 
 namespace host {

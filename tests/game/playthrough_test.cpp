@@ -22,7 +22,7 @@
 #include "game/menu.h"
 #include "headless_run.h"
 #include "host/keys.h"
-#include "host/script/script.h"
+#include "host/script.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"

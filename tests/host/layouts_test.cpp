@@ -12,7 +12,7 @@
 #include "../pc/fake_host.h"
 #include "host/keys.h"
 #include "host/live_typing.h"
-#include "host/script/script.h"
+#include "host/script.h"
 #include "pc/pc.h"
 
 namespace {

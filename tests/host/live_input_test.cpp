@@ -5,8 +5,8 @@
 #include "host/keys.h"
 #include "host/host_error.h"
 #include "host/live_input.h"
-#include "host/script/recorder.h"
-#include "host/script/script_player.h"
+#include "host/recorder.h"
+#include "host/script_player.h"
 #include "pc/pc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/script/script.h"
+#include "host/script.h"
 
 namespace {
 

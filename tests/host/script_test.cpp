@@ -1,6 +1,6 @@
 // The script parser: commands, the spelling out of tap and type, clock, and errors with the
 // line they are on.
-#include "host/script/script.h"
+#include "host/script.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "host/host_error.h"
 #include "host/live_input.h"
-#include "host/script/recorder.h"
-#include "host/script/script_player.h"
+#include "host/recorder.h"
+#include "host/script_player.h"
 #include "pc/pc.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "host/live_host.h"
 #include "host/page_description.h"
 #include "host/pad_map.h"
-#include "host/script/script_player.h"
+#include "host/script_player.h"
 #include "pc/pc.h"
 #include "pc/video.h"
 

@@ -1,5 +1,5 @@
 // The script player of script_player.h.
-#include "host/script/script_player.h"
+#include "host/script_player.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 
 #include "host/host_error.h"
 #include "host/keys.h"
-#include "host/script/script.h"
+#include "host/script.h"
 #include "host/layouts.h"
 #include "host/screen.h"
 #include "host/signals.h"

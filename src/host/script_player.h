@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "host/live_input.h"
-#include "host/script/script.h"
+#include "host/script.h"
 
 namespace host {
 

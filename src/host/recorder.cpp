@@ -1,5 +1,5 @@
 // The recorder of recorder.h.
-#include "host/script/recorder.h"
+#include "host/recorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "host/host_error.h"
 #include "host/keys.h"
-#include "host/script/script.h"
+#include "host/script.h"
 #include "host/layouts.h"
 #include "host/screen.h"
 #include "host/signals.h"

@@ -1,6 +1,6 @@
 // The script parser of script.h. Milliseconds may carry up to six decimals, so a recorded
 // session can stamp its keys to the nanosecond of machine time they reached the keyboard.
-#include "host/script/script.h"
+#include "host/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
