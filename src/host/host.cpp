@@ -13,7 +13,6 @@
 #include "host/file_log.h"
 #include "host/gamedir.h"
 #include "host/host_args.h"
-#include "host/headless/headless.h"
 #include "host/host_settings.h"
 #include "host/settings_table.h"
 #include "host/hotkeys.h"
@@ -156,7 +155,8 @@ static std::optional<Script> ScriptOf(const char* path, const ProgramInfo& info)
 
 namespace {
 
-int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
+int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open,
+            FrontEnd& headlessHost) {
   HostArgs args =
       ParseHostArgs(std::vector<std::string>(argv + (argc > 0), argv + argc), info);
   switch (args.What) {
@@ -253,7 +253,6 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
   Recorder recorder;
   std::vector<FileHash> expected;
   if (script) expected = script->FileHashes;
-  HeadlessHost headlessHost;
   std::optional<ScriptPlayer> headlessScript;
   std::unique_ptr<LiveSession> windowSession;
   uint32_t start = 0;
@@ -339,8 +338,9 @@ int RunHost(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLi
 
 }  // namespace
 
-int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open) {
-  int status = RunHost(argc, argv, info, run, open);
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open,
+                 FrontEnd& headless) {
+  int status = RunHost(argc, argv, info, run, open, headless);
 #ifdef __EMSCRIPTEN__
   // In a page the program has slept through the browser's display frames, so what main
   // returns reaches no one: the page learns the status from the exit itself.

@@ -16,6 +16,8 @@
 
 namespace host {
 
+class FrontEnd;  // live_loop.h
+
 struct LiveOptions {
   HostSettings Settings;         // this run's: host.cfg's with the command line's laid over it
   HostSettings Remembered;       // host.cfg's alone, what the run leaves unchanged
@@ -39,7 +41,7 @@ class LiveSession {
   virtual std::optional<HostSettings> Settings() const { return std::nullopt; }
   // The front end the live loop drives, the replay it carries out (none), and the length of
   // its display frame.
-  virtual class FrontEnd* Front() { return nullptr; }
+  virtual FrontEnd* Front() { return nullptr; }
   virtual ScriptPlayer* Replay() { return nullptr; }
   virtual int64_t Refresh() const { return 16'666'667; }
 };
@@ -53,7 +55,8 @@ using OpenLive = std::unique_ptr<LiveSession> (*)(const ProgramInfo& info,
                                                   const LiveOptions& options, Recorder* recorder);
 // The host entry of host.h, with the build's live front end: each front end's library defines
 // HostMain by calling this with its own opener (nullptr where the build has none: headless
-// runs only).
-int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open);
+// runs only) and the headless host (host/headless), which every build has for --headless.
+int HostMainWith(int argc, char** argv, const ProgramInfo& info, int (*run)(), OpenLive open,
+                 FrontEnd& headless);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The headless host: no window and no sleeping. The live loop runs on a virtual clock, from
-// one command of the script to the next, so a run is a pure function of the script.
+// one command of the script to the next, so a run is a pure function of the script. Every
+// build has it for --headless: each front end's HostMain hands it to the host core.
 #pragma once
 
 #include "host/live_loop.h"

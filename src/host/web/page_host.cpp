@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/headless/headless.h"
 #include "host/keys.h"
 #include "host/live_core.h"
 #include "host/live_loop.h"
@@ -346,7 +347,8 @@ static std::unique_ptr<LiveSession> OpenPage(const ProgramInfo& info, const Live
 }
 
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  return HostMainWith(argc, argv, info, run, OpenPage);
+  HeadlessHost headless;
+  return HostMainWith(argc, argv, info, run, OpenPage, headless);
 }
 
 }  // namespace host

@@ -25,6 +25,7 @@
 #include "host/live_loop.h"
 #include "host/screen.h"
 #include "host/display_lost.h"
+#include "host/headless/headless.h"
 #include "host/signals.h"
 #include "host/live_host.h"
 #include "host/window/focus_pause.h"
@@ -572,7 +573,8 @@ static std::unique_ptr<LiveSession> OpenWindow(const ProgramInfo& info, const Li
 }
 
 int HostMain(int argc, char** argv, const ProgramInfo& info, int (*run)()) {
-  return HostMainWith(argc, argv, info, run, OpenWindow);
+  HeadlessHost headless;
+  return HostMainWith(argc, argv, info, run, OpenWindow, headless);
 }
 
 }  // namespace host
