@@ -9,10 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/host_error.h"
-#include "host/live_input.h"
 #include "host/recorder.h"
-#include "host/script_player.h"
 #include "files/replace_file.h"
 
 namespace host {

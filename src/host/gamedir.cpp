@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 #include "host/host_error.h"
-#include "host/live_input.h"
-#include "host/recorder.h"
-#include "host/script_player.h"
 
 #ifndef ZK_DATA_FROM_BIN
 #define ZK_DATA_FROM_BIN "../share/zarvo-krenith"

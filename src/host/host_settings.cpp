@@ -5,7 +5,6 @@
 #include "host/host_settings.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>

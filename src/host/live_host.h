@@ -9,8 +9,6 @@
 #include "host/host.h"
 #include "host/host_settings.h"
 #include "host/layouts.h"
-#include "host/host_error.h"
-#include "host/live_input.h"
 #include "host/recorder.h"
 #include "host/script_player.h"
 

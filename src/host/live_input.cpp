@@ -2,13 +2,8 @@
 #include "host/live_input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
-#include "host/host_error.h"
 #include "host/keys.h"
-#include "host/layouts.h"
-#include "host/screen.h"
 #include "host/signals.h"
 #include "pc/pc.h"
 

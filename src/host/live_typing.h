@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "host/layouts.h"
-#include "host/host_error.h"
 #include "host/live_input.h"
-#include "host/recorder.h"
-#include "host/script_player.h"
 
 namespace host {
 

@@ -1,8 +1,6 @@
 // The pad table lookup of pad_map.h and the counting of which control holds which key.
 #include "host/pad_map.h"
 
-#include <cstring>
-
 namespace host {
 
 int AxisDirection(int value) {

@@ -12,8 +12,6 @@
 #include "host/keys.h"
 #include "host/script.h"
 #include "host/layouts.h"
-#include "host/screen.h"
-#include "host/signals.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -1,8 +1,6 @@
 // Screen pictures, text lines, dumps and the PNG writer of screen.h.
 #include "host/screen.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO

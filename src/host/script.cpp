@@ -2,9 +2,7 @@
 // session can stamp its keys to the nanosecond of machine time they reached the keyboard.
 #include "host/script.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>

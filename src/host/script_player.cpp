@@ -2,15 +2,10 @@
 #include "host/script_player.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "host/host_error.h"
-#include "host/keys.h"
 #include "host/script.h"
-#include "host/layouts.h"
 #include "host/screen.h"
-#include "host/signals.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -4,7 +4,6 @@
 // two tables, so a new setting is one row in one of them.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

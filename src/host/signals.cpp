@@ -14,9 +14,7 @@
 #include <utility>
 
 #include "host/host_error.h"
-#include "host/live_input.h"
 #include "host/recorder.h"
-#include "host/script_player.h"
 #include "pc/pc.h"
 
 namespace host {

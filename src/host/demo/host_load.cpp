@@ -10,7 +10,6 @@
 
 #include "host/host.h"
 #include "pc/pc.h"
-#include "pc/video.h"
 
 namespace {
 

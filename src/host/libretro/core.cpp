@@ -28,7 +28,6 @@
 #include "host/libretro/loop_stack.h"
 #include "host/libretro/retro_keys.h"
 #include "host/live_core.h"
-#include "host/live_input.h"
 #include "host/live_loop.h"
 #include "host/live_typing.h"
 #include "host/own_files.h"

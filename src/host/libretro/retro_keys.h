@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "host/host.h"
 #include "host/live_typing.h"
-#include "host/pad_map.h"
 
 namespace host {
 

@@ -12,9 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <deque>
-#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -23,7 +21,6 @@
 #include "host/keys.h"
 #include "host/live_core.h"
 #include "host/live_loop.h"
-#include "host/scaling.h"
 #include "host/screen.h"
 #include "host/web/browser_keys.h"
 #include "host/web/page_keys.h"

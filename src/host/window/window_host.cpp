@@ -26,6 +26,7 @@
 #include "host/screen.h"
 #include "host/display_lost.h"
 #include "host/headless/headless.h"
+#include "host/host_error.h"
 #include "host/signals.h"
 #include "host/live_host.h"
 #include "host/window/focus_pause.h"
