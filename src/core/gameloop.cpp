@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/tick.h"
 #include "machine/console.h"
+#include "machine/exit.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"

@@ -5,6 +5,7 @@
 
 #include "core/help.h"
 #include "core/state.h"
+#include "machine/exit.h"
 #include "machine/hardware.h"
 #include "pc/pc.h"
 

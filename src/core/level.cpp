@@ -4,8 +4,10 @@
 
 #include "core/lists.h"
 #include "core/state.h"
+#include "formats/level_file.h"
 #include "formats/real48.h"
 #include "machine/console.h"
+#include "machine/exit.h"
 #include "machine/hardware.h"
 #include "machine/runtime.h"
 

@@ -4,10 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
-
-#include "formats/level_file.h"  // the format, LevelFileName
 
 // Reads zklevel.<number> into Enemies (the last record becomes the head) and, when
 // readSettings is true, its header into LevelSettings. Returns the open result: 0 read,

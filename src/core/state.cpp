@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "machine/exit.h"
 #include "machine/frames.h"
 #include "machine/hardware.h"
 #include "machine/pcx.h"

@@ -9,9 +9,7 @@
 #include "core/lists.h"
 #include "formats/level_file.h"
 #include "formats/settings_file.h"
-#include "machine/exit.h"
 #include "machine/runtime.h"
-#include "pc/pc.h"
 
 // ---- settings records -----------------------------------------------------------------
 // GameSettingsRecord (zkrent.cfg, GameSettingsSize bytes) and LevelSettingsRecord (a level

@@ -6,6 +6,7 @@
 #include "core/formation.h"
 #include "core/lists.h"
 #include "core/state.h"
+#include "machine/exit.h"
 #include "machine/pcx.h"
 
 void RunTickSteps() {

@@ -13,7 +13,7 @@
 #include "editor/safe_file.h"
 #include "editor/screens.h"
 #include "machine/console.h"
-#include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"

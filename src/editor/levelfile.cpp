@@ -15,8 +15,6 @@
 #include "machine/hardware.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
-#include "pc/dos.h"
-#include "files/replace_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/described.h"
-#include "core/level.h"
 #include "core/upload_check.h"
 #include "core/state.h"
 #include "editor/description.h"

@@ -9,7 +9,7 @@
 #include "core/state.h"
 #include "game/credits.h"
 #include "game/menu.h"
-#include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/hardware.h"

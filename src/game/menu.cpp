@@ -8,7 +8,7 @@
 
 #include "core/state.h"
 #include "machine/console.h"
-#include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/font.h"
 #include "machine/frames.h"
 #include "machine/hardware.h"

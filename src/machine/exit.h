@@ -3,10 +3,6 @@
 // with a message, FatalExit, is in fatal.h.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "machine/fatal.h"
 #include "machine/runtime.h"
 #include "pc/pc.h"
 

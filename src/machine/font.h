@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "machine/frames.h"
-
 // Side of a glyph and width of a character cell: the width of FontSprite.
 extern uint16_t& FontSize;
 

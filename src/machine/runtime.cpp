@@ -4,7 +4,6 @@
 // and a host's own exceptions pass through untouched.
 #include "machine/runtime.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>

@@ -12,6 +12,7 @@
 #include "core/level.h"
 #include "core/tick.h"
 #include "core_fixture.h"
+#include "machine/exit.h"
 
 using namespace core_test;
 

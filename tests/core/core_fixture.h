@@ -12,6 +12,7 @@
 #include "../support/machine_fixture.h"
 #include "core/lists.h"
 #include "core/state.h"
+#include "machine/exit.h"
 #include "machine/frames.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"

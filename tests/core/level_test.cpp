@@ -2,6 +2,7 @@
 // missing file that changes nothing, and the vectors put back around the disk access.
 #include "core/level.h"
 #include "core_fixture.h"
+#include "formats/level_file.h"
 #include "pc/dos.h"
 
 using namespace core_test;

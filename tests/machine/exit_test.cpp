@@ -15,6 +15,7 @@
 #include "fixture.h"
 #include "machine/console.h"
 #include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/hardware.h"
 #include "machine/pcx.h"
 #include "pc/timer.h"

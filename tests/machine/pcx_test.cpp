@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "formats/pcx_file.h"
 #include "machine/exit.h"
+#include "machine/fatal.h"
 #include "machine/hardware.h"
 #include "machine/pcx.h"
 #include "pc/dos.h"

@@ -21,6 +21,7 @@
 #include "machine/pcx.h"
 #include "machine/runtime.h"
 #include "art_fixture.h"
+#include "formats/level_file.h"
 #include "pc/pc.h"
 
 namespace {
