@@ -1,8 +1,6 @@
 // The benchmarks' shared set-up of fixture.h.
 #include "fixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -13,7 +11,6 @@
 #include "core/state.h"
 #include "machine/pcx.h"
 #include "machine/runtime.h"
-#include "pc/pc.h"
 
 namespace zkbench {
 namespace {

@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "../tests/support/scratch_folder.h"
-#include "machine/frames.h"
 
 namespace zkbench {
 

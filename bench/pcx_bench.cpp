@@ -3,7 +3,6 @@
 // only read, and a memcpy of the picture's bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "fixture.h"

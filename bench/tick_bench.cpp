@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "core/formation.h"
 #include "core/lists.h"
 #include "core/state.h"
 #include "core/tick.h"

@@ -3,7 +3,6 @@
 // pixels: the game's on a patch of night sky, the editor's with the corner marks of a selection.
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "art.h"
 
