@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and plays with, and nothing when they are
 # all present already. Uses apt-get as root, sudo otherwise.
-#   scripts/setup.sh [--tests] [--browser] [--fuzz]
+#   scripts/setup.sh [--tests] [--browser] [--fuzz] [--dev]
 set -euo pipefail
 
 # Building and playing.
@@ -30,6 +30,7 @@ for option in "$@"; do
   case "$option" in
     --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
     --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
+    --dev) PACKAGES+=(iwyu) ;;  # include-what-you-use, for the includes (docs/architecture.md)
     --browser)
       PACKAGES+=(libstb-dev)  # the page's PNG writer (stb_image_write)
       command -v emcc >/dev/null 2>&1 || PACKAGES+=(emscripten)
