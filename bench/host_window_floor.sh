@@ -26,12 +26,23 @@ start_xvfb "$work" || { echo "floor_missing=Xvfb did not start"; exit 0; }
 cp "$build"/assets/*.pcx "$build"/assets/zklevel.* "$work"/
 cd "$work" || exit 1
 
-declare -A wake=() cpu=()
+declare -A wake=() cpu=() xcpu=()
+# The program's figures, and beside them the X server's CPU over the same seconds: what the
+# program hands the server to do is not free either.
+both() {  # scene pid
+  local xm
+  measure "$xpid" > "$work/x.txt" &
+  xm=$!
+  read -r w c < <(measure "$2")
+  wait "$xm"
+  wake[$1]+="$w "; cpu[$1]+="$c "
+  xcpu[$1]+="$(cut -d' ' -f2 "$work/x.txt") "
+}
 for _ in $(seq 1 "$runs"); do
   "$floor" $((seconds + 3)) >/dev/null 2>&1 &
   fpid=$!
   sleep 1
-  read -r w c < <(measure "$fpid"); wake[floor]+="$w "; cpu[floor]+="$c "
+  both floor "$fpid"
   kill "$fpid" 2>/dev/null; wait "$fpid" 2>/dev/null
 
   rm -rf config && export XDG_CONFIG_HOME="$work/config"
@@ -39,15 +50,15 @@ for _ in $(seq 1 "$runs"); do
   gpid=$!
   wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zarvo Krenith$' 2>/dev/null | head -1)
   sleep 1
-  read -r w c < <(measure "$gpid"); wake[menu]+="$w "; cpu[menu]+="$c "
+  both menu "$gpid"
   if [ -n "$wid" ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null
     xdotool key --window "$wid" Return
     sleep 1.5
-    read -r w c < <(measure "$gpid"); wake[play]+="$w "; cpu[play]+="$c "
+    both play "$gpid"
     xdotool keydown --window "$wid" Left
     sleep 0.5
-    read -r w c < <(measure "$gpid"); wake[held]+="$w "; cpu[held]+="$c "
+    both held "$gpid"
     xdotool keyup --window "$wid" Left 2>/dev/null
   fi
   kill "$gpid" 2>/dev/null; wait "$gpid" 2>/dev/null
@@ -59,6 +70,8 @@ read -r fmin fmed < <(stats ${cpu[floor]})
 echo "floor_cpu=$fmin $fmed"
 # shellcheck disable=SC2086
 echo "floor_wakeups=$(stats ${wake[floor]})"
+# shellcheck disable=SC2086
+echo "floor_xserver_cpu=$(stats ${xcpu[floor]})"
 for scene in menu play held; do
   [ -n "${cpu[$scene]:-}" ] || continue
   # shellcheck disable=SC2086
@@ -67,4 +80,6 @@ for scene in menu play held; do
   echo "floor_${scene}_ratio=$(ratio "$cmin" "$fmin") $(ratio "$cmed" "$fmed")"
   # shellcheck disable=SC2086
   echo "floor_${scene}_wakeups=$(stats ${wake[$scene]})"
+  # shellcheck disable=SC2086
+  echo "floor_${scene}_xserver_cpu=$(stats ${xcpu[$scene]})"
 done

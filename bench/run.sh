@@ -254,6 +254,7 @@ report="$work/report.md"
     esac
     echo "| window CPU against the floor program, $what (Xvfb, min / median of 5) | $(fmin "floor_${scene}_cpu") / $(fmed "floor_${scene}_cpu") % of one core = $(fmin "floor_${scene}_ratio") / $(fmed "floor_${scene}_ratio") x the floor | a 960x720 picture put by MIT-SHM every display frame: $(fmin floor_cpu) / $(fmed floor_cpu) % | ${rlimit:+<= $rlimit x} | $([ -n "$rlimit" ] && pass "$(fmed "floor_${scene}_ratio")" "<=" "$rlimit") |"
     echo "| window wake-ups a second, $what (Xvfb, min / median of 5) | $(fmin "floor_${scene}_wakeups") / $(fmed "floor_${scene}_wakeups") | the floor program: $(fmed floor_wakeups) | ${wlimit:+<= $wlimit} | $([ -n "$wlimit" ] && pass "$(fmed "floor_${scene}_wakeups")" "<=" "$wlimit") |"
+    echo "| the X server's CPU meanwhile, $what (min / median of 5) | $(fmin "floor_${scene}_xserver_cpu") / $(fmed "floor_${scene}_xserver_cpu") % of one core | while the floor program runs: $(fmin floor_xserver_cpu) / $(fmed floor_xserver_cpu) % | | |"
   done
   echo "| start to first menu frame, headless (whole run) | ${start_h:-?} ms | | <= 150 ms | $(pass "${start_h:-}" "<=" 150) |"
   echo "| start to first menu frame, window (Xvfb, whole run) | ${start_w:-?} ms | | <= 150 ms | $(pass "${start_w:-}" "<=" 150) |"

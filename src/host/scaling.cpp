@@ -172,6 +172,8 @@ void FrameScaler::Prepare(int width, int height, ScaleMode mode, Area area) {
   }
   rowA_.assign(size_t(area.W), 0);
   rowB_.assign(size_t(area.W), 0);
+  wholeColumns_ = area.W % width == 0;
+  blended_.assign(size_t(width), 0);
 }
 
 // Window columns x0..x1-1 of one source row.
@@ -259,6 +261,12 @@ void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSp
   RowSpan runs[32];
   for (int y = 0; y < area.H; y++) {
     int ra = y_.From[size_t(y)], w = y_.Weight[size_t(y)], rb = w ? ra + 1 : ra;
+    // Most rows of a frame of play show nothing new.
+    if (!whole && changed[ra].First >= changed[ra].End && changed[rb].First >= changed[rb].End) {
+      previousRow = w == 0 ? ra : -1;
+      previousOut = reinterpret_cast<uint32_t*>(pixels + size_t(area.Y + y) * size_t(pitch)) + area.X;
+      continue;
+    }
     int count = 1;
     if (whole)
       runs[0] = RowSpan{0, uint16_t(width)};
@@ -278,6 +286,13 @@ void FrameScaler::Draw(const uint32_t* frame, int width, int height, const RowSp
           std::memcpy(out + x0, previousOut + x0, size_t(x1 - x0) * 4);
         else
           Widen(frame + size_t(ra) * size_t(width), x0, x1, out);
+      } else if (wholeColumns_) {
+        // Repeating columns and blending rows may be done in either order: blending first
+        // touches a source row's pixels, not the window's.
+        const int k = area.W / width, s0 = x0 / k, s1 = x1 / k;
+        BlendRow(frame + size_t(ra) * size_t(width), frame + size_t(rb) * size_t(width),
+                 uint32_t(w), s0, s1, blended_.data());
+        Widen(blended_.data(), x0, x1, out);
       } else {
         // The upper source row is usually the window row just drawn above.
         const uint32_t* a = above ? previousOut : widened(ra, x0, x1, nullptr);

@@ -64,6 +64,10 @@ class FrameScaler {
   // included, and where the columns made of it and later ones alone start.
   std::vector<int> firstX_, endX_;
   std::vector<uint32_t> rowA_, rowB_;  // two source rows widened, for blending between them
+  // The columns are the source's repeated a whole number of times (960 for 320): a blended
+  // row is then blended at the source's width and widened, a third of the work at 3 times.
+  bool wholeColumns_ = false;
+  std::vector<uint32_t> blended_;  // one source row's width
 };
 
 }  // namespace host
