@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "host_test_util.h"
@@ -659,14 +660,19 @@ TEST(WindowWithoutDisplay, SaysSoAndFails) {
             "--headless SCRIPT runs without a display\n");
   // A display nobody serves: one line of ours naming it, none of the display libraries'.
   // (In a sanitizer build the leak check stays off: D-Bus, which SDL starts, keeps its own.)
+  // The first display from :77 up that no server holds (a socket or a lock of its number).
+  int unserved = 77;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(unserved) + "-lock"))
+    unserved++;
+  const std::string display = ":" + std::to_string(unserved);
   hosttest::Result gone = hosttest::Run(
-      {"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:77",
+      {"env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=" + display,
        "ASAN_OPTIONS=detect_leaks=0", hosttest::DemoPath()},
       dir.Path().string());
   EXPECT_EQ(gone.Status, 1);
-  EXPECT_EQ(gone.Err,
-            "zk_host_demo: cannot open a window on display :77 (no X server runs there); "
-            "--headless SCRIPT runs without a display\n");
+  EXPECT_EQ(gone.Err, "zk_host_demo: cannot open a window on display " + display +
+                          " (no X server runs there); --headless SCRIPT runs without a display\n");
 }
 
 }  // namespace
