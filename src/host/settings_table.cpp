@@ -107,6 +107,18 @@ std::string Once(std::optional<std::string>& into, const std::string& option,
   return "";
 }
 
+// --keyboard's words name the layouts of layouts.cpp's table.
+const std::string kKeyboardHelp = std::string("type with a layout of ours (") + LayoutNames() +
+                                  ") instead of the desktop's; us types exactly as a US "
+                                  "keyboard without a driver";
+#ifndef __EMSCRIPTEN__
+const std::string kKeyboardManual =
+    "Keys act by their position; the characters they type (the editor's answers Y and N, + and "
+    "-, the forms) follow the desktop's keyboard layout. With this option they follow one of the "
+    "program's own layouts instead: " + LayoutNames("*", " or ") + ". *us* types exactly as a "
+    "US keyboard without a keyboard driver.";
+#endif
+
 const HostOption kOptions[] = {
     {.Name = "--headless", .Value = "SCRIPT", .Needs = "a file name", .Group = 1,
      .Help = "run without a window, keys and screenshots from SCRIPT",
@@ -179,13 +191,8 @@ const HostOption kOptions[] = {
      .Help = "stand still there (the default)",
      .Manual = ZK_MANUAL("Stand still while the window is in the background (the default).")},
     {.Name = "--keyboard", .Value = "LAYOUT", .Needs = "a layout name",
-     .Help = "type with a layout of ours (us, de, fr, uk) instead of the desktop's; us types "
-             "exactly as a US keyboard without a driver",
-     .Manual = ZK_MANUAL("Keys act by their position; the characters they type (the editor's "
-                         "answers Y and N, + and -, the forms) follow the desktop's keyboard "
-                         "layout. With this option they follow one of the program's own layouts "
-                         "instead: *us*, *de*, *fr* or *uk*. *us* types exactly as a US keyboard "
-                         "without a keyboard driver."),
+     .Help = kKeyboardHelp.c_str(),
+     .Manual = ZK_MANUAL(kKeyboardManual.c_str()),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) -> std::string {
        if (a.Keyboard) return o + " is given twice";
        if (!(a.Keyboard = FindLayout(*v))) {
