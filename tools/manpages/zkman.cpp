@@ -230,7 +230,11 @@ std::string Rewritten(const std::string& text, std::string& why) {
   const std::string mark = "<!-- zkman: ", end = "<!-- zkman: end -->";
   std::string out;
   size_t from = 0;
-  for (size_t at; (at = text.find(mark, from)) != std::string::npos;) {
+  for (size_t at = from; (at = text.find(mark, at)) != std::string::npos;) {
+    if (at > 0 && text[at - 1] != '\n') {  // a mark is a line of its own
+      at++;
+      continue;
+    }
     size_t close = text.find("-->", at), stop = text.find(end, at);
     if (close == std::string::npos || stop == std::string::npos) {
       why = "a mark without " + end;
@@ -246,9 +250,8 @@ std::string Rewritten(const std::string& text, std::string& why) {
       why = "an unknown mark \"" + what + "\"";
       return "";
     }
-    out += text.substr(from, close + 3 - from) + "\n" + block;
-    from = stop + end.size();
-    out += end;
+    out += text.substr(from, close + 3 - from) + "\n" + block + end;
+    at = from = stop + end.size();
   }
   return out + text.substr(from);
 }
