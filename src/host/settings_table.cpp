@@ -4,6 +4,7 @@
 #include "host/settings_table.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "host/host_args.h"
 #include "host/host_settings.h"
@@ -30,15 +31,26 @@ constexpr int kMaxWindow = 16384;
 int ToInt(std::string_view v) { return std::stoi(std::string(v)); }
 bool ToFlag(std::string_view v) { return v == "yes" || v == "true" || v == "on" || v == "1"; }
 
-// The types of field a key may be, as the file writes them and reads them back.
-std::string Text(const std::optional<int>& v) { return v ? std::to_string(*v) : ""; }
-std::string Text(bool on) { return on ? "yes" : "no"; }
-std::string Text(ScaleMode mode) { return ScaleModeName(mode); }
-std::string Text(Aspect shape) { return AspectName(shape); }
-void Read(std::string_view v, std::optional<int>& into) { into = ToInt(v); }
-void Read(std::string_view v, bool& into) { into = ToFlag(v); }
-void Read(std::string_view v, ScaleMode& into) { into = *ParseScaleMode(v); }
-void Read(std::string_view v, Aspect& into) { into = *ParseAspect(v); }
+// The types of field a key may be, as the file writes them and reads them back: a Number is
+// an int, or an optional one where none means the window chooses; a field of another type
+// does not compile until it is added here.
+template <typename T>
+std::string Text(const T& v) {
+  if constexpr (std::is_same_v<T, std::optional<int>>) return v ? std::to_string(*v) : "";
+  else if constexpr (std::is_same_v<T, int>) return std::to_string(v);
+  else if constexpr (std::is_same_v<T, bool>) return v ? "yes" : "no";
+  else if constexpr (std::is_same_v<T, ScaleMode>) return ScaleModeName(v);
+  else if constexpr (std::is_same_v<T, Aspect>) return AspectName(v);
+  else static_assert(sizeof(T) == 0, "a key's field of a type the table does not know");
+}
+template <typename T>
+void Read(std::string_view v, T& into) {
+  if constexpr (std::is_same_v<T, std::optional<int>> || std::is_same_v<T, int>) into = ToInt(v);
+  else if constexpr (std::is_same_v<T, bool>) into = ToFlag(v);
+  else if constexpr (std::is_same_v<T, ScaleMode>) into = *ParseScaleMode(v);
+  else if constexpr (std::is_same_v<T, Aspect>) into = *ParseAspect(v);
+  else static_assert(sizeof(T) == 0, "a key's field of a type the table does not know");
+}
 
 template <auto Field>
 constexpr SettingField Bind() {
