@@ -139,7 +139,7 @@ TEST(SettingsTable, TheDocsShowTheTableAsItIs) {
     at = committed.rfind('\n', at) + 1;
     EXPECT_TRUE(made == committed)
         << "differs from the line \"" << committed.substr(at, committed.find('\n', at) - at)
-        << "\" on: run make docs after changing src/host/settings_table.cpp";
+        << "\" on: run make docs after changing the settings table or the layouts";
   }
 #else
   GTEST_SKIP() << "zkman is not built";
