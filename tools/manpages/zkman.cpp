@@ -240,7 +240,8 @@ std::string Rewritten(const std::string& text, std::string& why) {
       why = "a mark without " + end;
       return "";
     }
-    const std::string what = text.substr(at + mark.size(), close - at - mark.size() - 1);
+    std::string what = text.substr(at + mark.size(), close - at - mark.size());
+    while (!what.empty() && what.back() == ' ') what.pop_back();
     std::string block;
     if (what == "options")
       block = "\n" + OptionsTable() + "\n";
