@@ -48,6 +48,12 @@ ifeq ($(PRESET),release)
 	@$(MAKE) --no-print-directory PRESET=asan test
 endif
 
+# The README's table of options and docs/platform.md's usage line, made again from the host's
+# settings table after a change to it.
+.PHONY: docs
+docs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zk_docs_tables
+
 # Every benchmark and whole-program figure; the report goes into docs/performance.md.
 bench: build
 	@bench/run.sh $(BUILD) --docs docs/performance.md

@@ -5,21 +5,10 @@
 #include "core/lists.h"
 #include "core/state.h"
 #include "formats/level_file.h"
-#include "formats/real48.h"
 #include "machine/console.h"
 #include "machine/exit.h"
 #include "machine/hardware.h"
 #include "machine/runtime.h"
-
-namespace {
-
-Real ReadReal(File& levelFile) {
-  uint8_t bytes[6];
-  BlockRead(levelFile, bytes, 6);  // a partial record is run-time error 100
-  return Real48At(bytes);
-}
-
-}  // namespace
 
 uint8_t LoadLevel(uint16_t number, bool readSettings) {
   // Neither of the program's own handlers may run while the lists are rebuilt.
@@ -53,11 +42,15 @@ uint8_t LoadLevel(uint16_t number, bool readSettings) {
   }
 
   // Each record is linked at the head as soon as it is reached: the last one leads the list.
-  // The record is EnemyRecordAt's (formats/level_file.h), read as the program reads its file.
+  // A record cut short ends the program with run-time error 100 once its node is linked,
+  // whether the file stops inside its X or its Y; nothing reads that node's position again.
   while (!Eof(levelFile)) {
     AddObject(Enemies);
-    Enemies->X = ReadReal(levelFile);
-    Enemies->Y = ReadReal(levelFile);
+    uint8_t record[EnemyRecordSize];
+    BlockRead(levelFile, record, EnemyRecordSize);
+    const EnemyStart enemy = EnemyRecordAt(record);
+    Enemies->X = enemy.X;
+    Enemies->Y = enemy.Y;
   }
   Close(levelFile);
 

@@ -86,8 +86,11 @@ uint16_t WriteSavedLevel(uint16_t n) {
 // explosions, ship and formation started afresh.
 void AsIfReadBack() {
   for (GameObject* enemy = Enemies; enemy != nullptr; enemy = enemy->Next) {
-    enemy->X = DecodeReal48(EncodeReal48(enemy->X));
-    enemy->Y = DecodeReal48(EncodeReal48(enemy->Y));
+    uint8_t record[EnemyRecordSize];
+    if (!PutEnemyRecord({enemy->X, enemy->Y}, record)) RunError(205);  // beyond a six-byte real
+    const EnemyStart kept = EnemyRecordAt(record);
+    enemy->X = kept.X;
+    enemy->Y = kept.Y;
   }
   ClearPlayerBullets();
   ClearExplosions();

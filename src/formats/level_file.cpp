@@ -53,8 +53,9 @@ std::optional<LevelFile> DecodeLevel(const uint8_t* bytes, size_t size, std::str
   const LevelShape shape = ShapeOfLevel(size);
   if (!shape.Readable()) {
     if (why)
-      *why = "it has " + std::to_string(size) +
-             " bytes: a level has 14 and 12 more for each enemy";
+      *why = "it has " + std::to_string(size) + " bytes: a level has " +
+             std::to_string(LevelSettingsSize) + " and " + std::to_string(EnemyRecordSize) +
+             " more for each enemy";
     return std::nullopt;
   }
   LevelFile level;

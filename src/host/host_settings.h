@@ -14,6 +14,8 @@
 
 namespace host {
 
+// What the host.cfg keys hold, one field each, bound to its key by the key's row in
+// settings_table.cpp; a member's initialiser is the key's default.
 struct HostSettings {
   std::optional<int> X, Y;                 // the window's frame's top left corner; none: centred
   std::optional<int> Width, Height;        // the window's inner size when not fullscreen

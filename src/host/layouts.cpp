@@ -137,14 +137,18 @@ const Layout* FindLayout(std::string_view name) {
   return nullptr;
 }
 
-// From the table itself, so a new layout is named wherever a name is refused. --keyboard's
-// help and manual paragraph (settings_table.cpp) still name them in their own words.
+// From the table itself, so a new layout is named wherever the layouts are: the refusal of
+// an unknown name, and --keyboard's help line and manual paragraph (settings_table.cpp).
+std::string LayoutNames(const char* mark, const char* last) {
+  std::string list;
+  for (size_t i = 0; i < std::size(kLayouts); i++)
+    list += (i == 0 ? "" : i + 1 == std::size(kLayouts) ? last : ", ") + std::string(mark) +
+            kLayouts[i].Name + mark;
+  return list;
+}
+
 const char* LayoutNames() {
-  static const std::string names = [] {
-    std::string list;
-    for (const Layout& l : kLayouts) list += (list.empty() ? "" : ", ") + std::string(l.Name);
-    return list;
-  }();
+  static const std::string names = LayoutNames("", ", ");
   return names.c_str();
 }
 

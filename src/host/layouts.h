@@ -32,6 +32,9 @@ struct Layout {
 // "us", "de", "fr", "uk" (case ignored); nullptr for any other name.
 const Layout* FindLayout(std::string_view name);
 const char* LayoutNames();  // "us, de, fr, uk", for messages and --help
+// The names with `mark` around each and `last` before the last: ("*", " or ") gives
+// "*us*, *de*, *fr* or *uk*", for the manual.
+std::string LayoutNames(const char* mark, const char* last);
 
 // The keys whose character a layout decides: letters, digits, punctuation, Space and the
 // ISO keyboards' key left of Z.

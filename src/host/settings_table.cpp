@@ -4,8 +4,10 @@
 #include "host/settings_table.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "host/host_args.h"
+#include "host/host_settings.h"
 #include "host/layouts.h"
 #include "host/scaling.h"
 
@@ -26,26 +28,34 @@ constexpr int kFar = 32767;
 // The largest window: larger than any display, smaller than what X or a GPU's texture refuse.
 constexpr int kMaxWindow = 16384;
 
-std::string Num(const std::optional<int>& v) { return v ? std::to_string(*v) : ""; }
-std::string YesNo(bool on) { return on ? "yes" : "no"; }
 int ToInt(std::string_view v) { return std::stoi(std::string(v)); }
 bool ToFlag(std::string_view v) { return v == "yes" || v == "true" || v == "on" || v == "1"; }
 
-template <std::optional<int> HostSettings::*Field>
-std::string GetNumber(const HostSettings& s) {
-  return Num(s.*Field);
+// The types of field a key may be, as the file writes them and reads them back: a Number is
+// an int, or an optional one where none means the window chooses; a field of another type
+// does not compile until it is added here.
+template <typename T>
+std::string Text(const T& v) {
+  if constexpr (std::is_same_v<T, std::optional<int>>) return v ? std::to_string(*v) : "";
+  else if constexpr (std::is_same_v<T, int>) return std::to_string(v);
+  else if constexpr (std::is_same_v<T, bool>) return v ? "yes" : "no";
+  else if constexpr (std::is_same_v<T, ScaleMode>) return ScaleModeName(v);
+  else if constexpr (std::is_same_v<T, Aspect>) return AspectName(v);
+  else static_assert(sizeof(T) == 0, "a key's field of a type the table does not know");
 }
-template <std::optional<int> HostSettings::*Field>
-void SetNumber(HostSettings& s, std::string_view v) {
-  s.*Field = ToInt(v);
+template <typename T>
+void Read(std::string_view v, T& into) {
+  if constexpr (std::is_same_v<T, std::optional<int>> || std::is_same_v<T, int>) into = ToInt(v);
+  else if constexpr (std::is_same_v<T, bool>) into = ToFlag(v);
+  else if constexpr (std::is_same_v<T, ScaleMode>) into = *ParseScaleMode(v);
+  else if constexpr (std::is_same_v<T, Aspect>) into = *ParseAspect(v);
+  else static_assert(sizeof(T) == 0, "a key's field of a type the table does not know");
 }
-template <bool HostSettings::*Field>
-std::string GetFlag(const HostSettings& s) {
-  return YesNo(s.*Field);
-}
-template <bool HostSettings::*Field>
-void SetFlag(HostSettings& s, std::string_view v) {
-  s.*Field = ToFlag(v);
+
+template <auto Field>
+constexpr SettingField Bind() {
+  return {[](const HostSettings& s) { return Text(s.*Field); },
+          [](HostSettings& s, std::string_view v) { Read(v, s.*Field); }};
 }
 
 const SettingKey kKeys[] = {
@@ -53,50 +63,48 @@ const SettingKey kKeys[] = {
      ZK_MANUAL("The window's inner width in pixels when it is neither maximised nor on the full "
                "screen. Without it the window is 960 pixels wide, or 640 on a display smaller "
                "than 1280 by 900. A window larger than its display is made to fit it."),
-     GetNumber<&HostSettings::Width>, SetNumber<&HostSettings::Width>},
+     Bind<&HostSettings::Width>()},
     {"height", ValueType::Number, kMinWindowHeight, kMaxWindow, nullptr, true,
      ZK_MANUAL("The window's inner height: without it 720 (600 with square pixels), or 480 (400) "
                "on a display smaller than 1280 by 900."),
-     GetNumber<&HostSettings::Height>, SetNumber<&HostSettings::Height>},
+     Bind<&HostSettings::Height>()},
     {"x", ValueType::Number, -kFar, kFar, nullptr, true,
      ZK_MANUAL("Where the window's frame's left edge is, in the desktop's coordinates (negative "
                "on a display left of the first). Without *x* and *y* the window opens in the "
                "middle of its display; a window whose top edge would lie off every display opens "
                "there too, and one that reaches past its display's edge is moved onto it."),
-     GetNumber<&HostSettings::X>, SetNumber<&HostSettings::X>},
+     Bind<&HostSettings::X>()},
     {"y", ValueType::Number, -kFar, kFar, nullptr, true,
      ZK_MANUAL("Where the window's frame's top edge is (negative on a display above the first)."),
-     GetNumber<&HostSettings::Y>, SetNumber<&HostSettings::Y>},
+     Bind<&HostSettings::Y>()},
     {"display", ValueType::Number, 1, kMaxDisplays, nullptr, true,
      ZK_MANUAL("The display the window and the full screen are on, counting from 1. A display "
                "that is not there (any more) means the first."),
-     GetNumber<&HostSettings::Display>, SetNumber<&HostSettings::Display>},
+     Bind<&HostSettings::Display>()},
     {"fullscreen", ValueType::Flag, 0, 0, nullptr, true,
      ZK_MANUAL("Start on the full screen (Alt+Enter or the window manager's own key toggles "
                "it), over the normal window of *width*, *height*, *x* and *y*."),
-     GetFlag<&HostSettings::Fullscreen>, SetFlag<&HostSettings::Fullscreen>},
+     Bind<&HostSettings::Fullscreen>()},
     {"maximised", ValueType::Flag, 0, 0, nullptr, true,
      ZK_MANUAL("Start maximised; the size and place above are then the window's beneath it, "
                "which un-maximising brings back."),
-     GetFlag<&HostSettings::Maximised>, SetFlag<&HostSettings::Maximised>},
+     Bind<&HostSettings::Maximised>()},
     {"scale", ValueType::Choice, 0, 0, "sharp|integer|nearest", false,
      ZK_MANUAL("How the 320×200 picture is enlarged to the window, keeping its shape. *sharp*: "
                "by the largest whole factor with nearest neighbour, then smoothly to the "
                "window's size, so every row and column is as big as the next and edges stay "
                "crisp; *integer*: rows by a whole factor, the width 4:3 to the nearest pixel; "
                "*nearest*: plain nearest neighbour (rows may differ by one screen pixel)."),
-     [](const HostSettings& s) { return std::string(ScaleModeName(s.Scale)); },
-     [](HostSettings& s, std::string_view v) { s.Scale = *ParseScaleMode(v); }},
+     Bind<&HostSettings::Scale>()},
     {"aspect", ValueType::Choice, 0, 0, "4:3|square", false,
      ZK_MANUAL("*4:3*: the picture keeps the 4:3 shape of the monitors it was made for, each "
                "pixel 1.2 times as tall as wide; *square*: square pixels, the picture 320×200 "
                "times the largest whole number that fits, with black bars around it (at 960×600 "
                "every pixel is 3×3 screen pixels)."),
-     [](const HostSettings& s) { return std::string(AspectName(s.Shape)); },
-     [](HostSettings& s, std::string_view v) { s.Shape = *ParseAspect(v); }},
+     Bind<&HostSettings::Shape>()},
     {"focus_pause", ValueType::Flag, 0, 0, nullptr, false,
      ZK_MANUAL("Stand still while the window is in the background."),
-     GetFlag<&HostSettings::FocusPause>, SetFlag<&HostSettings::FocusPause>},
+     Bind<&HostSettings::FocusPause>()},
 };
 
 // An option that may be given once, into `into`.
@@ -106,6 +114,18 @@ std::string Once(std::optional<std::string>& into, const std::string& option,
   into = value;
   return "";
 }
+
+// --keyboard's words name the layouts of layouts.cpp's table.
+const std::string kKeyboardHelp = std::string("type with a layout of ours (") + LayoutNames() +
+                                  ") instead of the desktop's; us types exactly as a US "
+                                  "keyboard without a driver";
+#ifndef __EMSCRIPTEN__
+const std::string kKeyboardManual =
+    "Keys act by their position; the characters they type (the editor's answers Y and N, + and "
+    "-, the forms) follow the desktop's keyboard layout. With this option they follow one of the "
+    "program's own layouts instead: " + LayoutNames("*", " or ") + ". *us* types exactly as a "
+    "US keyboard without a keyboard driver.";
+#endif
 
 const HostOption kOptions[] = {
     {.Name = "--headless", .Value = "SCRIPT", .Needs = "a file name", .Group = 1,
@@ -179,13 +199,8 @@ const HostOption kOptions[] = {
      .Help = "stand still there (the default)",
      .Manual = ZK_MANUAL("Stand still while the window is in the background (the default).")},
     {.Name = "--keyboard", .Value = "LAYOUT", .Needs = "a layout name",
-     .Help = "type with a layout of ours (us, de, fr, uk) instead of the desktop's; us types "
-             "exactly as a US keyboard without a driver",
-     .Manual = ZK_MANUAL("Keys act by their position; the characters they type (the editor's "
-                         "answers Y and N, + and -, the forms) follow the desktop's keyboard "
-                         "layout. With this option they follow one of the program's own layouts "
-                         "instead: *us*, *de*, *fr* or *uk*. *us* types exactly as a US keyboard "
-                         "without a keyboard driver."),
+     .Help = kKeyboardHelp.c_str(),
+     .Manual = ZK_MANUAL(kKeyboardManual.c_str()),
      .Apply = [](HostArgs& a, const std::string& o, const std::string* v) -> std::string {
        if (a.Keyboard) return o + " is given twice";
        if (!(a.Keyboard = FindLayout(*v))) {

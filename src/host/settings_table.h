@@ -16,6 +16,14 @@ namespace host {
 
 struct HostArgs;
 
+// How a key's value is read from its field of a HostSettings, as the file writes it (empty:
+// none), and set into it from a value CheckValue took. A row makes it with Bind<&HostSettings::
+// Field>() (settings_table.cpp), for a field of a type the table knows.
+struct SettingField {
+  std::string (*Get)(const HostSettings&) = nullptr;
+  void (*Set)(HostSettings&, std::string_view) = nullptr;
+};
+
 enum class ValueType {
   Number,  // a whole number from Low to High
   Flag,    // yes or no (true/false, on/off and 1/0 read too)
@@ -31,10 +39,9 @@ struct SettingKey {
   const char* Choices = nullptr;  // a Choice's words, '|' between them: "sharp|integer|nearest"
   bool Remembered = false;        // the window writes back what the player changed in it
   const char* Manual = nullptr;   // the manual's paragraph (plain text, see the .cpp's head)
-  // The value a HostSettings holds, as the file writes it (empty: none), and the setting from a
-  // value CheckValue took.
-  std::string (*Get)(const HostSettings&) = nullptr;
-  void (*Set)(HostSettings&, std::string_view) = nullptr;
+  SettingField Field;             // the HostSettings member it is
+  std::string Get(const HostSettings& s) const { return Field.Get(s); }
+  void Set(HostSettings& s, std::string_view value) const { Field.Set(s, value); }
 };
 
 // What an option without a key does with its value (null when it takes none): sets `args`, or

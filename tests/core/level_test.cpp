@@ -104,21 +104,60 @@ TEST_F(LevelTest, ShortOrPartialFilesAreRunTimeError100) {
 }
 
 // The level codec's view of a size (what the upload check and the pages go by) is the
-// reader's: it reads a file of that size without a run-time error exactly when the codec says
-// the size is readable, and links as many enemies as the codec counts.
-TEST_F(LevelTest, TheCodecsShapeOfASizeIsTheReaders) {
-  for (size_t size = 0; size <= 14 + 12 * 3 + 1; ++size) {
-    // Each run a program of its own: what an ended one left open or allocated goes with it.
+// reader's, for every size from shorter than the header to a fourth record cut after each of
+// its 1 to 11 bytes, with and without the header read: the reader ends with run-time error
+// 100 exactly when the codec says the size is unreadable, links each whole record as the
+// codec decodes it (and the cut one's node before it stops), and takes the header the codec
+// reads or leaves the settings alone.
+TEST_F(LevelTest, TheReaderReadsEverySizeAsTheCodecDoes) {
+  const std::vector<uint8_t> file =
+      LevelBytes(321, 0.75, -2.5, {{10, 20}, {30.5, 40.25}, {-1, 199}, {300, 7}});
+  for (bool readSettings : {true, false}) {
+    for (size_t size = 0; size < file.size(); ++size) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, settings read: " << readSettings);
+      // Each run a program of its own: what an ended one left open or allocated goes with it.
+      pc::ResetDosFiles();
+      ResetHeap();
+      ForgetGameState();
+      const std::vector<uint8_t> bytes(file.begin(), file.begin() + std::ptrdiff_t(size));
+      WriteFile("zklevel.6", bytes);
+      const LevelShape shape = ShapeOfLevel(size);
+      static bool settings;
+      settings = readSettings;
+      const int code = Run([] { LoadLevel(6, settings); });
+      if (size < LevelSettingsSize) {  // the header cannot be read; skipped, the file is empty
+        EXPECT_EQ(code, readSettings ? 100 : 0);
+        EXPECT_EQ(Enemies, nullptr);
+        continue;
+      }
+      EXPECT_EQ(code, shape.Readable() ? 0 : 100);
+      const std::optional<LevelFile> whole =
+          DecodeLevel(file.data(), LevelFileSize(shape.Enemies));
+      ASSERT_TRUE(whole);
+      std::vector<EnemyStart> linked;
+      for (GameObject* e = Enemies; e != nullptr; e = e->Next)
+        linked.insert(linked.begin(), {e->X, e->Y});
+      ASSERT_EQ(linked.size(), shape.Enemies + shape.Partial);
+      linked.resize(shape.Enemies);
+      EXPECT_EQ(linked, whole->Enemies);
+      EXPECT_EQ(RandomShoot, readSettings ? whole->Settings.RandomShoot : 65535);
+      EXPECT_EQ(EnemyYOffset, readSettings ? whole->Settings.EnemyYOffset : 0);
+    }
+  }
+}
+
+// A heap that runs out stops the reading at the record whose node does not fit, with run-time
+// error 203, the nodes before it linked.
+TEST_F(LevelTest, AHeapThatRunsOutStopsAtTheRecordWhoseNodeDoesNotFit) {
+  WriteFile("zklevel.7", LevelBytes(800, 0.8, 0.005, {{1, 1}, {2, 2}, {3, 3}}));
+  for (uint32_t room : {0u, 1u, 2u}) {
+    SCOPED_TRACE(room);
     pc::ResetDosFiles();
     ResetHeap();
     ForgetGameState();
-    WriteFile("zklevel.6", std::vector<uint8_t>(size, 0));
-    const LevelShape shape = ShapeOfLevel(size);
-    EXPECT_EQ(Run([] { LoadLevel(6, true); }), shape.Readable() ? 0 : 100) << size;
-    if (!shape.Readable()) continue;
-    uint64_t linked = 0;
-    for (GameObject* e = Enemies; e != nullptr; e = e->Next) ++linked;
-    EXPECT_EQ(linked, shape.Enemies) << size;
+    GetMem(MaxAvail() - room * uint32_t(sizeof(GameObject)));
+    EXPECT_EQ(Run([] { LoadLevel(7, true); }), 203);
+    EXPECT_EQ(Count(Enemies), int(room));
   }
 }
 

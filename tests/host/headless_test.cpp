@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/layouts.h"
 #include "host_test_util.h"
 
 #include <sys/stat.h>
@@ -346,7 +347,8 @@ TEST(Headless, KeyboardOption) {
   TempDir dir;
   hosttest::Result bad = hosttest::Run({hosttest::DemoPath(), "--keyboard", "xx"}, dir.Path().string());
   EXPECT_EQ(bad.Status, 2);
-  EXPECT_NE(bad.Err.find("unknown keyboard layout \"xx\" (there are us, de, fr, uk)"),
+  EXPECT_NE(bad.Err.find(std::string("unknown keyboard layout \"xx\" (there are ") +
+                         host::LayoutNames() + ")"),
             std::string::npos)
       << bad.Err;
   EXPECT_EQ(hosttest::Run({hosttest::DemoPath(), "--keyboard"}, dir.Path().string()).Status, 2);

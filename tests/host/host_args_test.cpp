@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/layouts.h"
+
 namespace {
 
 using host::HostArgs;
@@ -39,7 +41,8 @@ TEST(HostArgs, Refusals) {
       {{"--headless", "a", "--replay", "b"}, "--headless and --replay cannot go together", true},
       {{"--scale", "blurry"}, "--scale needs sharp, integer or nearest", true},
       {{"--scale"}, "--scale needs sharp, integer or nearest", true},
-      {{"--keyboard", "xx"}, "unknown keyboard layout \"xx\" (there are us, de, fr, uk)", false},
+      {{"--keyboard", "xx"},
+       std::string("unknown keyboard layout \"xx\" (there are ") + host::LayoutNames() + ")", false},
       {{"--size", "640"}, "--size needs a size WxH from 320x200 to 16384x16384, such as 960x720",
        true},
       {{"--size"}, "--size needs a size WxH from 320x200 to 16384x16384, such as 960x720", true},

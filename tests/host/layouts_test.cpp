@@ -194,7 +194,7 @@ TEST(LayoutScripts, Errors) {
     int Line;
     const char* Words;
   } cases[] = {
-      {"wait 1\nlayout xx\n", 2, "us, de, fr, uk"},
+      {"wait 1\nlayout xx\n", 2, host::LayoutNames()},
       {"layout\n", 1, "layout"},
       {"layout de\ntype \xE2\x82\xAC\n", 2, "de layout"},  // no key gives a euro the machine shows
       {"layout de\ntype \xC2\xA3\n", 2, "de layout"},      // the pound sign: no key of the table

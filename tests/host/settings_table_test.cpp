@@ -120,5 +120,31 @@ TEST(SettingsTable, TheReadmeTableNamesEveryOption) {
   EXPECT_EQ(named, rows);
 }
 
+// The README's table of options and docs/platform.md's usage line are what zkman makes from
+// the table now, so that a new option needs no row written by hand.
+TEST(SettingsTable, TheDocsShowTheTableAsItIs) {
+#ifdef ZKMAN_PATH
+  hosttest::TempDir dir;
+  for (const char* doc : {"README.md", "docs/platform.md"}) {
+    SCOPED_TRACE(doc);
+    const std::string committed = hosttest::ReadText(std::string(ZK_SOURCE_DIR) + "/" + doc);
+    const std::filesystem::path copy = dir.Path() / std::filesystem::path(doc).filename();
+    std::filesystem::copy_file(std::string(ZK_SOURCE_DIR) + "/" + doc, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(hosttest::Run({ZKMAN_PATH, "--docs", copy.string()}, dir.Path().string()).Status,
+              0);
+    const std::string made = hosttest::ReadText(copy.string());
+    size_t at = 0;
+    while (at < made.size() && at < committed.size() && made[at] == committed[at]) at++;
+    at = committed.rfind('\n', at) + 1;
+    EXPECT_TRUE(made == committed)
+        << "differs from the line \"" << committed.substr(at, committed.find('\n', at) - at)
+        << "\" on: run make docs after changing the settings table or the layouts";
+  }
+#else
+  GTEST_SKIP() << "zkman is not built";
+#endif
+}
+
 }  // namespace
 }  // namespace host

@@ -4,11 +4,18 @@
 //   .\" zkman: synopsis | options   the program's usage and options (zkgame(6), zkedit(6))
 //   .\" zkman: settings | example   host.cfg's keys and a file of them (zk-host.cfg(5))
 //   zkman VERSION SOURCE OUTPUT [PROGRAM]
+// With --docs it rewrites, in the Markdown files named, what stands between a mark and
+// <!-- zkman: end -->, so that the README and docs/ show the table instead of a copy of it:
+//   <!-- zkman: options -->          the README's table of the host's options
+//   <!-- zkman: usage PROGRAM -->    the program's usage line, as a block of code
+//   zkman --docs FILE...             (make docs)
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/host_settings.h"
 #include "host/settings_table.h"
@@ -141,23 +148,150 @@ std::string Example() {
   return out + ".ft R\n.fi\n.RE\n";
 }
 
+// The programs' options as the programs offer them: an option of one program only is
+// offered by the ProgramInfo field its row's OnlyWith names, given here as the program
+// gives it (the game plays a level file alone: LevelFile; the editor keeps and opens one:
+// OpenLevelKeys). settings_table_test compares each page with the program's own --help, so a
+// field missing here fails there.
+host::ProgramInfo InfoOf(const char* name, const char* version) {
+  host::ProgramInfo info{.Name = name, .Version = version, .Close = host::CloseAction::Quit};
+  if (info.Name == std::string("zkgame")) info.LevelFile = "zklevel.1";
+  if (info.Name == std::string("zkedit")) info.OpenLevelKeys = "";  // keeps and opens a level
+  return info;
+}
+
+// ---- the Markdown blocks ----
+
+std::string Code(const std::string& text) { return "`" + text + "`"; }
+
+// One row an option, or alternatives that set the same key (--fullscreen, --windowed): the
+// names and value, the help line (with the one program that offers it, where only one does)
+// and the host.cfg key it sets for the run.
+std::string OptionsTable() {
+  const host::ProgramInfo programs[] = {InfoOf("zkgame", ""), InfoOf("zkedit", "")};
+  struct Row {
+    const HostOption* First;
+    std::string Names, Help;
+  };
+  std::vector<Row> rows;
+  for (const HostOption& option : host::HostOptions()) {
+    std::string names = Code(std::string(option.Name) + (option.Value ? " " : "") +
+                             (option.Value ? option.Value : ""));
+    if (option.Alias) names = Code(option.Alias) + ", " + names;
+    std::vector<std::string> offering;
+    for (const host::ProgramInfo& info : programs)
+      if (host::Offers(info, option)) offering.push_back(info.Name);
+    std::string help = option.Help;
+    if (offering.size() == 1) help = offering[0] + " only: " + help;
+    const HostOption* last = rows.empty() ? nullptr : rows.back().First;
+    if (last && option.Group && option.Group == last->Group && option.Key && last->Key &&
+        std::string(option.Key) == last->Key) {
+      rows.back().Names += ", " + names;
+      rows.back().Help += "; " + help;
+    } else {
+      rows.push_back({&option, names, help});
+    }
+  }
+  std::string out =
+      "| option | what `--help` says of it | host.cfg key it sets for the run |\n|---|---|---|\n";
+  for (Row& row : rows) {
+    for (size_t at = 0; (at = row.Help.find('|', at)) != std::string::npos; at += 2)
+      row.Help.insert(at, "\\");
+    out += "| " + row.Names + " | " + row.Help + " | " +
+           (row.First->Key ? Code(row.First->Key) + " |" : "|") + "\n";
+  }
+  return out;
+}
+
+// The usage line as --help shows it, its bracketed items broken into lines of at most 72
+// columns under the program's name, indented as a block of code.
+std::string UsageBlock(const char* program) {
+  std::string usage = host::UsageText(InfoOf(program, ""));
+  usage = usage.substr(usage.find(program) + std::strlen(program));
+  const std::string under(std::strlen(program) + 1, ' ');
+  std::string out, line = program;
+  for (size_t at = 0; (at = usage.find('[', at)) != std::string::npos;) {
+    size_t end = usage.find(']', at) + 1;
+    std::string item = usage.substr(at, end - at);
+    at = end;
+    if (line.size() + 1 + item.size() > 72 && line != program) {
+      out += "    " + line + "\n";
+      line = under + item;
+    } else {
+      line += " " + item;
+    }
+  }
+  return "\n" + out + "    " + line + "\n\n";
+}
+
+// `text` with every marked block made again; empty, with `why` set, for a mark without end.
+std::string Rewritten(const std::string& text, std::string& why) {
+  const std::string mark = "<!-- zkman: ", end = "<!-- zkman: end -->";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = from; (at = text.find(mark, at)) != std::string::npos;) {
+    if (at > 0 && text[at - 1] != '\n') {  // a mark is a line of its own
+      at++;
+      continue;
+    }
+    size_t close = text.find("-->", at), stop = text.find(end, at);
+    if (close == std::string::npos || stop == std::string::npos) {
+      why = "a mark without " + end;
+      return "";
+    }
+    std::string what = text.substr(at + mark.size(), close - at - mark.size());
+    while (!what.empty() && what.back() == ' ') what.pop_back();
+    std::string block;
+    if (what == "options")
+      block = "\n" + OptionsTable() + "\n";
+    else if (what.rfind("usage ", 0) == 0)
+      block = UsageBlock(what.substr(6).c_str());
+    else {
+      why = "an unknown mark \"" + what + "\"";
+      return "";
+    }
+    out += text.substr(from, close + 3 - from) + "\n" + block + end;
+    at = from = stop + end.size();
+  }
+  return out + text.substr(from);
+}
+
+int Docs(int count, char** files) {
+  for (int i = 0; i < count; i++) {
+    std::ifstream in(files[i], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "zkman: cannot read %s\n", files[i]);
+      return 1;
+    }
+    std::string why, out = Rewritten(text.str(), why);
+    if (!why.empty()) {
+      std::fprintf(stderr, "zkman: %s: %s\n", files[i], why.c_str());
+      return 1;
+    }
+    if (out == text.str()) continue;
+    std::ofstream file(files[i], std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file.flush()) {
+      std::fprintf(stderr, "zkman: cannot write %s\n", files[i]);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && argv[1] == std::string("--docs")) return Docs(argc - 2, argv + 2);
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: zkman VERSION SOURCE OUTPUT [PROGRAM]\n");
+    std::fprintf(stderr, "usage: zkman VERSION SOURCE OUTPUT [PROGRAM]\n"
+                         "       zkman --docs FILE...\n");
     return 2;
   }
   const std::string version = argv[1];
-  // The programs' options as the programs offer them: an option of one program only is
-  // offered by the ProgramInfo field its row's OnlyWith names, given here as the program
-  // gives it (the game plays a level file alone: LevelFile; the editor keeps and opens one:
-  // OpenLevelKeys). settings_table_test compares
-  // each page with the program's own --help, so a field missing here fails there.
-  host::ProgramInfo info{.Name = argc == 5 ? argv[4] : "", .Version = argv[1],
-                         .Close = host::CloseAction::Quit};
-  if (info.Name == std::string("zkgame")) info.LevelFile = "zklevel.1";
-  if (info.Name == std::string("zkedit")) info.OpenLevelKeys = "";  // keeps and opens a level
+  host::ProgramInfo info = InfoOf(argc == 5 ? argv[4] : "", argv[1]);
 
   std::ifstream in(argv[2]);
   if (!in) {
