@@ -263,7 +263,7 @@ const HostOption kOptions[] = {
        return Once(a.Import, o, *v);
      }},
     {.Name = "--help", .Group = 4,
-     .Help = "show this text",
+     .Help = "show the options and the folders in use",
      .Manual = ZK_MANUAL("Show the options and the folders in use, and exit."),
      .Alias = "-h"},
     {.Name = "--version", .Group = 5,
