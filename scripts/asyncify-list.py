@@ -9,7 +9,7 @@ functions whose pointer calls may lead to a sleep are named (HOPS, one name patt
     scripts/asyncify-list.py WASM_DIS SCAN.wasm SLEEPS HOPS OUT
 
 SLEEPS is the imports that sleep, comma-separated. It fails when a hop matches no function or
-only functions without a pointer call (the list would be stale), or when no function reaches a
+only functions without a pointer call (the list would be stale), or when nothing calls a
 sleep. OUT gets one pattern a line, with every character the lists cannot carry a `*`, and
 beside it OUT.why, each function with the call that put it on the list."""
 import re
@@ -26,7 +26,8 @@ def read_module(wasm_dis, wasm):
     text = subprocess.run([wasm_dis, wasm], check=True, capture_output=True, text=True).stdout
     lines = text.split('\n')
     functions, imports, table = set(), set(), {}
-    calls, pointer, wrappers = {}, set(), {}
+    calls, pointer = {}, set()
+    wrappers, wrapped_pointers = {}, {}  # a wrapper's direct callees; its callers' pointer calls
     current = None
     invoke = re.compile(r'(legalfunc\$|legalimport\$)?invoke_[a-z]+$')
     for i, line in enumerate(lines):
@@ -68,7 +69,9 @@ def read_module(wasm_dis, wasm):
                 wrappers.setdefault(callee, set()).add(target)
         else:
             pointer.add(current)
-    return functions, imports, calls, pointer, wrappers
+            if callee not in imports:
+                wrapped_pointers.setdefault(callee, set()).add(current)
+    return functions, imports, calls, pointer, (wrappers, wrapped_pointers)
 
 
 def name_pattern(name):
@@ -140,10 +143,14 @@ def main():
             if caller not in why:
                 why[caller] = f
                 todo.append(caller)
-    for wrapper, targets in wrappers.items():
-        through = sorted(t for t in targets if t in why)
-        if through:
-            why[wrapper] = through[0]
+    # A wrapper is listed when a call it makes for a listed function may sleep: a direct call
+    # of a listed function, or a call through a pointer from a listed one.
+    direct, pointers = wrappers
+    for wrapper in set(direct) | set(pointers):
+        through = direct.get(wrapper, set()) | pointers.get(wrapper, set())
+        listed_through = sorted(f for f in through if f in why)
+        if listed_through:
+            why[wrapper] = listed_through[0]
     listed = sorted(f for f in why if f in functions)
     entries = matched_as_binaryen_does(functions, {name_pattern(readable[f]) for f in listed})
     extra = sorted(set(f for fs in entries.values() for f in fs) - set(listed))
