@@ -1,17 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the page's Asyncify list: every function that may be on the stack while the page
-sleeps, found in a first link of the module (with its function names kept). A function may be
-there if it calls, directly or through the exception glue's wrapper of a direct call, one of
-the sleeps or a function that may be there. Calls through a pointer are not followed: the
-functions whose pointer calls may lead to a sleep are named (HOPS, one name pattern a line,
-`*` for any text; `#` starts a comment), and count as if they slept.
-
+"""Writes the page's Asyncify list, the functions that may be on the stack while it sleeps,
+from a first link of the module with its names kept: those that call a sleep or a listed
+function directly or through the exception glue's wrapper of a direct call. Calls through a
+pointer are not followed: HOPS names the functions whose pointer calls may reach a sleep.
     scripts/asyncify-list.py WASM_DIS SCAN.wasm SLEEPS HOPS OUT
-
-SLEEPS is the imports that sleep, comma-separated. It fails when a hop matches no function or
-only functions without a pointer call (the list would be stale), or when nothing calls a
-sleep. OUT gets one pattern a line, with every character the lists cannot carry a `*`, and
-beside it OUT.why, each function with the call that put it on the list."""
+SLEEPS: the sleeping imports, comma-separated. HOPS: a name pattern a line (`*` any text, `#` a
+comment). OUT: an entry a line; OUT.why: each function and the call that listed it. Fails on a
+hop without a pointer call, or a sleep nothing calls."""
 import re
 import subprocess
 import sys
