@@ -270,6 +270,35 @@ let menu = null;  // the game's menu as the first test sees it
     check(moved < 60, `the ship stops when the focus is lost (${moved} pixels changed)`);
   });
 
+  await test('GamePage.HelpInPlayWaitsForAKey', async () => {
+    // F1 in play: the keyboard's interrupt handler draws the help and waits there for a key,
+    // so the page sleeps inside the handler and must come back into it (a function left out
+    // of the page's list of those that may sleep breaks the run here). The help is the
+    // native host's, pixel for pixel, and stays until a key; then play goes on.
+    const { folder, run } = nativeRun('zkgame', 'wait 1200\ntap Return\nwait 1500\ntap F1\nwait 500\nshot help.png\n');
+    check(run.status === 124, `the native run to the help (${run.status})`);
+    const native = pngPixels(fs.readFileSync(path.join(folder, 'help.png')));
+    fs.rmSync(folder, { recursive: true, force: true });
+    const differs = (pixels) => {
+      let n = 0;
+      for (let i = 0; i < 320 * 200; i++)
+        for (let c = 0; c < 3; c++) if (pixels[i * 4 + c] !== native.rgb[i * 3 + c]) n++;
+      return n;
+    };
+    await page.keyboard.press('F1');
+    let help = null;
+    check(await until(async () => differs(help = await canvasPixels(page)) === 0, 5000),
+          `the help is drawn (${differs(help)} values differ from the native one)`);
+    await page.waitForTimeout(600);
+    check(differingPixels(help, await canvasPixels(page)) === 0, 'the help waits for a key');
+    await page.keyboard.press('Space');
+    check(await until(async () => differingPixels(help, await canvasPixels(page)) > 1000, 5000),
+          'a key goes back to the level');
+    await page.waitForTimeout(500);
+    check(await page.evaluate(() => window.zkState) === 'running', 'the level plays on');
+    await shot(page, 'game-after-help.png');
+  });
+
   await test('GamePage.QuitShowsClosingLine', async () => {
     // Esc ends the game, and the menu's last entry ends the program.
     await page.keyboard.press('Escape');
