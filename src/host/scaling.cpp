@@ -199,7 +199,7 @@ namespace {
 // The source columns of one row to draw again, as runs [First, End): the changed blocks of
 // both source rows a window row is made of, runs less than two blocks apart drawn as one.
 int ChangedRuns(const RowSpan& a, const RowSpan* b, int width, RowSpan* runs) {
-  auto blocksOf = [width](const RowSpan& s) -> uint64_t {
+  auto blocksOf = [](const RowSpan& s) -> uint64_t {
     if (s.First >= s.End) return 0;
     if (s.Blocks) return s.Blocks;
     int first = s.First / 8, end = std::min((s.End + 7) / 8, 64);
