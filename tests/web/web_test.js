@@ -258,7 +258,8 @@ let menu = null;  // the game's menu as the first test sees it
       await page.keyboard.down('ArrowRight');
       await page.waitForTimeout(200);
       await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-      await page.waitForTimeout(150);
+      // Time for the page to take the loss of the focus in, on a busy machine too.
+      await page.waitForTimeout(500);
       const a = await canvasPixels(page);
       await page.waitForTimeout(600);
       const b = await canvasPixels(page);
